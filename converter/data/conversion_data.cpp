@@ -1,0 +1,68 @@
+#include "data/conversion_data.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "data/comma_text.h"
+#include "settings/platform.h"
+
+namespace soranix {
+
+std::string ExecutableDirectory() { return platform::ExecutableDirectory(); }
+
+std::string ConversionDataPath() { return ExecutableDirectory() + platform::NativePath(kConversionDataRelativePath); }
+
+ConversionDataFile LoadConversionData() { return LoadConversionDataFrom(ConversionDataPath()); }
+
+ConversionDataFile LoadConversionDataFrom(const std::string& path) {
+  ConversionDataFile result;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    result.error = "Cannot open file \"" + path + "\". " + std::strerror(errno);
+    return result;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    result.error = "Cannot read file \"" + path + "\". " + std::strerror(errno);
+    return result;
+  }
+  result.lines = DecodeConversionData(bytes.str());
+  return result;
+}
+
+std::string Scramble(std::string_view bytes) {
+  std::string out(bytes);
+  for (char& c : out) c = static_cast<char>(static_cast<std::uint8_t>(c) ^ ConversionDataKey);
+  return out;
+}
+
+std::vector<std::string> DecodeConversionData(std::string_view scrambled) {
+  std::string text = Scramble(scrambled);
+  if (const auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+  return SplitLines(text);
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    if (text[p] != '\r' && text[p] != '\n') continue;
+    lines.emplace_back(text.substr(start, p - start));
+    if (text[p] == '\r' && p + 1 < text.size() && text[p + 1] == '\n') ++p;
+    start = p + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::optional<std::string> DataVersion(const std::vector<std::string>& lines) {
+  if (lines.empty()) return std::nullopt;
+  auto fields = SplitCommaText(lines[0]);
+  if (fields.size() < 2) return std::nullopt;
+  return fields[1];
+}
+
+}  // namespace soranix

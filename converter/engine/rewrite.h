@@ -1,0 +1,56 @@
+#pragma once
+// Rewriting the address parts of one customer row by one merger record and its sub-rules.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/merger_record.h"
+
+namespace soranix {
+
+using AddressParts = std::array<std::string, 3>;
+using PartOffsets = std::array<std::size_t, 3>;
+
+struct CandidateRow {
+  std::string LineIndex;
+  std::string Name;
+  AddressParts OldAddress;
+  AddressParts NewAddress;
+  PartOffsets EndPos{0, 0, 0};
+  int FirstChangedPart = 0;  // 1-3, or 0 for none
+  std::size_t FirstChangedPos = 0;
+  bool SubRuleApplied = false;
+  std::optional<std::vector<std::string>> Alternatives;
+};
+
+// What the candidate search hands to ApplyRecord.
+struct RowInput {
+  std::string LineIndex;
+  std::string Name;
+  AddressParts Address;
+};
+
+// Replaces the first occurrence of `find` in `source` after `offset` bytes. On a match the
+// offset moves to just after the inserted text and `changed` is set.
+std::string ReplaceFirst(std::string_view find, std::string_view replacement, std::string_view source,
+                         std::size_t& offset, bool& changed);
+
+// ReplaceFirst on the first part (1, 2, then 3) that holds `find` after its offset.
+bool ReplaceInFirstPart(std::string_view find, std::string_view replacement, AddressParts& parts,
+                        PartOffsets& offsets);
+
+// The row rewritten by the record, or nothing when the record excludes the row.
+std::optional<CandidateRow> ApplyRecord(const MergerRecord& record, const RowInput& row);
+
+// Applies the record's sub-rules to its rows, in place. Fails (with a message naming the
+// line) when a sub-rule too short to use is tried on a row; rows may then be half done.
+std::string ApplySubRules(const std::vector<std::string>& subRuleLines, std::vector<CandidateRow>& rows);
+
+// Deletes the first occurrence of `name` in the first new part that holds it twice.
+void RemoveDoubledName(CandidateRow& row, std::string_view name);
+
+}  // namespace soranix

@@ -1,0 +1,96 @@
+#include "data/conversion_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "data/comma_text.h"
+#include "data/data_check.h"
+#include "data/merger_record.h"
+#include "test_text.h"
+
+using namespace soranix;
+using Lines = std::vector<std::string>;
+
+TEST(ConversionData, UnscramblesAndCutsLines) {
+  EXPECT_EQ(DecodeConversionData(Scramble("h,1\r\na\rb\nc\r\n\r\nd")), (Lines{"h,1", "a", "b", "c", "", "d"}));
+  EXPECT_EQ(DecodeConversionData(Scramble("h\n")), (Lines{"h"}));
+  EXPECT_EQ(DecodeConversionData(Scramble(std::string("h\na\0b\nc", 7))), (Lines{"h", "a"}));
+  EXPECT_EQ(DecodeConversionData(Scramble(std::string("\0h", 2))), Lines{});
+  EXPECT_EQ(DecodeConversionData(""), Lines{});
+  EXPECT_EQ(DecodeConversionData(Scramble("  h , x  ")), (Lines{"  h , x  "}));
+}
+
+TEST(ConversionData, DataVersionIsHeaderFieldOne) {
+  EXPECT_EQ(DataVersion({"CV,2024.01", "x"}), "2024.01");
+  EXPECT_FALSE(DataVersion({"CV"}));
+  EXPECT_FALSE(DataVersion({}));
+}
+
+TEST(ConversionData, MissingFileIsAnErrorThatNamesIt) {
+  const auto result = LoadConversionDataFrom("/nonexistent/data/CV_data.dat");
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error.find("/nonexistent/data/CV_data.dat"), std::string::npos);
+}
+
+TEST(ConversionData, PackedFileLoadsBack) {
+  const auto path = std::filesystem::temp_directory_path() / "soranix_cv_test.dat";
+  const Lines lines = SList({"H,1", "長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B", "#D,中野,中野町", "以上,,"});
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << PackConversionData(lines);
+  }
+  const auto loaded = LoadConversionDataFrom(path.string());
+  std::filesystem::remove(path);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  EXPECT_EQ(loaded.lines, lines);
+}
+
+TEST(LineKinds, CommentsBlanksSubRulesAndRecords) {
+  EXPECT_EQ(ClassifyLine("anything", 0, false), LineKind::Header);
+  EXPECT_EQ(ClassifyLine("  //x", 3, true), LineKind::Comment);
+  EXPECT_EQ(ClassifyLine("/x", 3, true), LineKind::Record);
+  EXPECT_EQ(ClassifyLine(" \t", 3, true), LineKind::Blank);
+  EXPECT_EQ(ClassifyLine(" #B,a,b", 3, true), LineKind::SubRule);
+  // The first line after the header that is neither a comment nor blank is a record.
+  EXPECT_EQ(ClassifyLine("#B,a,b", 1, false), LineKind::Record);
+}
+
+TEST(MergerRecordFields, ByPosition) {
+  const auto parsed = ParseMergerRecord(SplitCommaText(S("長野県,北山郡,南川町,東原市,南川町,2005/9/20,#C,岐阜県,除外,,語")), 7);
+  ASSERT_TRUE(parsed.record) << parsed.error;
+  const MergerRecord& r = *parsed.record;
+  EXPECT_EQ(r.Prefecture, S("長野県"));
+  EXPECT_EQ(r.EffectiveDate, (Date{2005, 9, 20}));
+  EXPECT_EQ(r.EffectiveDateText, "2005/9/20");
+  EXPECT_EQ(r.LabelRule, "#C");
+  EXPECT_EQ(r.NewPrefecture, S("岐阜県"));
+  EXPECT_EQ(r.ExclusionWords, SList({"除外", "", "語"}));
+
+  const auto noRule = ParseMergerRecord(SplitCommaText(S("長野県,,南川町,東原市,南川町,2005/09/20")), 1);
+  ASSERT_TRUE(noRule.record);
+  EXPECT_TRUE(noRule.record->OldName1.empty());
+  EXPECT_FALSE(noRule.record->LabelRule);
+}
+
+TEST(MergerRecordFields, ShortRecordsAndBadDatesNameTheLine) {
+  EXPECT_EQ(ParseMergerRecord({"a", "b", "c", "d", "e"}, 12).error, "line 12: a record needs six fields, it has 5");
+  EXPECT_EQ(ParseMergerRecord({"a", "b", "c", "d", "e", "2005/02/30"}, 4).error, "line 4: '2005/02/30' is not a valid date");
+  const auto sub = ParseSubRule({"#B", "x"}, "#B,x");
+  EXPECT_FALSE(sub.rule);
+  EXPECT_NE(sub.error.find("#B,x"), std::string::npos);
+  EXPECT_EQ(ParseSubRule({" #E ", "a", "b", "unused", "w"}, "").rule->Marker, "#E");
+}
+
+TEST(DataCheck, ClosingLineAndPrefectures) {
+  Lines lines = SList({"H,1", "長野県,北山郡,南川町,東原市,南川町,2005/09/20", "#B,a,b"});
+  EXPECT_EQ(CheckConversionData(lines), Lines{"line 1: the last record is never applied: no closing line follows it"});
+  EXPECT_TRUE(EnsureClosingLine(lines));
+  EXPECT_EQ(lines.back(), ClosingLine());
+  EXPECT_FALSE(EnsureClosingLine(lines));
+  EXPECT_TRUE(CheckConversionData(lines).empty());
+  lines[1] = S("長野,北山郡,南川町,東原市,南川町,2005/09/20");
+  EXPECT_EQ(CheckConversionData(lines), Lines{"line 1: the prefecture is not one of the 47"});
+}
