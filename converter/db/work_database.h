@@ -1,0 +1,106 @@
+#pragma once
+// The converter's work database: one connection to data/DAT.FDB (through the local Firebird
+// server or the embedded engine), one transaction, one statement whose text is replaced for
+// every use, and the work table CUSTOMERS with its load, search, store and clear.
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "settings/share.h"
+#include "settings/ui_host.h"
+
+namespace soranix::db {
+
+struct DatabaseLogin {
+  std::string UserName;
+  std::string Password;
+};
+
+enum class EngineMode {
+  Server,    // "localhost:" + path, through the Firebird server
+  Embedded,  // the file opened directly by the embedded engine
+};
+
+// The settings file database.ini beside the programs: [login] user, password; [engine] mode.
+struct DatabaseSettings {
+  DatabaseLogin Login;
+  EngineMode Mode = EngineMode::Server;
+};
+DatabaseSettings ReadDatabaseSettings(const std::string& path);
+std::string DatabaseSettingsPath();  // beside the executable
+std::string WorkDatabasePath();      // the executable's folder + "data/DAT.FDB"
+
+// A failure of the database layer. message() never holds the password.
+class DatabaseError : public std::runtime_error {
+ public:
+  DatabaseError(const std::string& message, int sqlCode, std::string sqlState, long errorCode);
+  int SqlCode() const { return sqlCode_; }
+  const std::string& SqlState() const { return sqlState_; }
+  long ErrorCode() const { return errorCode_; }
+  // The server or the database file cannot be reached (network errors, -904, file busy...).
+  bool Unreachable() const;
+  // The server refused the user name or the password.
+  bool LoginRefused() const;
+
+ private:
+  int sqlCode_;
+  std::string sqlState_;
+  long errorCode_;
+};
+
+// A row as the candidate search returns it; every value as Shift-JIS text.
+struct SearchRow {
+  std::string LineIndex;  // CUSTCODE
+  std::string Name;
+  std::array<std::string, 3> Address;  // CITY, TOWN, ADDRESS
+};
+
+class WorkDatabase {
+ public:
+  WorkDatabase(std::string databaseFile, EngineMode mode, UiHost& host);
+  ~WorkDatabase();
+  WorkDatabase(const WorkDatabase&) = delete;
+  WorkDatabase& operator=(const WorkDatabase&) = delete;
+
+  DatabaseLogin& Login();  // used by every Connect
+
+  void Connect();     // throws DatabaseError
+  void Disconnect();  // commits a transaction that is still active first
+  bool Connected() const;
+  bool TransactionActive() const;
+  void Commit();
+
+  // Copies the settings' source file into CUSTOMERS, one row a line, in one transaction;
+  // reports through the host's log and sets the Loading flag while it runs.
+  void LoadCustomerRows(const ImportSettings& settings);
+  // Rows whose joined CITY, TOWN and ADDRESS contain both values (LIKE '%value%', checked
+  // character-aware). Asks "中断しますか?" when the abort flag is set, once per fetched row.
+  std::vector<SearchRow> FindCandidates(const std::string& prefecture, const std::string& oldName2);
+  void StoreNewAddress(const std::string& lineIndex, const std::array<std::string, 3>& parts);
+  // Empties CUSTOMERS: connects, deletes, commits, disconnects.
+  void ClearCustomerRows();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// What the start-up check asks of the window.
+class LoginPrompt {
+ public:
+  virtual ~LoginPrompt() = default;
+  // Shows the login dialog with login.UserName filled in and an empty password; on OK
+  // writes both into login and returns true.
+  virtual bool AskLogin(DatabaseLogin& login) = 0;
+  // Shows the error message for a server that cannot be reached (OK button only).
+  virtual void ShowServerUnreachable() = 0;
+};
+
+// Proves the connection at start: opens and closes it with the configured login, asking
+// for another login while the server refuses one. False when the program is to end.
+bool CheckServerAtStartup(WorkDatabase& database, const DatabaseLogin& configured, LoginPrompt& prompt);
+
+}  // namespace soranix::db

@@ -1,0 +1,46 @@
+#pragma once
+// What the converter's window gives the work that runs on its thread (the load, the
+// search, the conversion run, writing back): the log pane, the status panel, the enabled
+// states of the commands, questions to the user, message processing and the four flags.
+// The window implements it; the batch converter and the tests have their own.
+// Texts here are UTF-8: they are the program's own words, shown on the screen.
+
+#include <string_view>
+
+namespace soranix {
+
+struct RunFlags {
+  bool RunStopped = true;       // false only during a conversion run's search phase
+  bool AbortRequested = false;  // set by the abort command
+  bool Loading = false;         // set while the work table is loaded
+  bool ResultsSaved = true;     // the listed results have been written back
+};
+
+enum class ActionId {
+  Load,
+  Convert,
+  Abort,
+  Save,
+  SaveAs,
+  Report,
+};
+
+class UiHost {
+ public:
+  virtual ~UiHost() = default;
+
+  virtual void LogSetText(std::string_view text) = 0;  // the whole log becomes this one line
+  virtual void LogAdd(std::string_view line) = 0;
+  virtual void LogReplaceLast(std::string_view line) = 0;
+  virtual void LogRemoveLast() = 0;
+  virtual void Repaint() = 0;          // let the log and the window repaint
+  virtual void ProcessMessages() = 0;  // let the window handle pending input
+  virtual void SetStatus(std::string_view text) = 0;
+  virtual void SetBusyCursor(bool busy) = 0;
+  virtual void SetActionEnabled(ActionId action, bool enabled) = 0;
+  // A confirmation with the buttons Yes and No; true for Yes.
+  virtual bool Confirm(std::string_view question) = 0;
+  virtual RunFlags& Flags() = 0;
+};
+
+}  // namespace soranix
