@@ -1,0 +1,196 @@
+#include "engine/conversion_run.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "data/comma_text.h"
+#include "data/merger_record.h"
+#include "settings/sjis.h"
+
+namespace soranix {
+
+namespace {
+
+// A failure of the merger list's content; its text may hold Shift-JIS from the list.
+std::runtime_error DataError(const std::string& sjisMessage) {
+  return std::runtime_error(sjis::ToUtf8(sjisMessage));
+}
+
+}  // namespace
+
+void ResetResults(ResultsList& results, UiHost& host) {
+  results.Reset();
+  host.SetActionEnabled(ActionId::Save, false);
+  host.SetActionEnabled(ActionId::SaveAs, false);
+}
+
+std::string RowCountText(std::size_t rows) { return std::to_string(rows) + " 件"; }
+
+ConversionRun::ConversionRun(UiHost& host, ResultsList& results, const ImportSettings& settings, WorkTable& table,
+                             DataLoader loadData)
+    : host_(host), results_(results), settings_(settings), table_(table), loadData_(std::move(loadData)) {}
+
+RunOutcome ConversionRun::Run() {
+  RunOutcome outcome;
+  RunFlags& flags = host_.Flags();
+  host_.LogSetText("□データベースに接続中...");
+  host_.ProcessMessages();
+  try {
+    table_.Connect();
+  } catch (const std::exception& e) {
+    outcome.error = e.what();
+    return outcome;
+  }
+  outcome.connected = true;
+  host_.LogReplaceLast("■データベース接続完了");
+
+  flags.AbortRequested = false;
+  ResetResults(results_, host_);
+  host_.SetActionEnabled(ActionId::Load, false);
+  host_.SetActionEnabled(ActionId::Convert, false);
+  flags.ResultsSaved = false;
+
+  try {
+    host_.SetActionEnabled(ActionId::Abort, false);
+    table_.LoadCustomerRows(settings_);
+    host_.SetActionEnabled(ActionId::Abort, true);
+    flags.RunStopped = false;
+
+    host_.LogAdd("□変換データ読み込み中...");
+    host_.ProcessMessages();
+    const ConversionDataFile data = loadData_();
+    if (!data.ok()) throw std::runtime_error(data.error);
+    host_.LogReplaceLast("■変換データ読み込み完了");
+
+    host_.LogAdd("□データ解析を開始します...");
+    host_.LogAdd("□検索中...");
+    host_.ProcessMessages();
+    ReadLines(data.lines);
+  } catch (const std::exception& e) {
+    outcome.error = e.what();
+  }
+  EndSteps(outcome.error);
+  return outcome;
+}
+
+void ConversionRun::ReadLines(const std::vector<std::string>& lines) {
+  RunFlags& flags = host_.Flags();
+  bool collecting = false;
+  std::string recordLine;
+  std::size_t recordLineNumber = 0;
+  std::vector<std::string> subRuleLines;
+  std::size_t step = 0;
+
+  std::size_t j = 1;
+  while (j < lines.size()) {
+    host_.ProcessMessages();
+    if (flags.AbortRequested) {
+      if (host_.Confirm("中断しますか?")) break;
+      flags.AbortRequested = false;
+    }
+    if (flags.RunStopped) break;
+
+    const std::string_view trimmed = sjis::Trim(lines[j]);
+    if (trimmed.empty() || trimmed.starts_with("//")) {
+      ++j;
+      continue;
+    }
+    if (!collecting) {
+      recordLine = lines[j];
+      recordLineNumber = j;
+      ShowProgress(SplitCommaText(recordLine), j, lines.size(), step);
+      ++step;
+      collecting = true;
+      ++j;
+    } else if (trimmed.front() == '#') {
+      subRuleLines.push_back(lines[j]);
+      ++j;
+    } else {
+      ApplyOpenRecord(recordLine, recordLineNumber, subRuleLines);
+      subRuleLines.clear();
+      collecting = false;
+    }
+  }
+}
+
+void ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount,
+                                 std::size_t step) {
+  if (fields.size() < 3) {
+    throw DataError("line " + std::to_string(line) + ": a record needs six fields, it has " + std::to_string(fields.size()));
+  }
+  static constexpr const char* kGlyphs[] = {"｜", "／", nullptr, "―", "＼"};
+  const char* glyph = kGlyphs[step % 5];
+  if (!glyph) return;
+  host_.LogReplaceLast(std::string(glyph) + "検索中...  ( " + std::to_string(line) + " / " + std::to_string(lineCount) +
+                       " ) " + sjis::ToUtf8(RecordCaption(fields)));
+}
+
+void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber,
+                                    const std::vector<std::string>& subRuleLines) {
+  const auto parsed = ParseMergerRecord(SplitCommaText(recordLine), recordLineNumber);
+  if (!parsed.record) throw DataError(parsed.error);
+  const MergerRecord& record = *parsed.record;
+
+  std::vector<RowInput> found;
+  if (DateInRange(record.EffectiveDate, settings_)) {
+    const std::string prefecture = SearchWithoutPrefecture(record.Prefecture, settings_) ? std::string() : record.Prefecture;
+    found = table_.FindCandidates(prefecture, record.OldName2);
+  }
+
+  std::vector<CandidateRow> candidates;
+  candidates.reserve(found.size());
+  for (const RowInput& row : found) {
+    if (auto candidate = ApplyRecord(record, row)) candidates.push_back(std::move(*candidate));
+  }
+  if (const std::string error = ApplySubRules(subRuleLines, candidates); !error.empty()) throw DataError(error);
+
+  for (CandidateRow& row : candidates) {
+    if (row.NewAddress == row.OldAddress && !row.Alternatives) continue;
+    ConversionResult result;
+    result.LineIndex = std::stol(row.LineIndex);
+    result.Name = std::move(row.Name);
+    result.OldAddress = std::move(row.OldAddress);
+    result.NewAddress = row.NewAddress;
+    result.MergerDate = record.EffectiveDateText;
+    result.Mark = MarkFor(row.Alternatives.has_value(), record.OldName1, result.OldAddress);
+    result.Alternatives = std::move(row.Alternatives);
+    results_.Append(std::move(result));
+    table_.StoreNewAddress(row.LineIndex, row.NewAddress);
+  }
+  host_.SetStatus(RowCountText(results_.Count()));
+}
+
+void ConversionRun::EndSteps(std::string& error) {
+  RunFlags& flags = host_.Flags();
+  auto keepFirstError = [&](const std::exception& e) {
+    if (error.empty()) error = e.what();
+  };
+  host_.LogRemoveLast();
+  host_.LogReplaceLast(flags.AbortRequested ? "■データ解析を中止しました" : "■データ解析完了");
+  try {
+    if (table_.TransactionActive()) table_.Commit();
+  } catch (const std::exception& e) {
+    keepFirstError(e);
+  }
+  flags.RunStopped = true;
+  host_.LogAdd("□データベース切断...");
+  host_.Repaint();
+  try {
+    table_.Disconnect();
+  } catch (const std::exception& e) {
+    keepFirstError(e);
+  }
+  host_.LogReplaceLast("■データベース切断完了");
+
+  const bool haveRows = results_.Count() > 0;
+  host_.SetActionEnabled(ActionId::Load, true);
+  host_.SetActionEnabled(ActionId::Abort, false);
+  host_.SetActionEnabled(ActionId::Save, haveRows);
+  host_.SetActionEnabled(ActionId::SaveAs, haveRows);
+  host_.SetActionEnabled(ActionId::Report, haveRows);
+  std::error_code ignored;
+  host_.SetActionEnabled(ActionId::Convert, std::filesystem::is_regular_file(settings_.SourceFileName, ignored));
+  host_.ProcessMessages();
+}
+
+}  // namespace soranix

@@ -1,0 +1,49 @@
+#pragma once
+// The conversion run: load the source file into the work table, walk the merger list,
+// apply every record in the date range, list and store each changed row; always end
+// through the same end steps.
+
+#include <functional>
+#include <string>
+
+#include "data/conversion_data.h"
+#include "engine/work_table.h"
+#include "results/results_list.h"
+#include "settings/share.h"
+#include "settings/ui_host.h"
+
+namespace soranix {
+
+struct RunOutcome {
+  bool connected = false;  // false: the connection failed and nothing else ran
+  std::string error;       // UTF-8; empty when the run ended without an error
+};
+
+class ConversionRun {
+ public:
+  using DataLoader = std::function<ConversionDataFile()>;
+
+  ConversionRun(UiHost& host, ResultsList& results, const ImportSettings& settings, WorkTable& table,
+                DataLoader loadData = LoadConversionData);
+  RunOutcome Run();
+
+ private:
+  void ReadLines(const std::vector<std::string>& lines);
+  void ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount, std::size_t step);
+  void ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber, const std::vector<std::string>& subRuleLines);
+  void EndSteps(std::string& error);
+
+  UiHost& host_;
+  ResultsList& results_;
+  const ImportSettings& settings_;
+  WorkTable& table_;
+  DataLoader loadData_;
+};
+
+// Empties the results list and disables the save commands.
+void ResetResults(ResultsList& results, UiHost& host);
+
+// The status panel's text for a row count: "12 件".
+std::string RowCountText(std::size_t rows);
+
+}  // namespace soranix

@@ -1,0 +1,25 @@
+#pragma once
+// What the conversion run needs of the work database. The database layer provides it; a
+// failure is thrown as an exception derived from std::exception.
+
+#include <string>
+#include <vector>
+
+#include "engine/rewrite.h"
+#include "settings/share.h"
+
+namespace soranix {
+
+class WorkTable {
+ public:
+  virtual ~WorkTable() = default;
+  virtual void Connect() = 0;
+  virtual void Disconnect() = 0;
+  virtual bool TransactionActive() const = 0;
+  virtual void Commit() = 0;
+  virtual void LoadCustomerRows(const ImportSettings& settings) = 0;
+  virtual std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) = 0;
+  virtual void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) = 0;
+};
+
+}  // namespace soranix

@@ -1,0 +1,92 @@
+#include "results/results_list.h"
+
+#include <algorithm>
+
+#include "data/comma_text.h"
+#include "settings/sjis.h"
+
+namespace soranix {
+
+ResultMark MarkFor(bool hasAlternatives, const std::string& oldName1, const AddressParts& oldAddress) {
+  if (hasAlternatives) return ResultMark::rmHasAlternatives;
+  if (!oldName1.empty() && !sjis::Contains(oldAddress[0] + oldAddress[1] + oldAddress[2], oldName1)) {
+    return ResultMark::rmOldNameMissing;
+  }
+  return ResultMark::rmNone;
+}
+
+void ResultsList::Append(ConversionResult result) {
+  rows_.push_back(std::move(result));
+  if (observer_.appended) observer_.appended(rows_.size() - 1);
+}
+
+void ResultsList::Reset() {
+  rows_.clear();
+  if (observer_.reset) observer_.reset();
+}
+
+void ResultsList::Exclude(std::size_t row) {
+  if (row >= rows_.size()) return;
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+  if (observer_.removed) observer_.removed(row);
+}
+
+void ResultsList::SetNewAddress(std::size_t row, const AddressParts& parts) {
+  if (row >= rows_.size()) return;
+  rows_[row].NewAddress = parts;
+  if (observer_.changed) observer_.changed(row);
+}
+
+bool ResultsList::ApplyAlternative(std::size_t row, const std::string& commaText) {
+  const auto parts = SplitCommaText(commaText);
+  if (parts.size() < 2 || row >= rows_.size()) return false;
+  SetNewAddress(row, {parts[0], parts[1], parts.size() > 2 ? parts[2] : std::string()});
+  return true;
+}
+
+std::array<std::vector<std::string>, 3> AlternativeChoices(const ConversionResult& result) {
+  std::array<std::vector<std::string>, 3> choices;
+  if (!result.Alternatives) return choices;
+  for (const std::string& alternative : *result.Alternatives) {
+    const auto parts = SplitCommaText(alternative);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string value = i < parts.size() ? parts[i] : std::string();
+      if (std::find(choices[i].begin(), choices[i].end(), value) == choices[i].end()) choices[i].push_back(value);
+    }
+  }
+  return choices;
+}
+
+CellStyle CellStyleFor(const ConversionResult& result, int column) {
+  CellStyle style{{255, 255, 255}, false};
+  if (column >= 5 && column <= 7) {
+    const std::size_t part = static_cast<std::size_t>(column - 5);
+    style.blueBold = result.NewAddress[part] != result.OldAddress[part];
+    style.background = {240, 255, 255};
+  } else if (column >= 2 && column <= 4) {
+    style.background = {255, 240, 255};
+  }
+  if (result.Mark == ResultMark::rmHasAlternatives) {
+    style.background.red -= 0x22;
+    style.background.blue -= 0x22;
+  } else if (result.Mark == ResultMark::rmOldNameMissing) {
+    style.background.red -= 0x22;
+    style.background.green -= 0x20;
+    style.background.blue -= 2;
+  }
+  return style;
+}
+
+std::string ReportMark(ResultMark mark) {
+  switch (mark) {
+    case ResultMark::rmHasAlternatives:
+      return sjis::Literal("▽");
+    case ResultMark::rmOldNameMissing:
+      return sjis::Literal("！");
+    case ResultMark::rmNone:
+      break;
+  }
+  return {};
+}
+
+}  // namespace soranix

@@ -1,0 +1,85 @@
+#pragma once
+// The list of changed rows a conversion run produces, which the user reviews, edits and
+// trims before writing back; with the marks and the drawing rules the view reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/rewrite.h"
+
+namespace soranix {
+
+enum class ResultMark {
+  rmNone,
+  rmHasAlternatives,
+  rmOldNameMissing,
+};
+
+struct ConversionResult {
+  long LineIndex = 0;
+  std::string Name;
+  AddressParts OldAddress;
+  AddressParts NewAddress;
+  std::string MergerDate;  // the record's date text exactly as the merger list writes it
+  std::optional<std::vector<std::string>> Alternatives;
+  ResultMark Mark = ResultMark::rmNone;
+};
+
+// The mark of a new row: alternatives first; else an old first name that the old address
+// does not show.
+ResultMark MarkFor(bool hasAlternatives, const std::string& oldName1, const AddressParts& oldAddress);
+
+// Changes the list tells its view about.
+struct ResultsListObserver {
+  std::function<void()> reset;
+  std::function<void(std::size_t row)> appended;
+  std::function<void(std::size_t row)> changed;
+  std::function<void(std::size_t row)> removed;
+};
+
+class ResultsList {
+ public:
+  void SetObserver(ResultsListObserver observer) { observer_ = std::move(observer); }
+
+  std::size_t Count() const { return rows_.size(); }
+  const ConversionResult& At(std::size_t row) const { return rows_.at(row); }
+  const std::vector<ConversionResult>& Rows() const { return rows_; }
+
+  void Append(ConversionResult result);
+  void Reset();
+  void Exclude(std::size_t row);
+  void SetNewAddress(std::size_t row, const AddressParts& parts);
+  // Sets the new parts from an alternative's comma text; false when it has fewer than two parts.
+  bool ApplyAlternative(std::size_t row, const std::string& commaText);
+
+ private:
+  std::vector<ConversionResult> rows_;
+  ResultsListObserver observer_;
+};
+
+// The drop-down lists of the edit dialog: the distinct values of each part of the
+// alternatives, in the order of their first appearance.
+std::array<std::vector<std::string>, 3> AlternativeChoices(const ConversionResult& result);
+
+// Drawing rules of the view.
+inline constexpr int kResultColumns = 9;
+struct Rgb {
+  int red;
+  int green;
+  int blue;
+  bool operator==(const Rgb&) const = default;
+};
+struct CellStyle {
+  Rgb background;
+  bool blueBold;  // a new part that differs from its old part
+};
+CellStyle CellStyleFor(const ConversionResult& result, int column);
+
+// The report's mark: "▽", "！" or empty (Shift-JIS).
+std::string ReportMark(ResultMark mark);
+
+}  // namespace soranix

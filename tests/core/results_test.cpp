@@ -1,0 +1,93 @@
+#include "results/results_list.h"
+
+#include <gtest/gtest.h>
+
+#include "test_text.h"
+
+using namespace soranix;
+
+namespace {
+
+ConversionResult Result(ResultMark mark, const AddressParts& oldParts, const AddressParts& newParts) {
+  ConversionResult r;
+  r.Mark = mark;
+  r.OldAddress = oldParts;
+  r.NewAddress = newParts;
+  return r;
+}
+
+}  // namespace
+
+TEST(ResultMarks, AlternativesFirstThenAMissingOldName) {
+  const AddressParts old{S("長野県北山郡"), S("南川町"), ""};
+  EXPECT_EQ(MarkFor(true, S("西郡"), old), ResultMark::rmHasAlternatives);
+  EXPECT_EQ(MarkFor(false, S("西郡"), old), ResultMark::rmOldNameMissing);
+  EXPECT_EQ(MarkFor(false, S("北山郡"), old), ResultMark::rmNone);
+  EXPECT_EQ(MarkFor(false, S("郡南"), old), ResultMark::rmNone);  // found across two parts
+  EXPECT_EQ(MarkFor(false, "", old), ResultMark::rmNone);
+}
+
+TEST(CellStyles, BackgroundsAndBlueBoldByColumnAndMark) {
+  const AddressParts old{"a", "b", "c"};
+  const AddressParts changedTwo{"a", "X", "c"};
+  struct Case {
+    ResultMark mark;
+    int column;
+    Rgb background;
+    bool blueBold;
+  };
+  const Case cases[] = {
+      {ResultMark::rmNone, 0, {255, 255, 255}, false},
+      {ResultMark::rmNone, 3, {255, 240, 255}, false},
+      {ResultMark::rmNone, 5, {240, 255, 255}, false},
+      {ResultMark::rmNone, 6, {240, 255, 255}, true},
+      {ResultMark::rmNone, 8, {255, 255, 255}, false},
+      {ResultMark::rmHasAlternatives, 1, {221, 255, 221}, false},
+      {ResultMark::rmHasAlternatives, 2, {221, 240, 221}, false},
+      {ResultMark::rmHasAlternatives, 7, {206, 255, 221}, false},
+      {ResultMark::rmOldNameMissing, 8, {221, 223, 253}, false},
+      {ResultMark::rmOldNameMissing, 4, {221, 208, 253}, false},
+      {ResultMark::rmOldNameMissing, 6, {206, 223, 253}, true},
+  };
+  for (const Case& c : cases) {
+    const CellStyle style = CellStyleFor(Result(c.mark, old, changedTwo), c.column);
+    EXPECT_EQ(style.background, c.background) << "column " << c.column;
+    EXPECT_EQ(style.blueBold, c.blueBold) << "column " << c.column;
+  }
+}
+
+TEST(ResultsList, EditAlternativeAndExclude) {
+  ResultsList list;
+  std::vector<std::string> events;
+  list.SetObserver({[&] { events.push_back("reset"); }, [&](std::size_t i) { events.push_back("append " + std::to_string(i)); },
+                    [&](std::size_t i) { events.push_back("change " + std::to_string(i)); },
+                    [&](std::size_t i) { events.push_back("remove " + std::to_string(i)); }});
+  ConversionResult r = Result(ResultMark::rmHasAlternatives, {"a", "b", "c"}, {"A", "b", "c"});
+  r.Alternatives = std::vector<std::string>{"A,b,c", "B,b,"};
+  list.Append(r);
+  list.Append(Result(ResultMark::rmNone, {"x", "", ""}, {"y", "", ""}));
+
+  EXPECT_TRUE(list.ApplyAlternative(0, "B,b,"));
+  EXPECT_EQ(list.At(0).NewAddress, (AddressParts{"B", "b", ""}));
+  EXPECT_TRUE(list.ApplyAlternative(0, "P,Q"));
+  EXPECT_EQ(list.At(0).NewAddress, (AddressParts{"P", "Q", ""}));
+  EXPECT_FALSE(list.ApplyAlternative(0, "only"));
+  EXPECT_EQ(list.At(0).Mark, ResultMark::rmHasAlternatives);
+
+  list.Exclude(0);
+  EXPECT_EQ(list.Count(), 1u);
+  EXPECT_EQ(list.At(0).NewAddress[0], "y");
+  list.Reset();
+  EXPECT_EQ(list.Count(), 0u);
+  EXPECT_EQ(events, (std::vector<std::string>{"append 0", "append 1", "change 0", "change 0", "remove 0", "reset"}));
+}
+
+TEST(ResultsList, EditChoicesAreDistinctValuesInFirstOrder) {
+  ConversionResult r;
+  r.Alternatives = std::vector<std::string>{"A,x,1", "A,y,1", "B,y,2"};
+  const auto choices = AlternativeChoices(r);
+  EXPECT_EQ(choices[0], (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(choices[1], (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(choices[2], (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(AlternativeChoices(ConversionResult{})[0].empty());
+}
