@@ -1,0 +1,28 @@
+#pragma once
+// The command line of the batch converter.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/share.h"
+
+namespace soranix {
+
+struct BatchOptions {
+  ImportSettings settings;
+  std::string dataFile;  // empty: the data file beside the program
+  std::string reportFile;
+  std::string outputFile;
+  bool overwrite = false;
+  bool embedded = false;
+  bool help = false;
+};
+
+// Reads the arguments (UTF-8). On failure returns nothing and sets `error` to a message
+// for the user.
+std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& args, const Date& today, std::string& error);
+
+extern const char* const kBatchUsage;
+
+}  // namespace soranix

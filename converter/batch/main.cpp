@@ -1,0 +1,75 @@
+// soranix-batch: the converter without its window, for scripts and large files.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "batch/batch_host.h"
+#include "batch/batch_options.h"
+#include "data/conversion_data.h"
+#include "db/work_database.h"
+#include "engine/conversion_run.h"
+#include "engine/database_work_table.h"
+#include "results/write_back.h"
+
+namespace {
+
+using namespace soranix;
+
+int Fail(const std::string& message) {
+  std::cerr << "soranix-batch: " << message << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto options = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc), Today(), error);
+  if (!options) {
+    std::cerr << "soranix-batch: " << error << "\n\n" << kBatchUsage;
+    return 2;
+  }
+  if (options->help) {
+    std::cout << kBatchUsage;
+    return 0;
+  }
+  const ImportSettings& settings = options->settings;
+  if (std::FILE* source = std::fopen(settings.SourceFileName.c_str(), "rb")) {
+    std::fclose(source);
+  } else {
+    return Fail("cannot read the source file " + settings.SourceFileName);
+  }
+
+  BatchHost host(isatty(STDERR_FILENO) != 0);
+  BatchHost::InstallInterruptHandler();
+  try {
+    const db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
+    db::WorkDatabase database(db::WorkDatabasePath(), options->embedded ? db::EngineMode::Embedded : dbSettings.Mode, host);
+    database.Login() = dbSettings.Login;
+    DatabaseWorkTable table(database);
+    ResultsList results;
+    const std::string dataFile = options->dataFile;
+    ConversionRun run(host, results, settings, table, [dataFile] {
+      return dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile);
+    });
+    const RunOutcome outcome = run.Run();
+    if (!outcome.error.empty()) return Fail(outcome.error);
+    if (host.Flags().AbortRequested) return Fail("stopped by the user; nothing written");
+    std::cerr << RowCountText(results.Count()) << '\n';
+
+    if (!options->reportFile.empty()) {
+      host.QueueFileName(options->reportFile);
+      if (std::string e = ExportReport(settings, results, host, host); !e.empty()) return Fail(e);
+    }
+    host.QueueFileName(options->outputFile);
+    const std::string e = options->overwrite ? Overwrite(settings, results, host, host) : SaveAs(settings, results, host, host);
+    if (!e.empty()) return Fail(e);
+    if (!host.Flags().ResultsSaved) return Fail("the converted file was not written");
+    database.ClearCustomerRows();
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  return 0;
+}

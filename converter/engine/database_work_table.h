@@ -1,0 +1,35 @@
+#pragma once
+// The conversion run's view of the work database.
+
+#include "db/work_database.h"
+#include "engine/work_table.h"
+
+namespace soranix {
+
+class DatabaseWorkTable : public WorkTable {
+ public:
+  explicit DatabaseWorkTable(db::WorkDatabase& database) : database_(database) {}
+
+  void Connect() override { database_.Connect(); }
+  void Disconnect() override { database_.Disconnect(); }
+  bool TransactionActive() const override { return database_.TransactionActive(); }
+  void Commit() override { database_.Commit(); }
+  void LoadCustomerRows(const ImportSettings& settings) override { database_.LoadCustomerRows(settings); }
+  std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override;
+  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
+    database_.StoreNewAddress(lineIndex, parts);
+  }
+
+ private:
+  db::WorkDatabase& database_;
+};
+
+inline std::vector<RowInput> DatabaseWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
+  std::vector<db::SearchRow> found = database_.FindCandidates(prefecture, oldName2);
+  std::vector<RowInput> rows;
+  rows.reserve(found.size());
+  for (db::SearchRow& row : found) rows.push_back({std::move(row.LineIndex), std::move(row.Name), std::move(row.Address)});
+  return rows;
+}
+
+}  // namespace soranix
