@@ -22,6 +22,18 @@ class Record:
         self.date, self.pref = date, pref
         self.old1, self.old2, self.new1, self.new2 = old1, old2, new1, new2
         self.new_pref, self.exclusions, self.subrules, self.source = new_pref, list(exclusions), list(subrules), source
+        self.is_merger = False  # a record of one former municipality, which other records must not touch
+
+    def result(self):
+        """What the record writes in place of its old names."""
+        return self.new1 + self.new2 if self.old1 else self.new2
+
+    def fires_guard(self):
+        """Whether the converter's already-converted test would take an unconverted address
+        of this record for a converted one."""
+        text = self.pref + self.old1 + self.old2
+        return bool(self.new1) and bool(self.new2) and self.new1 in text and self.new2 in text and (
+            self.old1 != self.new1 or self.old2 != self.new2)
 
     def fields(self):
         fields = [self.pref, self.old1, self.old2, self.new1, self.new2, self.date.replace("-", "/")]
@@ -123,7 +135,7 @@ class ListBuilder:
         if len(wards) == 1:
             placement.city = wards[0]
             return placement
-        if change.date < self.designation_date(final):
+        if not placement.trace and change.date < self.designation_date(final):
             # The city had no wards yet: the record that brings them puts each place in its ward.
             placement.city = final_text
             return placement
@@ -154,6 +166,7 @@ class ListBuilder:
             records.append(self.designation_record(designation))
         records.extend(self.manual_records())
         records.sort(key=lambda r: r.date)  # stable: same-day records keep their order
+        add_collision_exclusions(records)
         return records, placements
 
     def change_records(self, change, placement):
@@ -174,6 +187,9 @@ class ListBuilder:
             # new name comes before what is left of the old one.
             record = Record(change.date, old.pref, old_county, old.name, new_county,
                             city[len(new_county):] + trace, new_pref, subrules=subrules, source=source)
+            if record.fires_guard():  # 西有田町 -> 有田町: the new name is part of the old one
+                record = Record(change.date, old.pref, old_county, old.name, city, trace, new_pref,
+                                subrules=subrules, source=source)
         elif old_county:
             record = Record(change.date, old.pref, old_county, old.name, city, trace, new_pref,
                             subrules=subrules, source=source)
@@ -181,13 +197,21 @@ class ListBuilder:
             # A former city: no county to replace, the new municipality goes into the second name.
             record = Record(change.date, old.pref, "", old.name, city, city + trace, new_pref,
                             subrules=subrules, source=source)
+        if record.fires_guard():
+            self.undecided.append(f"{source}: the record takes its own old addresses for converted ones")
+        record.is_merger = True
         return [record]
 
     def designation_record(self, designation):
         city = designation.old
         areas = self.postal.areas_of(city.pref, city.name)
         wards = sorted(self.ward_names.get((city.pref, city.name), set()) | set(self.postal.city_texts(city.pref, city.name)))
-        return Record(designation.date, city.pref, "", city.name, city.name, city.name,
+        # A ward may stand in another address part than the city: its bare name counts too,
+        # unless a town area of the city holds it.
+        bare = [w[len(city.name):] for w in wards]
+        wards += [b for b in bare if not any(b in a.name for a in areas)]
+        # No first new name: with old and new names alike, it would mark every row as converted.
+        return Record(designation.date, city.pref, "", city.name, "", city.name,
                       exclusions=wards, subrules=[("#", p, r) for p, r in ward_rules(city.name, areas, "")],
                       source=f"{designation.date} {designation.reason}")
 
@@ -213,6 +237,36 @@ class ListBuilder:
         records.append(Record("2024-01-01", "静岡県", "", "浜松市浜北区", "浜松市浜名区", "浜松市浜名区",
                               source="2024-01-01 浜松市の区の再編"))
         return records
+
+
+def add_collision_exclusions(records):
+    """A record rewrites every row that holds its second old name, even without its county.
+    Rows of other places that hold that name are kept away from it: a longer old name around
+    it (上平村 for 平村), the same name in another county (宍粟郡一宮町 for 津名郡一宮町) and
+    what another record wrote that contains it (三次市三和町 for 神石郡三和町), unless that
+    is the record's own old names, which a chain of changes takes further."""
+    by_pref = defaultdict(list)
+    for record in records:
+        if record.is_merger:
+            by_pref[record.pref].append(record)
+    for group in by_pref.values():
+        for record in group:
+            name, own_old, own_result = record.old2, record.old1 + record.old2, record.result()
+            words = []
+            for other in group:
+                if other is record:
+                    continue
+                if name in other.old2 and other.old2 != name:
+                    words.append(other.old2)
+                elif other.old2 == name and other.old1 != record.old1 and other.old1:
+                    words.append(other.old1 + other.old2)
+                result = other.result()
+                # A result that holds this record's own old names is one it must take further.
+                if name in result and result != own_result and own_old not in result:
+                    words.append(result)
+            words = [w for w in dict.fromkeys(words) if w not in own_old]
+            if words:
+                record.exclusions = record.exclusions + words
 
 
 def ward_rules(city, areas, trace):
