@@ -86,6 +86,7 @@ HttpClient::Result HttpClient::Get(const QString& address, const QString& bodyFi
   bool connected = false;
   QString writeError;
   auto writeAvailable = [&] {
+    if (!reply->isOpen()) return;  // aborted
     const QByteArray data = reply->readAll();
     if (writeError.isEmpty() && !data.isEmpty() && body.write(data) != data.size()) {
       writeError = body.errorString();
