@@ -13,6 +13,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import signal
 import sys
 import tempfile
 
@@ -45,6 +46,8 @@ def main():
             f.write("\r\n".join(lines).encode("cp932") + b"\r\n")
         print("Paste this address into tornel:", flush=True)
         print("  %s/update.txt" % base, flush=True)
+        # Ctrl-C or a plain kill ends the server and removes the published copies.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
         try:
             server.serve_forever()
         except KeyboardInterrupt:

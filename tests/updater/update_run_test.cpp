@@ -229,6 +229,7 @@ void UpdateRunTest::endsWithoutInstalling_data() {
   QTest::newRow("information 404") << File(QStringLiteral("none.txt")) << QStringList() << error << failed << false;
   QTest::newRow("empty address") << QString() << QStringList() << error << failed << false;
   QTest::newRow("blank before the address") << QStringLiteral(" ") + File(QStringLiteral("u4/one.txt")) << QStringList() << error << failed << false;
+  QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:1/update.txt") << QStringList() << error << failed << false;
   QTest::newRow("not http") << QStringLiteral("file:///etc/passwd") << QStringList() << error << failed << false;
   QTest::newRow("redirect loop") << server_.Url(QStringLiteral("/loop/x")) << QStringList() << error << failed << false;
   QTest::newRow("one line only") << QStringLiteral("-") << QStringList{header} << error << malformed << false;
