@@ -33,8 +33,8 @@ def main():
         server = make_server(root, args.port)
         base = "http://127.0.0.1:%d/files" % server.server_address[1]
         lines = ['"%s","%s"' % (args.target, args.version)]
-        for number, spec in enumerate(args.files, start=1):
-            source, _, destination = spec.partition("=")
+        for number, argument in enumerate(args.files, start=1):
+            source, _, destination = argument.partition("=")
             destination = destination or os.path.basename(source)
             served = os.path.join(str(number), os.path.basename(source))
             os.makedirs(os.path.join(root, str(number)))
