@@ -175,6 +175,9 @@ cmd_create_db() {
     echo "CREATE DATABASE $(sql_quote "$file") PAGE_SIZE 8192 DEFAULT CHARACTER SET NONE;"
     cat "$schema"
   } | as_fb_user isql-fb -q -bail -user SYSDBA >/dev/null || die "could not create $file"
+  # The work table is scratch, rebuilt from the source file at every conversion run:
+  # writes need not wait for the disk.
+  as_fb_user gfix -write async -user SYSDBA "$file" || die "could not switch $file to asynchronous writes"
   chown "$FB_USER:$FB_USER" "$file"
   chmod 0660 "$file"
   say "created $file"

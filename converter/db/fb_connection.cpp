@@ -27,6 +27,17 @@ void AddDpbInteger(std::string& dpb, char tag, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) dpb += static_cast<char>((value >> shift) & 0xFF);
 }
 
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// `upper` is already upper case; `name` may be written in either case.
+bool SameName(std::string_view upper, std::string_view name) {
+  if (upper.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (UpperChar(name[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
 std::string Upper(std::string_view text) {
   std::string result(text);
   for (char& c : result) {
@@ -173,26 +184,31 @@ void Connection::Prepare(const std::string& sql) {
   parameterNames_ = std::move(positional.Names);
 }
 
-std::vector<int> Connection::ParameterPositions(std::string_view name) const {
-  const std::string wanted = Upper(name);
-  std::vector<int> positions;
+template <typename SetOne>
+void Connection::ForEachPosition(std::string_view name, SetOne set) {
+  bool found = false;
   for (std::size_t i = 0; i < parameterNames_.size(); ++i) {
-    if (parameterNames_[i] == wanted) positions.push_back(static_cast<int>(i));
+    if (SameName(parameterNames_[i], name)) {
+      set(static_cast<int>(i));
+      found = true;
+    }
   }
-  if (positions.empty()) throw std::invalid_argument("the statement has no parameter :" + wanted);
-  return positions;
+  if (!found) throw std::invalid_argument("the statement has no parameter :" + Upper(name));
 }
 
 void Connection::SetText(std::string_view name, std::string_view value) {
-  for (int position : ParameterPositions(name)) params_.SetText(position, value);
+  ForEachPosition(name, [&](int position) { params_.SetText(position, value); });
 }
 
 void Connection::SetInteger(std::string_view name, std::int64_t value) {
-  for (int position : ParameterPositions(name)) params_.SetInteger(position, value);
+  ForEachPosition(name, [&](int position) { params_.SetInteger(position, value); });
 }
 
 int Connection::ParameterLength(std::string_view name) const {
-  return parameterLengths_[static_cast<std::size_t>(ParameterPositions(name).front())];
+  for (std::size_t i = 0; i < parameterNames_.size(); ++i) {
+    if (SameName(parameterNames_[i], name)) return parameterLengths_[i];
+  }
+  throw std::invalid_argument("the statement has no parameter :" + Upper(name));
 }
 
 void Connection::Execute() {
@@ -221,13 +237,13 @@ void Connection::CloseCursor() noexcept {
 }
 
 std::string Connection::Column(std::string_view name) const {
-  const std::string wanted = Upper(name);
   for (int i = 0; i < columns_.Size(); ++i) {
     const XSQLVAR& var = columns_.Var(i);
-    std::string_view alias(var.aliasname, static_cast<std::size_t>(var.aliasname_length));
-    if (alias == wanted) return columns_.Text(i);
+    if (SameName(std::string_view(var.aliasname, static_cast<std::size_t>(var.aliasname_length)), name)) {
+      return columns_.Text(i);
+    }
   }
-  throw std::invalid_argument("the statement has no column " + wanted);
+  throw std::invalid_argument("the statement has no column " + Upper(name));
 }
 
 }  // namespace soranix::db

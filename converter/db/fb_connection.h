@@ -87,7 +87,8 @@ class Connection {
   int ParameterLength(std::string_view name) const;
 
  private:
-  std::vector<int> ParameterPositions(std::string_view name) const;
+  template <typename SetOne>
+  void ForEachPosition(std::string_view name, SetOne set);
   void Release() noexcept;
 
   isc_db_handle db_ = 0;
