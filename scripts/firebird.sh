@@ -5,7 +5,8 @@
 #                                this script starts, first set SYSDBA's password to the one
 #                                in converter/db/database.ini
 #   firebird.sh stop             stop the server that `start` started (by its PID); a server
-#                                that was already running is left alone
+#                                that was already running is left alone, and so is one that
+#                                an earlier `start` started (each `start` is paired with a `stop`)
 #   firebird.sh status           say whether a server runs
 #   firebird.sh create-db DIR    create DIR/data/DAT.FDB (an empty work table) from
 #                                converter/db/schema.sql, writable for the server's user
@@ -48,16 +49,17 @@ server_running() {
   [ -n "$(pids_named fbguard)$(pids_named firebird)" ]
 }
 
-alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+# True while the process $1 runs and is still the program $2 (a PID may be reused).
+alive() { [ -n "$1" ] && [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
 
-# Waits up to $2 tenths of a second for the process $1 to end.
+# Waits up to $3 tenths of a second for the process $1 (program $2) to end.
 wait_gone() {
   local i
-  for ((i = 0; i < $2; i++)); do
-    alive "$1" || return 0
+  for ((i = 0; i < $3; i++)); do
+    alive "$1" "$2" || return 0
     sleep 0.1
   done
-  ! alive "$1"
+  ! alive "$1" "$2"
 }
 
 port_open() {
@@ -86,13 +88,30 @@ set_sysdba_password() {
     die "could not set the SYSDBA password in $SECURITY_DB"
 }
 
+# Whether the running server accepts SYSDBA with the configured password. The password
+# goes through the environment (ISC_PASSWORD), never the command line.
+login_accepted() {
+  ISC_USER=SYSDBA ISC_PASSWORD=$(configured password) \
+    fbsvcmgr "localhost/$PORT:service_mgr" -info_server_version >/dev/null 2>&1
+}
+
 cmd_start() {
   if server_running; then
+    login_accepted ||
+      die "a Firebird server is running but refuses SYSDBA with the password of converter/db/database.ini;" \
+        "stop that server (it was not started by this script) and run 'firebird.sh start' again to set the password"
+    local guard server users
+    if read -r guard server users <"$STARTED_FILE" 2>/dev/null && alive "$guard" fbguard; then
+      # Started by an earlier `start`: one more user, so the matching `stop` leaves it running.
+      echo "$guard $server $((${users:-1} + 1))" >"$STARTED_FILE"
+    else
+      rm -f "$STARTED_FILE"
+    fi
     say "a Firebird server is already running; it is reused"
     return 0
   fi
   need_root start
-  command -v fbguard >/dev/null || [ -x /usr/sbin/fbguard ] || die "fbguard not found: install firebird3.0-server"
+  [ -x /usr/sbin/fbguard ] || die "/usr/sbin/fbguard not found: install firebird3.0-server"
   id "$FB_USER" >/dev/null 2>&1 || die "no user $FB_USER: install firebird3.0-server"
 
   mkdir -p "$RUN_DIR" "$LOCK_DIR"
@@ -112,34 +131,46 @@ cmd_start() {
     guard=$(pids_named fbguard | head -n 1)
     server=$(pids_named firebird | head -n 1)
     if [ -n "$guard" ] && [ -n "$server" ] && port_open; then
-      echo "$guard $server" >"$STARTED_FILE"
+      echo "$guard $server 1" >"$STARTED_FILE"
+      login_accepted || { stop_server "$guard" "$server"; die "the server refuses SYSDBA with the configured password"; }
       say "server started (fbguard $guard, firebird $server)"
       return 0
     fi
     sleep 0.1
   done
-  [ -n "$guard$server" ] && echo "$guard $server" >"$STARTED_FILE" && cmd_stop
+  stop_server "$guard" "$server"
   die "the server did not start listening on port $PORT; see /var/log/firebird/firebird3.0.log"
 }
 
+# Stops the guardian $1 and the server $2 by their PIDs.
+stop_server() {
+  local guard=$1 server=$2
+  # The guardian first, or it would start a new server at once.
+  if alive "$guard" fbguard; then
+    kill -TERM "$guard" 2>/dev/null || true
+    wait_gone "$guard" fbguard 100 || kill -KILL "$guard" 2>/dev/null || true
+  fi
+  if alive "$server" firebird; then
+    kill -TERM "$server" 2>/dev/null || true
+    wait_gone "$server" firebird 150 || kill -KILL "$server" 2>/dev/null || true
+  fi
+  wait_gone "$server" firebird 50 || die "firebird $server did not end"
+  rm -f "$STARTED_FILE" "$PID_FILE"
+}
+
 cmd_stop() {
-  if [ ! -f "$STARTED_FILE" ]; then
+  local guard server users
+  if ! read -r guard server users <"$STARTED_FILE" 2>/dev/null; then
     server_running && say "the running server was not started by this script; left running"
     return 0
   fi
-  local guard server
-  read -r guard server <"$STARTED_FILE" || true
-  # The guardian first, or it would start a new server at once.
-  if alive "$guard"; then
-    kill -TERM "$guard" 2>/dev/null || true
-    wait_gone "$guard" 100 || kill -KILL "$guard" 2>/dev/null || true
+  users=${users:-1}
+  if [ "$users" -gt 1 ]; then
+    echo "$guard $server $((users - 1))" >"$STARTED_FILE"
+    say "the server is still used by an earlier start; left running"
+    return 0
   fi
-  if alive "$server"; then
-    kill -TERM "$server" 2>/dev/null || true
-    wait_gone "$server" 150 || kill -KILL "$server" 2>/dev/null || true
-  fi
-  wait_gone "$server" 50 || die "firebird $server did not end"
-  rm -f "$STARTED_FILE" "$PID_FILE"
+  stop_server "$guard" "$server"
   say "server stopped"
 }
 

@@ -294,6 +294,7 @@ void Run(const Options& options, EngineMode mode, long rows, const DatabaseLogin
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
   // The embedded engine's lock files go to a folder of their own, so that files it makes
   // as root never stand in the server's way (the client reads this at its first use).
   const std::string lockFolder = (fs::temp_directory_path() / "soranix-bench-lock").string();
