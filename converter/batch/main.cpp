@@ -15,6 +15,7 @@
 #include "db/work_database.h"
 #include "engine/conversion_run.h"
 #include "engine/database_work_table.h"
+#include "engine/fast_work_table.h"
 #include "results/write_back.h"
 
 namespace {
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     db::WorkDatabase database(db::WorkDatabasePath(), options->embedded ? db::EngineMode::Embedded : dbSettings.Mode, host);
     database.Login() = dbSettings.Login;
     DatabaseWorkTable plainTable(database);
-    TimedWorkTable table(plainTable);
+    FastWorkTable fastTable(database);
+    TimedWorkTable table(options->reference ? static_cast<WorkTable&>(plainTable) : fastTable);
     ResultsList results;
     const std::string dataFile = options->dataFile;
     ConversionRun run(host, results, settings, table, [dataFile] {

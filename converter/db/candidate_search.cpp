@@ -1,5 +1,8 @@
 // The candidate search over the work table, and storing a row's new address.
 
+#include <algorithm>
+
+#include "db/batch_statements.h"
 #include "db/sjis_like.h"
 #include "db/work_database_impl.h"
 
@@ -68,6 +71,90 @@ void WorkDatabase::StoreNewAddress(const std::string& lineIndex, const std::arra
     connection.SetText("TOWN", parts[1]);
     connection.SetText("ADDRESS", parts[2]);
     connection.Execute();
+  } catch (...) {
+    connection.EndTransactionQuietly();
+    throw;
+  }
+  connection.Commit();
+}
+
+}  // namespace soranix::db
+
+namespace soranix::db {
+
+namespace {
+
+constexpr std::size_t kCodesPerQuery = 256;
+
+// The search over a list of keys: the same LIKE conditions, in key order.
+std::string FindAmongSql() {
+  std::string sql = "SELECT * FROM CUSTOMERS\nWHERE CUSTCODE IN (";
+  for (std::size_t i = 0; i < kCodesPerQuery; ++i) sql += i == 0 ? "?" : ", ?";
+  sql +=
+      ")\n"
+      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(32765) CHARACTER SET NONE)\n"
+      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(32765) CHARACTER SET NONE)\n"
+      "ORDER BY CUSTCODE";
+  return sql;
+}
+
+}  // namespace
+
+std::vector<SearchRow> WorkDatabase::FindCandidatesAmong(const std::string& prefecture, const std::string& oldName2,
+                                                         const std::vector<long>& codes) {
+  UiHost& host = impl_->host;
+  Connection& connection = impl_->connection;
+  const std::string prefecturePattern = Containing(prefecture);
+  const std::string namePattern = Containing(oldName2);
+  static const std::string sql = FindAmongSql();
+  std::vector<SearchRow> rows;
+  try {
+    connection.StartTransaction();
+    bool stopped = false;
+    for (std::size_t begin = 0; begin < codes.size() && !stopped; begin += kCodesPerQuery) {
+      connection.PreparePositional(sql);
+      for (std::size_t i = 0; i < kCodesPerQuery; ++i) {
+        // A short last list repeats its last key.
+        connection.SetIntegerAt(static_cast<int>(i), codes[std::min(begin + i, codes.size() - 1)]);
+      }
+      connection.SetTextAt(static_cast<int>(kCodesPerQuery), ServerLikePattern(prefecturePattern));
+      connection.SetTextAt(static_cast<int>(kCodesPerQuery) + 1, ServerLikePattern(namePattern));
+      connection.Execute();
+      while (connection.Fetch()) {
+        SearchRow row;
+        row.LineIndex = connection.Column("CUSTCODE");
+        row.Name = connection.Column("NAME");
+        row.Address = {connection.Column("CITY"), connection.Column("TOWN"), connection.Column("ADDRESS")};
+        const std::string joined = row.Address[0] + row.Address[1] + row.Address[2];
+        if (SjisLike(joined, prefecturePattern) && SjisLike(joined, namePattern)) rows.push_back(std::move(row));
+
+        host.ProcessMessages();
+        if (host.Flags().AbortRequested) {
+          if (host.Confirm("中断しますか?")) {
+            stopped = true;
+            break;
+          }
+          host.Flags().AbortRequested = false;
+        }
+      }
+    }
+  } catch (...) {
+    connection.EndTransactionQuietly();
+    throw;
+  }
+  connection.Commit();
+  return rows;
+}
+
+void WorkDatabase::StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows) {
+  if (rows.empty()) return;
+  Connection& connection = impl_->connection;
+  std::vector<BatchRow> batch;
+  batch.reserve(rows.size());
+  for (const auto& [code, parts] : rows) batch.push_back({code, {parts[0], parts[1], parts[2], std::string()}});
+  try {
+    connection.StartTransaction();
+    RunBatches(connection, batch, 3, UpdateBlockSql);
   } catch (...) {
     connection.EndTransactionQuietly();
     throw;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "db/batch_statements.h"
 #include "db/line_reader.h"
 #include "db/work_database_impl.h"
 #include "settings/fields.h"
@@ -53,9 +54,63 @@ void InsertLine(Connection& connection, const std::string& line, long number, co
 
 }  // namespace
 
-void WorkDatabase::LoadCustomerRows(const ImportSettings& settings) {
-  UiHost& host = impl_->host;
-  Connection& connection = impl_->connection;
+void WorkDatabase::LoadCustomerRows(const ImportSettings& settings) { Load(*impl_, settings, nullptr); }
+
+void WorkDatabase::LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow) {
+  Load(*impl_, settings, &onRow);
+}
+
+namespace {
+
+// Rows read but not yet stored by the batched load.
+class PendingRows {
+ public:
+  PendingRows(Connection& connection, const ImportSettings& settings, const WorkDatabase::RowSink& onRow)
+      : connection_(connection), settings_(settings), onRow_(onRow) {}
+
+  void Add(const std::string& line, long number) {
+    const std::vector<std::string> fields = SplitFields(line, settings_.Delimiters);
+    BatchRow row;
+    row.code = number;
+    row.texts = {std::string(FieldOf(fields, settings_, CustomerName)), std::string(FieldOf(fields, settings_, Address1)),
+                 std::string(FieldOf(fields, settings_, Address2)), std::string(FieldOf(fields, settings_, Address3))};
+    rows_.push_back(std::move(row));
+    lines_.push_back(line);
+    if (rows_.size() >= kFlushRows) Flush();
+  }
+
+  void Flush() {
+    if (rows_.empty()) return;
+    try {
+      RunBatches(connection_, rows_, 4, InsertBlockSql);
+      for (const BatchRow& row : rows_) onRow_(row.code, {row.texts[1], row.texts[2], row.texts[3]});
+    } catch (const DatabaseError&) {
+      // The failed statement stored nothing: store its rows one by one, so that the error
+      // names the line and the rows before it are kept, as the plain load does.
+      connection_.Prepare(kInsertRow);
+      for (std::size_t i = 0; i < rows_.size(); ++i) {
+        InsertLine(connection_, lines_[i], rows_[i].code, settings_);
+        onRow_(rows_[i].code, {rows_[i].texts[1], rows_[i].texts[2], rows_[i].texts[3]});
+      }
+    }
+    rows_.clear();
+    lines_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kFlushRows = 2000;
+  Connection& connection_;
+  const ImportSettings& settings_;
+  const WorkDatabase::RowSink& onRow_;
+  std::vector<BatchRow> rows_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSink* onRow) {
+  UiHost& host = impl.host;
+  Connection& connection = impl.connection;
   host.SetBusyCursor(true);
   host.Flags().Loading = true;
   std::unique_ptr<LineReader> reader;
@@ -67,6 +122,8 @@ void WorkDatabase::LoadCustomerRows(const ImportSettings& settings) {
     connection.Execute();
     connection.Prepare(kInsertRow);
     reader = std::make_unique<LineReader>(settings.SourceFileName);
+    std::unique_ptr<PendingRows> pending;
+    if (onRow) pending = std::make_unique<PendingRows>(connection, settings, *onRow);
 
     // An empty file, or one with a header line alone, still gives one (empty) row.
     std::string line;
@@ -77,13 +134,18 @@ void WorkDatabase::LoadCustomerRows(const ImportSettings& settings) {
       number = 1;
     }
     for (;;) {
-      InsertLine(connection, line, number, settings);
+      if (pending) {
+        pending->Add(line, number);
+      } else {
+        InsertLine(connection, line, number, settings);
+      }
       if (reader->AtEnd()) break;
       reader->Next(line);
       ++number;
       host.LogReplaceLast(std::string(kLoadBegin) + " " + std::to_string(number) + " 件");
       host.Repaint();
     }
+    if (pending) pending->Flush();
     host.LogReplaceLast("■データの読み込み完了");
     host.LogAdd("■コンバートの準備が完了しました。");
     connection.Commit();

@@ -92,6 +92,7 @@ void Connection::Detach() {
   }
   db_ = 0;
   parameterNames_.clear();
+  preparedPositional_.clear();
   if (failure) throw *failure;
 }
 
@@ -103,6 +104,7 @@ void Connection::Release() noexcept {
   if (db_ != 0) isc_detach_database(status, &db_);
   stmt_ = 0;
   db_ = 0;
+  preparedPositional_.clear();
 }
 
 void Connection::StartTransaction() {
@@ -146,14 +148,30 @@ void Connection::EndTransactionQuietly() noexcept {
 }
 
 void Connection::Prepare(const std::string& sql) {
+  PositionalSql positional = ToPositional(sql);
+  PrepareText(positional.Text, std::move(positional.Names), true);
+}
+
+void Connection::PreparePositional(const std::string& sql) {
+  // A batch statement is prepared once for its many uses.
+  if (sql == preparedPositional_) {
+    CloseCursor();
+    StartTransaction();
+    return;
+  }
+  PrepareText(sql, {}, false);
+  preparedPositional_ = sql;
+}
+
+void Connection::PrepareText(const std::string& text, std::vector<std::string> names, bool named) {
+  preparedPositional_.clear();
   CloseCursor();
   StartTransaction();
-  PositionalSql positional = ToPositional(sql);
   parameterNames_.clear();
 
   ISC_STATUS_ARRAY status{};
   columns_.Resize(columns_.get()->sqln);
-  isc_dsql_prepare(status, &tr_, &stmt_, 0, positional.Text.c_str(), kSqlDialect, columns_.get());
+  isc_dsql_prepare(status, &tr_, &stmt_, 0, text.c_str(), kSqlDialect, columns_.get());
   Check(status);
   if (columns_.Size() > columns_.get()->sqln) {
     columns_.Resize(columns_.Size());
@@ -163,7 +181,7 @@ void Connection::Prepare(const std::string& sql) {
   columns_.AllocateBuffers();
   selects_ = columns_.Size() > 0;
 
-  params_.Resize(std::max<int>(params_.get()->sqln, static_cast<int>(positional.Names.size())));
+  params_.Resize(std::max<int>(params_.get()->sqln, static_cast<int>(names.size())));
   isc_dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, params_.get());
   Check(status);
   if (params_.Size() > params_.get()->sqln) {
@@ -171,7 +189,8 @@ void Connection::Prepare(const std::string& sql) {
     isc_dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, params_.get());
     Check(status);
   }
-  if (params_.Size() != static_cast<int>(positional.Names.size())) {
+  if (!named) names.assign(static_cast<std::size_t>(params_.Size()), std::string());
+  if (params_.Size() != static_cast<int>(names.size())) {
     throw std::invalid_argument("the statement's parameters do not match its :names");
   }
   parameterLengths_.clear();
@@ -181,7 +200,7 @@ void Connection::Prepare(const std::string& sql) {
     parameterLengths_.push_back(type == SQL_VARYING || type == SQL_TEXT ? var.sqllen : 0);
   }
   params_.AllocateBuffers();
-  parameterNames_ = std::move(positional.Names);
+  parameterNames_ = std::move(names);
 }
 
 template <typename SetOne>

@@ -77,6 +77,11 @@ class Connection {
   void Prepare(const std::string& sql);
   void SetText(std::string_view name, std::string_view value);
   void SetInteger(std::string_view name, std::int64_t value);
+  // Prepares a statement whose parameters are plain "?" as written (an EXECUTE BLOCK, whose
+  // body names its own variables with ":"); its parameters are set by position.
+  void PreparePositional(const std::string& sql);
+  void SetTextAt(int position, std::string_view value) { params_.SetText(position, value); }
+  void SetIntegerAt(int position, std::int64_t value) { params_.SetInteger(position, value); }
   // Runs the prepared statement; a SELECT's rows are then read with Fetch.
   void Execute();
   bool Fetch();           // false when there are no more rows
@@ -87,6 +92,9 @@ class Connection {
   int ParameterLength(std::string_view name) const;
 
  private:
+  // Prepares `text` (positional already); `names` gives each parameter's name, or is
+  // empty for a statement whose parameters have none.
+  void PrepareText(const std::string& text, std::vector<std::string> names, bool named);
   template <typename SetOne>
   void ForEachPosition(std::string_view name, SetOne set);
   void Release() noexcept;
@@ -95,6 +103,7 @@ class Connection {
   isc_tr_handle tr_ = 0;
   isc_stmt_handle stmt_ = 0;
   bool cursorOpen_ = false;
+  std::string preparedPositional_;  // the text PreparePositional prepared last, while still prepared
   bool selects_ = false;
   std::vector<std::string> parameterNames_;  // by position
   std::vector<int> parameterLengths_;        // declared text lengths, by position

@@ -4,6 +4,7 @@
 // every use, and the work table CUSTOMERS with its load, search, store and clear.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -96,8 +97,19 @@ class WorkDatabase {
   // Empties CUSTOMERS: connects, deletes, commits, disconnects.
   void ClearCustomerRows();
 
+  // The same operations for large files, with the same results: many rows a statement.
+  using RowSink = std::function<void(long code, const std::array<std::string, 3>& address)>;
+  // LoadCustomerRows with batches of inserts; hands every stored row to onRow.
+  void LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow);
+  // FindCandidates over the rows with these codes only (ascending), read through the key.
+  std::vector<SearchRow> FindCandidatesAmong(const std::string& prefecture, const std::string& oldName2,
+                                             const std::vector<long>& codes);
+  // StoreNewAddress for many rows, in one transaction.
+  void StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows);
+
  private:
   struct Impl;
+  static void Load(Impl& impl, const ImportSettings& settings, const RowSink* onRow);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,93 @@
+#include "db/batch_statements.h"
+
+#include <algorithm>
+
+#include "db/fb_connection.h"
+
+namespace soranix::db {
+
+namespace {
+
+constexpr std::size_t kMaxRows = 200;
+// The parameters of one statement travel in one message, which must stay under 64 KiB.
+constexpr std::size_t kMessageBudget = 56000;
+constexpr int kRooms[] = {32, 64, 128, 256, 500};
+
+std::string Declarations(std::size_t rows, const std::vector<int>& rooms, const char* const* names) {
+  std::string sql = "EXECUTE BLOCK (\n";
+  for (std::size_t r = 0; r < rows; ++r) {
+    sql += r == 0 ? "  " : ",\n  ";
+    sql += "K" + std::to_string(r) + " INTEGER = ?";
+    for (std::size_t t = 0; t < rooms.size(); ++t) {
+      sql += ", " + std::string(names[t]) + std::to_string(r) + " VARCHAR(" + std::to_string(rooms[t]) +
+             ") CHARACTER SET NONE = ?";
+    }
+  }
+  sql += ")\nAS\nBEGIN\n";
+  return sql;
+}
+
+}  // namespace
+
+int TextRoom(std::size_t length) {
+  for (const int room : kRooms) {
+    if (length <= static_cast<std::size_t>(room)) return room;
+  }
+  // Longer than a column holds: the statement keeps the value whole and the server refuses it.
+  return static_cast<int>(std::min<std::size_t>(length, 32765));
+}
+
+std::size_t RowsPerBatch(const std::vector<int>& rooms) {
+  std::size_t rowBytes = 8;
+  for (const int room : rooms) rowBytes += static_cast<std::size_t>(room) + 4;
+  return std::clamp<std::size_t>(kMessageBudget / rowBytes, 1, kMaxRows);
+}
+
+std::string InsertBlockSql(std::size_t rows, const std::vector<int>& rooms) {
+  static const char* const names[] = {"N", "A", "B", "C"};
+  std::string sql = Declarations(rows, rooms, names);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::string i = std::to_string(r);
+    sql += "  INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) VALUES (:K" + i + ", :N" +
+           i + ", :A" + i + ", :B" + i + ", :C" + i + ", :A" + i + ", :B" + i + ", :C" + i + ");\n";
+  }
+  return sql + "END";
+}
+
+std::string UpdateBlockSql(std::size_t rows, const std::vector<int>& rooms) {
+  static const char* const names[] = {"A", "B", "C"};
+  std::string sql = Declarations(rows, rooms, names);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::string i = std::to_string(r);
+    sql += "  UPDATE CUSTOMERS SET CITY = :A" + i + ", TOWN = :B" + i + ", ADDRESS = :C" + i + " WHERE CUSTCODE = :K" + i + ";\n";
+  }
+  return sql + "END";
+}
+
+void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::size_t textCount,
+                std::string (*makeSql)(std::size_t, const std::vector<int>&)) {
+  std::size_t begin = 0;
+  while (begin < rows.size()) {
+    // Grow the batch while its rooms still let it hold every row taken so far.
+    std::vector<int> rooms(textCount, kRooms[0]);
+    std::size_t end = begin;
+    while (end < rows.size()) {
+      std::vector<int> grown = rooms;
+      for (std::size_t t = 0; t < textCount; ++t) grown[t] = std::max(grown[t], TextRoom(rows[end].texts[t].size()));
+      if (end > begin && end - begin + 1 > RowsPerBatch(grown)) break;
+      rooms = std::move(grown);
+      ++end;
+      if (end - begin == kMaxRows) break;
+    }
+    connection.PreparePositional(makeSql(end - begin, rooms));
+    int position = 0;
+    for (std::size_t r = begin; r < end; ++r) {
+      connection.SetIntegerAt(position++, rows[r].code);
+      for (std::size_t t = 0; t < textCount; ++t) connection.SetTextAt(position++, rows[r].texts[t]);
+    }
+    connection.Execute();
+    begin = end;
+  }
+}
+
+}  // namespace soranix::db

@@ -1,0 +1,79 @@
+#include "engine/fast_work_table.h"
+
+#include "data/comma_text.h"
+#include "data/merger_record.h"
+
+namespace soranix {
+
+namespace {
+
+std::vector<RowInput> ToRowInputs(std::vector<db::SearchRow> found) {
+  std::vector<RowInput> rows;
+  rows.reserve(found.size());
+  for (db::SearchRow& row : found) rows.push_back({std::move(row.LineIndex), std::move(row.Name), std::move(row.Address)});
+  return rows;
+}
+
+}  // namespace
+
+bool HasWildcard(const std::string& value) { return value.find_first_of("%_") != std::string::npos; }
+
+void FastWorkTable::Connect() { database_.Connect(); }
+
+void FastWorkTable::Disconnect() {
+  FlushStores();
+  database_.Disconnect();
+}
+
+bool FastWorkTable::TransactionActive() const { return database_.TransactionActive(); }
+
+void FastWorkTable::Commit() {
+  FlushStores();
+  database_.Commit();
+}
+
+void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
+  index_.Clear();
+  pendingStores_.clear();
+  database_.LoadCustomerRowsBatched(settings, [this](long code, const std::array<std::string, 3>& address) {
+    index_.AddRow(code, address[0] + address[1] + address[2]);
+  });
+}
+
+void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
+  // Every prefecture and second old name the list's records may search for.
+  std::vector<std::string> texts;
+  bool recordOpen = false;
+  for (std::size_t i = 0; i < dataLines.size(); ++i) {
+    if (ClassifyLine(dataLines[i], i, recordOpen) != LineKind::Record) continue;
+    recordOpen = true;
+    const auto fields = SplitCommaText(dataLines[i]);
+    for (std::size_t f : {0u, 2u}) {
+      if (f < fields.size()) texts.push_back(fields[f]);
+    }
+  }
+  index_.SetSearchTexts(texts);
+}
+
+std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
+  FlushStores();
+  if (HasWildcard(prefecture) || HasWildcard(oldName2)) return ToRowInputs(database_.FindCandidates(prefecture, oldName2));
+  const std::vector<long> codes = index_.Candidates(prefecture, oldName2);
+  if (codes.empty()) return {};
+  return ToRowInputs(database_.FindCandidatesAmong(prefecture, oldName2, codes));
+}
+
+void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) {
+  const long code = std::stol(lineIndex);
+  index_.UpdateRow(code, parts[0] + parts[1] + parts[2]);
+  pendingStores_.emplace_back(code, parts);
+}
+
+void FastWorkTable::FlushStores() {
+  if (pendingStores_.empty()) return;
+  auto rows = std::move(pendingStores_);
+  pendingStores_.clear();
+  database_.StoreNewAddresses(rows);
+}
+
+}  // namespace soranix

@@ -1,0 +1,44 @@
+#pragma once
+// The work table for large files: the same rows, results and statements' conditions as the
+// plain one, with far fewer round trips. It keeps every row's current address in memory and
+// indexes it by the texts the merger list will search for, so a record reads only the rows
+// that can hold its names (by key, still through the LIKE conditions, so the database's answer
+// stays the authority); loads and stores many rows a statement; and stores the rows of one
+// record together, before the next search.
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/work_database.h"
+#include "engine/address_index.h"
+#include "engine/work_table.h"
+
+namespace soranix {
+
+class FastWorkTable : public WorkTable {
+ public:
+  explicit FastWorkTable(db::WorkDatabase& database) : database_(database) {}
+
+  void Connect() override;
+  void Disconnect() override;
+  bool TransactionActive() const override;
+  void Commit() override;
+  void LoadCustomerRows(const ImportSettings& settings) override;
+  void PrepareSearches(const std::vector<std::string>& dataLines) override;
+  std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override;
+  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override;
+
+ private:
+  void FlushStores();
+
+  db::WorkDatabase& database_;
+  AddressIndex index_;
+  std::vector<std::pair<long, std::array<std::string, 3>>> pendingStores_;
+};
+
+// Whether a value has the LIKE wildcards "%" or "_", which the index cannot answer for.
+bool HasWildcard(const std::string& value);
+
+}  // namespace soranix
