@@ -8,10 +8,11 @@ namespace soranix::db {
 
 namespace {
 
-constexpr std::size_t kMaxRows = 200;
+// Each statement of a block takes contexts of the request, of which the server allows 256.
+constexpr std::size_t kMaxRows = 100;
 // The parameters of one statement travel in one message, which must stay under 64 KiB.
 constexpr std::size_t kMessageBudget = 56000;
-constexpr int kRooms[] = {32, 64, 128, 256, 500};
+constexpr int kRooms[] = {64, 128, 256, 500};
 
 std::string Declarations(std::size_t rows, const std::vector<int>& rooms, const char* const* names) {
   std::string sql = "EXECUTE BLOCK (\n";
@@ -68,17 +69,19 @@ void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::
                 std::string (*makeSql)(std::size_t, const std::vector<int>&)) {
   std::size_t begin = 0;
   while (begin < rows.size()) {
-    // Grow the batch while its rooms still let it hold every row taken so far.
-    std::vector<int> rooms(textCount, kRooms[0]);
+    // Grow the batch while its room still lets it hold every row taken so far. All its texts
+    // share one room, so that batches of short texts have the same statement.
+    int room = kRooms[0];
     std::size_t end = begin;
     while (end < rows.size()) {
-      std::vector<int> grown = rooms;
-      for (std::size_t t = 0; t < textCount; ++t) grown[t] = std::max(grown[t], TextRoom(rows[end].texts[t].size()));
-      if (end > begin && end - begin + 1 > RowsPerBatch(grown)) break;
-      rooms = std::move(grown);
+      int grown = room;
+      for (std::size_t t = 0; t < textCount; ++t) grown = std::max(grown, TextRoom(rows[end].texts[t].size()));
+      if (end > begin && end - begin + 1 > RowsPerBatch(std::vector<int>(textCount, grown))) break;
+      room = grown;
       ++end;
       if (end - begin == kMaxRows) break;
     }
+    const std::vector<int> rooms(textCount, room);
     connection.PreparePositional(makeSql(end - begin, rooms));
     int position = 0;
     for (std::size_t r = begin; r < end; ++r) {
