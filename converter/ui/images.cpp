@@ -2,13 +2,23 @@
 
 #include <QString>
 
+// The resources live in a static library: nothing would pull them into the program unless
+// registered by hand.
+static void RegisterResources() { Q_INIT_RESOURCE(soranix); }
+
 namespace soranix::ui {
 
 namespace {
 
+QString ImagePath(const char* name) {
+  static const bool registered = (RegisterResources(), true);
+  Q_UNUSED(registered);
+  return QStringLiteral(":/soranix/images/") + QString::fromLatin1(name);
+}
+
 QIcon FromList(std::initializer_list<const char*> names, int index) {
   if (index < 0 || index >= static_cast<int>(names.size())) return {};
-  return QIcon(QStringLiteral(":/soranix/images/") + QString::fromLatin1(names.begin()[index]));
+  return QIcon(ImagePath(names.begin()[index]));
 }
 
 }  // namespace
@@ -27,11 +37,11 @@ QIcon RoleImage(int role) {
 QIcon ProgramIcon() {
   QIcon icon;
   for (int size : {16, 32, 48, 128}) {
-    icon.addFile(QStringLiteral(":/soranix/images/soranix_%1.png").arg(size), QSize(size, size));
+    icon.addFile(ImagePath(QStringLiteral("soranix_%1.png").arg(size).toLatin1().constData()), QSize(size, size));
   }
   return icon;
 }
 
-QPixmap SplashPicture() { return QPixmap(QStringLiteral(":/soranix/images/splash.jpg")); }
+QPixmap SplashPicture() { return QPixmap(ImagePath("splash.jpg")); }
 
 }  // namespace soranix::ui

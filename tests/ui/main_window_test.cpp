@@ -83,6 +83,11 @@ class MainWindowTest : public QObject {
       QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     }
     QVERIFY(!form.E3->isVisible());
+    // The drawn images come from the resource file.
+    for (QAction* withImage : {form.LoadAction, form.ConvertAction, form.AbortAction, form.SaveAction, form.EditAction, form.DelAction}) {
+      QVERIFY2(!withImage->icon().pixmap(16, 16).isNull(), qPrintable(withImage->objectName()));
+    }
+    QVERIFY(form.SaveAsAction->icon().isNull());
     QCOMPARE(form.LoadAction->text(), QStringLiteral("開く(&O)..."));
     QCOMPARE(form.SaveAction->toolTip(), QStringLiteral("オリジナルデータの上書き更新"));
     // Tool bar: open | convert abort | edit exclude | save; no button for save as.
@@ -140,7 +145,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
     QCOMPARE(model->index(0, 6).data().toString(), QStringLiteral("湖西市新居町"));
     QVERIFY(model->index(0, 0).data(Qt::DecorationRole).isNull());
-    QVERIFY(!model->index(1, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(!model->index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(12, 12).isNull());
 
     // The delegate paints by the drawing rules: read the rendered cells.
     form.resize(1100, 400);
