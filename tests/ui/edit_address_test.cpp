@@ -10,6 +10,7 @@
 #include "results/results_list.h"
 #include "settings/sjis.h"
 #include "support.h"
+#include "ui/login_prompt.h"
 #include "ui/message_box.h"
 #include "ui/sjis_edit.h"
 
@@ -135,6 +136,33 @@ class EditAddressTest : public QObject {
     QCOMPARE(form.Password(), QStringLiteral("secret"));
     // The screen shows only the mask character.
     QVERIFY(!password->displayText().contains(QStringLiteral("secret")));
+  }
+
+  void loginPromptAsksAndReportsAnUnreachableServer() {
+    ui::LoginDialogPrompt prompt(nullptr);
+    db::DatabaseLogin login{"SYSDBA", "old"};
+    uitest::WhenModal<TLoginForm>([](TLoginForm* dialog) {
+      QCOMPARE(dialog->UserName(), QStringLiteral("SYSDBA"));
+      QVERIFY(dialog->Password().isEmpty());
+      uitest::Retype(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("OPERATOR"));
+      uitest::Type(dialog->findChild<QLineEdit*>(QStringLiteral("Edit2")), QStringLiteral("pw"));
+      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    QVERIFY(prompt.AskLogin(login));
+    QCOMPARE(login.UserName, std::string("OPERATOR"));
+    QCOMPARE(login.Password, std::string("pw"));
+
+    uitest::WhenModal<TLoginForm>([](TLoginForm* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click(); });
+    QVERIFY(!prompt.AskLogin(login));
+    QCOMPARE(login.Password, std::string("pw"));
+
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    prompt.ShowServerUnreachable();
+    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Error);
+    QCOMPARE(ui::MessageBox::History().back().text,
+             QStringLiteral("データベースサーバーに接続できません\nWndowsのコントロールパネルからFirebirdを起動するか、\n"
+                            "Firebird 1.0～2.0がインストールされているか確認してください。\n\n"
+                            "この問題が解決するまでは、本製品は使用できません。"));
   }
 };
 

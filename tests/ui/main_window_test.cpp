@@ -18,6 +18,7 @@
 #include "settings/sjis.h"
 #include "support.h"
 #include "ui/AboutInfo.h"
+#include "ui/splash.h"
 #include "ui/Main.h"
 #include "ui/desktop.h"
 #include "ui/message_box.h"
@@ -109,6 +110,23 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(form.ListView1->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(form.StatusPanel->text().isEmpty());
+  }
+
+  void splashClosesOneSecondAfterTheFirstActivation() {
+    TMainForm form;
+    form.FormCreate({});
+    auto splashes = [] {
+      int shown = 0;
+      for (QWidget* w : QApplication::topLevelWidgets()) shown += qobject_cast<TSplashForm*>(w) != nullptr;
+      return shown;
+    };
+    QCOMPARE(splashes(), 1);
+    QTest::qWait(1200);
+    QCOMPARE(splashes(), 1);  // not before the main window was activated
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE_WITH_TIMEOUT(splashes(), 0, 3000);
   }
 
   void logPaneAddsReplacesAndRemovesLines() {
