@@ -28,6 +28,9 @@ const char* const kBatchUsage =
     "  --output FILE            write a converted copy to FILE (replaced if it exists)\n"
     "  --overwrite              rewrite the source file after a backup with the extension .old\n"
     "  --embedded               open the work database with the embedded engine, not the server\n"
+    "  --reference              search and store the plain way (one full search a record, one\n"
+    "                           transaction a row): slow, for comparing results\n"
+    "  --timings                print the time of each phase and the peak memory at the end\n"
     "  --help                   show this text\n"
     "\n"
     "Exit status: 0 on success, 1 on an error, 2 on a usage error.\n";
@@ -65,6 +68,10 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
       options.overwrite = true;
     } else if (arg == "--embedded") {
       options.embedded = true;
+    } else if (arg == "--reference") {
+      options.reference = true;
+    } else if (arg == "--timings") {
+      options.timings = true;
     } else if (arg == "--source" || arg == "--data" || arg == "--report" || arg == "--output") {
       if (!value(text)) return std::nullopt;
       std::string& target = arg == "--source" ? options.settings.SourceFileName

@@ -16,6 +16,8 @@ struct BatchOptions {
   std::string outputFile;
   bool overwrite = false;
   bool embedded = false;
+  bool reference = false;  // search and store the plain way, one statement a record and a row
+  bool timings = false;    // print the time of each phase at the end
   bool help = false;
 };
 

@@ -1,12 +1,16 @@
 // soranix-batch: the converter without its window, for scripts and large files.
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <iostream>
 
 #include "batch/batch_host.h"
 #include "batch/batch_options.h"
+#include "batch/timed_work_table.h"
 #include "data/conversion_data.h"
 #include "db/work_database.h"
 #include "engine/conversion_run.h"
@@ -48,7 +52,8 @@ int main(int argc, char** argv) {
     const db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
     db::WorkDatabase database(db::WorkDatabasePath(), options->embedded ? db::EngineMode::Embedded : dbSettings.Mode, host);
     database.Login() = dbSettings.Login;
-    DatabaseWorkTable table(database);
+    DatabaseWorkTable plainTable(database);
+    TimedWorkTable table(plainTable);
     ResultsList results;
     const std::string dataFile = options->dataFile;
     ConversionRun run(host, results, settings, table, [dataFile] {
@@ -64,8 +69,21 @@ int main(int argc, char** argv) {
       if (std::string e = ExportReport(settings, results, host, host); !e.empty()) return Fail(e);
     }
     host.QueueFileName(options->outputFile);
+    const auto writeStart = std::chrono::steady_clock::now();
     const std::string e = options->overwrite ? Overwrite(settings, results, host, host) : SaveAs(settings, results, host, host);
     if (!e.empty()) return Fail(e);
+    PhaseTime write{1, std::chrono::steady_clock::now() - writeStart};
+    if (options->timings) {
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      std::cerr << "timings (" << (options->reference ? "reference" : "fast") << " mode, " << results.Count() << " results)\n";
+      for (const auto& [name, phase] : {std::pair{"connect", table.connect}, {"load", table.load}, {"prepare", table.prepare},
+                                        {"search", table.search}, {"store", table.store}, {"commit", table.commit},
+                                        {"disconnect", table.disconnect}, {"write-back", write}}) {
+        std::cerr << "  " << phase.Describe(name) << '\n';
+      }
+      std::cerr << "  peak memory  " << usage.ru_maxrss / 1024 << " MiB\n";
+    }
     if (!host.Flags().ResultsSaved) return Fail("the converted file was not written");
     database.ClearCustomerRows();
   } catch (const std::exception& e) {

@@ -61,6 +61,7 @@ RunOutcome ConversionRun::Run() {
     const ConversionDataFile data = loadData_();
     if (!data.ok()) throw std::runtime_error(data.error);
     host_.LogReplaceLast("■変換データ読み込み完了");
+    table_.PrepareSearches(data.lines);
 
     host_.LogAdd("□データ解析を開始します...");
     host_.LogAdd("□検索中...");

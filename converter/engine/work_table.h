@@ -18,6 +18,9 @@ class WorkTable {
   virtual bool TransactionActive() const = 0;
   virtual void Commit() = 0;
   virtual void LoadCustomerRows(const ImportSettings& settings) = 0;
+  // Called once the merger list is read, before the first search: a table that indexes
+  // its rows for the searches to come can prepare here.
+  virtual void PrepareSearches(const std::vector<std::string>& /*dataLines*/) {}
   virtual std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) = 0;
   virtual void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) = 0;
 };

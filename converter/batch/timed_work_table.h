@@ -1,0 +1,53 @@
+#pragma once
+// A work table that times every call of the one it wraps, for the batch converter's
+// --timings report.
+
+#include <chrono>
+#include <string>
+
+#include "engine/work_table.h"
+
+namespace soranix {
+
+struct PhaseTime {
+  std::size_t calls = 0;
+  std::chrono::steady_clock::duration total{};
+  std::string Describe(const char* name) const;
+};
+
+class TimedWorkTable : public WorkTable {
+ public:
+  explicit TimedWorkTable(WorkTable& inner) : inner_(inner) {}
+
+  void Connect() override { Time(connect, [&] { inner_.Connect(); }); }
+  void Disconnect() override { Time(disconnect, [&] { inner_.Disconnect(); }); }
+  bool TransactionActive() const override { return inner_.TransactionActive(); }
+  void Commit() override { Time(commit, [&] { inner_.Commit(); }); }
+  void PrepareSearches(const std::vector<std::string>& dataLines) override {
+    Time(prepare, [&] { inner_.PrepareSearches(dataLines); });
+  }
+  void LoadCustomerRows(const ImportSettings& settings) override { Time(load, [&] { inner_.LoadCustomerRows(settings); }); }
+  std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
+    std::vector<RowInput> rows;
+    Time(search, [&] { rows = inner_.FindCandidates(prefecture, oldName2); });
+    return rows;
+  }
+  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
+    Time(store, [&] { inner_.StoreNewAddress(lineIndex, parts); });
+  }
+
+  PhaseTime connect, disconnect, commit, prepare, load, search, store;
+
+ private:
+  template <class F>
+  void Time(PhaseTime& phase, F work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    phase.total += std::chrono::steady_clock::now() - start;
+    ++phase.calls;
+  }
+
+  WorkTable& inner_;
+};
+
+}  // namespace soranix

@@ -1,0 +1,57 @@
+#include "engine/address_index.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "settings/sjis.h"
+#include "test_text.h"
+
+using namespace soranix;
+
+TEST(PatternMatcher, AgreesWithTheCharacterAwareSearch) {
+  // Random texts over a small alphabet of bytes that make lead/trail confusions likely.
+  const std::string alphabet = "\x83\x5C\x95\x81\x40\\a@";
+  std::mt19937 random(42);
+  auto randomText = [&](std::size_t maxLength) {
+    std::string text;
+    const std::size_t length = random() % (maxLength + 1);
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    return text;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> patterns;
+    for (int i = 0; i < 6; ++i) {
+      std::string pattern = randomText(3);
+      if (!pattern.empty() && std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
+    }
+    const PatternMatcher matcher(patterns);
+    for (int t = 0; t < 20; ++t) {
+      const std::string text = randomText(12);
+      std::vector<std::uint32_t> found;
+      matcher.Find(text, found);
+      for (std::uint32_t id = 0; id < patterns.size(); ++id) {
+        const bool expected = sjis::Contains(text, patterns[id]);
+        EXPECT_EQ(std::binary_search(found.begin(), found.end(), id), expected);
+      }
+    }
+  }
+}
+
+TEST(AddressIndex, FindsRowsThroughTheirCurrentAddress) {
+  AddressIndex index;
+  index.AddRow(0, S("長野県北山郡南川町"));
+  index.AddRow(1, S("長野県東原市中野"));
+  index.AddRow(2, S("ソ\\南川町"));  // 南川町 without the prefecture
+  index.AddRow(3, "");
+  index.SetSearchTexts({S("長野県"), S("南川町"), "\\", ""});
+  EXPECT_EQ(index.Candidates(S("長野県"), S("南川町")), (std::vector<long>{0}));
+  EXPECT_EQ(index.Candidates("", S("南川町")), (std::vector<long>{0, 2}));
+  EXPECT_EQ(index.Candidates("", ""), (std::vector<long>{0, 1, 2, 3}));
+  EXPECT_EQ(index.Candidates("", "\\"), (std::vector<long>{2}));  // the 0x5C of ソ is no match
+  EXPECT_EQ(index.Candidates(S("長野県"), S("中野")), (std::vector<long>{1}));  // a text it was not told of
+
+  index.UpdateRow(0, S("長野県東原市南川"));
+  index.UpdateRow(1, S("長野県東原市南川町"));
+  EXPECT_EQ(index.Candidates(S("長野県"), S("南川町")), (std::vector<long>{1}));
+}

@@ -1,0 +1,56 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "../core/test_text.h"
+#include "target_settings.h"
+#include "updater_paths.h"
+
+using namespace tornel;
+
+TEST(UpdaterPaths, NamesBesideTheExecutable) {
+  struct Case {
+    QString executable;
+    QString settings;
+    QString information;
+  };
+  const Case cases[] = {
+      {QStringLiteral("/opt/s/tornel"), QStringLiteral("/opt/s/tornel.ini"), QStringLiteral("/opt/s/torneltmp")},
+      {QStringLiteral("/opt/s/tornel.exe"), QStringLiteral("/opt/s/tornel.ini"), QStringLiteral("/opt/s/torneltmp")},
+      {QStringLiteral("/opt/s.1/tornel"), QStringLiteral("/opt/s.1/tornel.ini"), QStringLiteral("/opt/s.1/torneltmp")},
+  };
+  for (const auto& c : cases) {
+    const UpdaterPaths paths(c.executable);
+    EXPECT_EQ(paths.SettingsFile(), c.settings);
+    EXPECT_EQ(paths.InformationFile(), c.information);
+  }
+  EXPECT_EQ(UpdaterPaths(QStringLiteral("/opt/s/tornel")).NumberedFile(12), QStringLiteral("/opt/s/12"));
+}
+
+TEST(TargetSettings, ReadsTwoShiftJisLines) {
+  QTemporaryDir folder;
+  const auto write = [&](const std::string& bytes) {
+    QFile file(folder.filePath(QStringLiteral("tornel.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  };
+  const QString path = folder.filePath(QStringLiteral("tornel.ini"));
+
+  write(S("ソラニア") + "\r\nbin\\soranix\r\nignored\r\n");
+  auto read = ReadTargetSettings(path);
+  EXPECT_TRUE(read.error.isEmpty());
+  EXPECT_EQ(read.settings.programName, S("ソラニア"));
+  EXPECT_EQ(read.settings.programFile, "bin\\soranix");
+  EXPECT_EQ(ProgramPath(UpdaterPaths(folder.filePath(QStringLiteral("tornel"))), read.settings.programFile), folder.path() + QStringLiteral("/bin/soranix"));
+
+  write(S("ソラニア"));
+  read = ReadTargetSettings(path);
+  EXPECT_TRUE(read.error.isEmpty());
+  EXPECT_EQ(read.settings.programName, "");
+  EXPECT_EQ(read.settings.programFile, "");
+
+  QFile::remove(path);
+  read = ReadTargetSettings(path);
+  EXPECT_TRUE(read.error.contains(path));
+  EXPECT_EQ(read.settings.programFile, "");
+}

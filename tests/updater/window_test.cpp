@@ -1,0 +1,202 @@
+// The window TForm1 over a real HTTP server on 127.0.0.1 (QT_QPA_PLATFORM=offscreen).
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "message_box.h"
+#include "test_support.h"
+#include "tornelMain.h"
+
+using namespace tornel;
+using namespace tornel::test;
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void opensIdleWithItsControls();
+  void missingSettingsFileIsReportedAndNoTargetMatches();
+  void successfulUpdateClosesAndStartsTheProgram();
+  void failedFetchReturnsToIdle();
+  void abortButtonStopsASlowTransfer();
+  void closingDuringARunAbortsItFirst();
+
+ private:
+  template <typename T>
+  T* Control(const char* name) const {
+    return form_->findChild<T*>(QLatin1String(name));
+  }
+  QStringList Log() const { return Control<QPlainTextEdit>("Memo1")->toPlainText().split(QLatin1Char('\n')); }
+  void Start(const QString& address);
+  // Calls action once the slow file (200000 bytes) has begun to arrive.
+  void WhenBytesArrive(std::function<void()> action);
+  void Serve(const QString& name, const QByteArray& bytes);
+  QString File(const QString& name) const { return server_.Url(QStringLiteral("/files/") + name); }
+
+  QTemporaryDir served_;
+  TestServer server_;
+  std::unique_ptr<UpdaterFolder> folder_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void WindowTest::initTestCase() {
+  message_box::SetRecording(true);
+  QVERIFY(server_.Start(served_.path()));
+  Serve(QStringLiteral("soranix.new"), "new soranix");
+  Serve(QStringLiteral("big"), RandomBytes(200000, 5));
+  Serve(QStringLiteral("update.txt"), Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("soranix.new")) + QStringLiteral(",soranix,") + HexMD5("new soranix")}));
+}
+
+void WindowTest::init() {
+  folder_ = std::make_unique<UpdaterFolder>();
+  QVERIFY(QFile::copy(QStringLiteral(STANDIN_EXECUTABLE), folder_->Path(QStringLiteral("soranix"))));
+  form_ = std::make_unique<TForm1>(folder_->Paths());
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void WindowTest::cleanup() {
+  form_.reset();
+  folder_.reset();
+  message_box::TakeRecorded();
+}
+
+void WindowTest::Serve(const QString& name, const QByteArray& bytes) {
+  QFile file(served_.filePath(name));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void WindowTest::Start(const QString& address) {
+  Control<QLineEdit>("Edit1")->setText(address);
+  QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);  // returns when the run has ended
+}
+
+void WindowTest::WhenBytesArrive(std::function<void()> action) {
+  auto* poll = new QTimer(form_.get());
+  connect(poll, &QTimer::timeout, poll, [this, poll, action] {
+    if (!Control<QLabel>("Label2")->text().endsWith(QStringLiteral(" / 200000 バイト 受信中..."))) return;
+    poll->stop();
+    poll->deleteLater();
+    action();
+  });
+  poll->start(5);
+}
+
+void WindowTest::opensIdleWithItsControls() {
+  QCOMPARE(form_->windowTitle(), QStringLiteral("ソラニア・アップデート"));
+  QCOMPARE(form_->size(), QSize(513, 298));
+  QCOMPARE(Control<QLabel>("Label1")->text(), QStringLiteral("送られたURLを入力してください。"));
+  QCOMPARE(Control<QLineEdit>("Edit1")->text(), QString());
+  QCOMPARE(Control<QPushButton>("Button1")->text(), QStringLiteral("開始(&S)"));
+  QCOMPARE(Control<QPushButton>("Button2")->text(), QStringLiteral("中止(&A)"));
+  QVERIFY(Control<QPushButton>("Button1")->isEnabled());
+  QVERIFY(!Control<QPushButton>("Button2")->isEnabled());
+  QCOMPARE(Control<QLabel>("Label2")->text(), QString());
+  QCOMPARE(Control<QProgressBar>("ProgressBar1")->maximum(), 100);
+  QCOMPARE(Control<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+  QVERIFY(message_box::TakeRecorded().isEmpty());
+}
+
+void WindowTest::missingSettingsFileIsReportedAndNoTargetMatches() {
+  form_.reset();
+  QFile::remove(folder_->Path(QStringLiteral("tornel.ini")));
+  form_ = std::make_unique<TForm1>(folder_->Paths());
+  auto shown = message_box::TakeRecorded();
+  QCOMPARE(shown.size(), 1);
+  QCOMPARE(shown[0].title, QStringLiteral("エラー"));
+  QVERIFY(shown[0].text.contains(folder_->Path(QStringLiteral("tornel.ini"))));
+
+  form_->show();
+  Start(File(QStringLiteral("update.txt")));
+  shown = message_box::TakeRecorded();
+  QCOMPARE(shown.size(), 1);
+  QCOMPARE(shown[0].title, QStringLiteral("警告"));
+  QCOMPARE(shown[0].text, QStringLiteral("アップデート対象が異なります"));
+  QCOMPARE(Log().last(), QStringLiteral("操作を中断しました"));
+}
+
+void WindowTest::successfulUpdateClosesAndStartsTheProgram() {
+  Start(File(QStringLiteral("update.txt")));
+  const auto shown = message_box::TakeRecorded();
+  QCOMPARE(shown.size(), 1);
+  QCOMPARE(shown[0].title, QStringLiteral("情報"));
+  QCOMPARE(shown[0].text, QStringLiteral("ソラニアを起動します"));
+  QVERIFY(Log().contains(QStringLiteral("更新が終了しました")));
+  QVERIFY(!form_->isVisible());
+  QVERIFY(form_->LaunchRequested());
+  QCOMPARE(folder_->Read(QStringLiteral("soranix")), QByteArray("new soranix"));
+
+  // The new "program" is no program; put the stand-in back to see that it is started.
+  QFile::remove(folder_->Path(QStringLiteral("soranix")));
+  QVERIFY(QFile::copy(QStringLiteral(STANDIN_EXECUTABLE), folder_->Path(QStringLiteral("soranix"))));
+  QVERIFY(QFile::exists(folder_->Path(QStringLiteral("torneltmp"))));
+  form_.reset();
+  QVERIFY(!QFile::exists(folder_->Path(QStringLiteral("torneltmp"))));
+  QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder_->Path(QStringLiteral("standin-ran"))), 10000);
+}
+
+void WindowTest::failedFetchReturnsToIdle() {
+  Start(File(QStringLiteral("none.txt")));
+  const auto shown = message_box::TakeRecorded();
+  QCOMPARE(shown.size(), 1);
+  QCOMPARE(shown[0].title, QStringLiteral("エラー"));
+  QCOMPARE(shown[0].text, QStringLiteral("ファイルの受信に失敗しました"));
+  QCOMPARE(Log().last(), QStringLiteral("操作を中断しました"));
+  QVERIFY(Control<QPushButton>("Button1")->isEnabled());
+  QVERIFY(!Control<QPushButton>("Button2")->isEnabled());
+  QVERIFY(form_->isVisible());
+  QVERIFY(!form_->LaunchRequested());
+}
+
+void WindowTest::abortButtonStopsASlowTransfer() {
+  Serve(QStringLiteral("slow.txt"), Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,\"\"")}));
+  bool buttonsDuringTheRun = false;
+  WhenBytesArrive([&] {
+    buttonsDuringTheRun = !Control<QPushButton>("Button1")->isEnabled() && Control<QPushButton>("Button2")->isEnabled();
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+  });
+  Start(File(QStringLiteral("slow.txt")));
+
+  QVERIFY(buttonsDuringTheRun);
+  const auto shown = message_box::TakeRecorded();
+  QCOMPARE(shown.size(), 1);
+  QCOMPARE(shown[0].title, QStringLiteral("情報"));
+  QCOMPARE(shown[0].text, QStringLiteral("ファイルの受信を中断しました"));
+  QCOMPARE(Log().last(), QStringLiteral("操作を中断しました"));
+  QVERIFY(Control<QPushButton>("Button1")->isEnabled());
+  QVERIFY(!Control<QPushButton>("Button2")->isEnabled());
+  QVERIFY(!QFile::exists(folder_->Path(QStringLiteral("1"))));
+
+  Start(File(QStringLiteral("update.txt")));
+  QVERIFY(form_->LaunchRequested());
+  QCOMPARE(folder_->Read(QStringLiteral("soranix")), QByteArray("new soranix"));
+  QFile::remove(folder_->Path(QStringLiteral("soranix")));
+  QVERIFY(QFile::copy(QStringLiteral(STANDIN_EXECUTABLE), folder_->Path(QStringLiteral("soranix"))));
+}
+
+void WindowTest::closingDuringARunAbortsItFirst() {
+  Serve(QStringLiteral("slow2.txt"), Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,\"\"")}));
+  WhenBytesArrive([this] { form_->close(); });
+  Start(File(QStringLiteral("slow2.txt")));
+
+  QVERIFY(!form_->isVisible());
+  QVERIFY(!form_->LaunchRequested());
+  const auto shown = message_box::TakeRecorded();
+  QCOMPARE(shown.size(), 1);
+  QCOMPARE(shown[0].text, QStringLiteral("ファイルの受信を中断しました"));
+  QVERIFY(QFileInfo(folder_->Path(QStringLiteral("soranix"))).size() > 0);
+  QVERIFY(folder_->Read(QStringLiteral("soranix")) != RandomBytes(200000, 5));
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -1,0 +1,201 @@
+// mergerlist_check: converts a sample of real addresses, written as they stood before their
+// mergers, with a merger list, and counts how many come out exactly as the postal data write
+// them today.
+//
+//   mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE] [--examples N]
+//
+// LIST is the readable list (UTF-8); SAMPLE has one address a line, tab-separated: prefecture,
+// old parts 1-3, expected address, expected prefecture and municipality, a label (all UTF-8).
+// Exits 1 when the overall share of exact matches is below SHARE (default 0.95).
+
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/conversion_data.h"
+#include "replay.h"
+#include "settings/sjis.h"
+
+namespace {
+
+using namespace soranix;
+
+struct SampleRow {
+  std::string prefecture;  // UTF-8, for the report
+  std::string expected;    // Shift-JIS
+  std::string expectedCity;
+  std::string label;       // UTF-8
+};
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+bool ToSjis(const std::string& utf8, std::string& out, const std::string& where) {
+  auto converted = sjis::FromUtf8(utf8);
+  if (!converted) {
+    std::cerr << where << ": not UTF-8, or a character that Shift-JIS cannot hold\n";
+    return false;
+  }
+  out = std::move(*converted);
+  return true;
+}
+
+bool ReadList(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "mergerlist_check: cannot open " << path << "\n";
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  lines = SplitLines(buffer.str());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!ToSjis(lines[i], lines[i], path + ": line " + std::to_string(i))) return false;
+  }
+  return true;
+}
+
+bool ReadSample(const std::string& path, std::vector<mergerlist::ReplayRow>& rows, std::vector<SampleRow>& samples) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "mergerlist_check: cannot open " << path << "\n";
+    return false;
+  }
+  std::string line;
+  for (std::size_t number = 1; std::getline(in, line); ++number) {
+    const auto fields = SplitTabs(line);
+    const std::string where = path + ": line " + std::to_string(number);
+    if (fields.size() != 7) {
+      std::cerr << where << ": needs seven tab-separated fields\n";
+      return false;
+    }
+    mergerlist::ReplayRow row;
+    SampleRow sample{fields[0], {}, {}, fields[6]};
+    for (int i = 0; i < 3; ++i) {
+      if (!ToSjis(fields[1 + i], row.address[i], where)) return false;
+    }
+    if (!ToSjis(fields[4], sample.expected, where) || !ToSjis(fields[5], sample.expectedCity, where)) return false;
+    rows.push_back(std::move(row));
+    samples.push_back(std::move(sample));
+  }
+  return true;
+}
+
+enum class Miss { Unchanged, AmongAlternatives, OtherMunicipality, RestDiffers };
+
+const char* MissName(Miss miss) {
+  switch (miss) {
+    case Miss::Unchanged: return "left unchanged (no record found the address)";
+    case Miss::AmongAlternatives: return "right address offered among alternatives, another one applied";
+    case Miss::OtherMunicipality: return "wrong municipality (or ward)";
+    case Miss::RestDiffers: return "right municipality, rest of the address differs";
+  }
+  return "";
+}
+
+Miss Classify(const mergerlist::ReplayRow& row, const SampleRow& sample, const std::string& result) {
+  if (row.changes == 0) return Miss::Unchanged;
+  for (const std::string& offered : row.offered) {
+    if (offered == sample.expected) return Miss::AmongAlternatives;
+  }
+  if (!result.starts_with(sample.expectedCity)) return Miss::OtherMunicipality;
+  return Miss::RestDiffers;
+}
+
+int Usage() {
+  std::cerr << "usage: mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE] [--examples N]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> paths;
+  mergerlist::ReplayRange range{Date{1999, 4, 1}, Today()};
+  double minimum = 0.95;
+  std::size_t examples = 5;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if ((arg == "--from" || arg == "--to") && hasValue) {
+      const auto date = ParseDate(argv[++i]);
+      if (!date) return Usage();
+      (arg == "--from" ? range.from : range.to) = *date;
+    } else if (arg == "--min" && hasValue) {
+      minimum = std::stod(argv[++i]);
+    } else if (arg == "--examples" && hasValue) {
+      examples = std::stoul(argv[++i]);
+    } else if (arg.starts_with("--")) {
+      return Usage();
+    } else {
+      paths.push_back(arg);
+    }
+  }
+  if (paths.size() != 2) return Usage();
+
+  std::vector<std::string> lines;
+  std::vector<mergerlist::ReplayRow> rows;
+  std::vector<SampleRow> samples;
+  if (!ReadList(paths[0], lines) || !ReadSample(paths[1], rows, samples)) return 2;
+  if (rows.empty()) {
+    std::cerr << "mergerlist_check: the sample is empty\n";
+    return 2;
+  }
+  const std::string error = mergerlist::Replay(lines, range, rows);
+  if (!error.empty()) {
+    std::cerr << "mergerlist_check: " << sjis::ToUtf8(error) << "\n";
+    return 2;
+  }
+
+  struct Tally {
+    std::size_t total = 0;
+    std::size_t exact = 0;
+  };
+  std::map<std::string, Tally> byPrefecture;
+  std::map<Miss, std::vector<std::size_t>> misses;
+  Tally all;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string result = rows[i].address[0] + rows[i].address[1] + rows[i].address[2];
+    Tally& tally = byPrefecture[samples[i].prefecture];
+    ++tally.total;
+    ++all.total;
+    if (result == samples[i].expected) {
+      ++tally.exact;
+      ++all.exact;
+    } else {
+      misses[Classify(rows[i], samples[i], result)].push_back(i);
+    }
+  }
+
+  auto share = [](const Tally& t) { return 100.0 * static_cast<double>(t.exact) / static_cast<double>(t.total); };
+  std::cout << std::fixed << std::setprecision(1);
+  std::cout << "prefecture\texact\tsample\tshare %\n";
+  for (const auto& [prefecture, tally] : byPrefecture) {
+    std::cout << prefecture << "\t" << tally.exact << "\t" << tally.total << "\t" << share(tally) << "\n";
+  }
+  std::cout << "all\t" << all.exact << "\t" << all.total << "\t" << share(all) << "\n\nmisses:\n";
+  for (const auto& [miss, indices] : misses) {
+    std::cout << "  " << MissName(miss) << ": " << indices.size() << "\n";
+    for (std::size_t k = 0; k < indices.size() && k < examples; ++k) {
+      const std::size_t i = indices[k];
+      const auto& a = rows[i].address;
+      std::cout << "    " << samples[i].label << ": got " << sjis::ToUtf8(a[0] + a[1] + a[2]) << ", expected "
+                << sjis::ToUtf8(samples[i].expected) << "\n";
+    }
+  }
+  const bool ok = share(all) >= 100.0 * minimum;
+  std::cout << "\noverall " << share(all) << "% " << (ok ? ">=" : "<") << " " << 100.0 * minimum << "%\n";
+  return ok ? 0 : 1;
+}

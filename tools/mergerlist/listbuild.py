@@ -1,0 +1,334 @@
+"""Turns the changes of the official table into merger records, looking up in the postal
+data how each former municipality is written inside the municipality that holds it now."""
+
+import csv
+import glob
+import os
+import re
+from collections import defaultdict
+
+import estat
+
+SUFFIXES = ("町", "村", "市")
+
+
+def stem(name):
+    """The former name without its 町, 村 or 市, when two or more characters remain."""
+    return name[:-1] if name.endswith(SUFFIXES) and len(name) >= 3 else ""
+
+
+class Record:
+    def __init__(self, date, pref, old1, old2, new1, new2, new_pref="", exclusions=(), subrules=(), source=""):
+        self.date, self.pref = date, pref
+        self.old1, self.old2, self.new1, self.new2 = old1, old2, new1, new2
+        self.new_pref, self.exclusions, self.subrules, self.source = new_pref, list(exclusions), list(subrules), source
+        self.is_merger = False  # a record of one former municipality, which other records must not touch
+
+    def result(self):
+        """What the record writes in place of its old names."""
+        return self.new1 + self.new2 if self.old1 else self.new2
+
+    def fires_guard(self):
+        """Whether the converter's already-converted test would take an unconverted address
+        of this record for a converted one."""
+        text = self.pref + self.old1 + self.old2
+        return bool(self.new1) and bool(self.new2) and self.new1 in text and self.new2 in text and (
+            self.old1 != self.new1 or self.old2 != self.new2)
+
+    def fields(self):
+        fields = [self.pref, self.old1, self.old2, self.new1, self.new2, self.date.replace("-", "/")]
+        if self.new_pref or self.exclusions:
+            fields += ["", self.new_pref] + self.exclusions
+        return fields
+
+
+class Placement:
+    """Where a former municipality's addresses lie today."""
+
+    def __init__(self):
+        self.trace = ""  # what of the former name the town areas keep: the name, its stem or nothing
+        self.city = ""  # the municipality text the record writes (a designated city with its ward)
+        self.ward_rules = []  # (place, replacement) when the ward depends on the place
+        self.areas = []  # the former's town areas today, when the postal data show them
+        self.note = ""
+
+
+class ListBuilder:
+    def __init__(self, data_dir, postal, since):
+        self.postal = postal
+        self.changes, self.designations, self.problems = estat.load_changes(
+            os.path.join(data_dir, "estat-haichi.csv"), since)
+        self.changes = _order_same_day(self.changes)
+        self.undecided = list(self.problems)
+        self._postal_counties = _postal_counties(data_dir, postal)
+        self._reported = set()
+        self.ward_names = _ward_names(os.path.join(data_dir, "estat-haichi.csv"))
+
+    # --- names -------------------------------------------------------------------------
+
+    def county(self, m, fallback=None):
+        """The county that addresses write before a town or village; the table gives the
+        subprefecture for Hokkaido, so the postal data fill it in."""
+        if m.county or m.name.endswith(("市", "区")):
+            return m.county
+        county = self._postal_counties.get((m.pref, m.name, m.code)) or self._postal_counties.get((m.pref, m.name))
+        if county is None and fallback is not None:
+            county = self.county(fallback)
+            if county and (m.code, "fallback") not in self._reported:
+                self._reported.add((m.code, "fallback"))
+                self.undecided.append(f"{m}: county not in the postal data; taken from {fallback} ({county})")
+            return county
+        if county is None:
+            if m.code not in self._reported:
+                self._reported.add(m.code)
+                self.undecided.append(f"{m}: county not found in the postal data; written without one")
+            return ""
+        return county
+
+    def text(self, m):
+        return self.county(m) + m.name
+
+    def final(self, index):
+        """The municipality that holds the change's new municipality today."""
+        current, date = self.changes[index].new, self.changes[index].date
+        for later in self.changes[index + 1:]:
+            if later.old.code == current.code and later.old.name == current.name and later.date >= date:
+                current, date = later.new, later.date
+        return current
+
+    # --- placement ---------------------------------------------------------------------
+
+    def place(self, change, final):
+        """How the former municipality of a merger is written inside `final` today."""
+        old, placement = change.old, Placement()
+        final_text = self.text(final)
+        cities = self.postal.city_texts(final.pref, final_text)
+        areas = self.postal.areas_of(final.pref, final_text)
+        if not cities:
+            self.undecided.append(f"{change.date} {old} -> {final}: not in the postal data")
+            return placement
+        designated = cities != [final_text]
+        same_city = change.new.name == final.name and change.new.pref == final.pref
+        placement.city = self.text(change.new)
+
+        short = stem(old.name)
+        # A designated city's ward named after the former municipality holds its addresses.
+        own_ward = [c for c in cities if designated and short and c[len(final_text):] == short + "区"]
+        full = [a for a in areas if a.name.startswith(old.name)]
+        stemmed = [a for a in areas if short and a.name.startswith(short) and not a.name.startswith(old.name)]
+        if own_ward:
+            pass
+        elif full:
+            placement.trace, placement.areas = old.name, full
+        elif stemmed:
+            placement.trace, placement.areas = short, stemmed
+        if not (designated and same_city):
+            return placement
+
+        if placement.areas:
+            wards = sorted({a.city for a in placement.areas})
+        elif own_ward:
+            wards = own_ward
+            placement.areas = [a for a in areas if a.city == own_ward[0]]
+        else:
+            wards = cities
+        if len(wards) == 1:
+            placement.city = wards[0]
+            return placement
+        if not placement.trace and change.date < self.designation_date(final):
+            # The city had no wards yet: the record that brings them puts each place in its ward.
+            placement.city = final_text
+            return placement
+        # The ward depends on the place: one sub-rule a town area, all of them when the
+        # former's areas cannot be told apart.
+        placement.city = final_text
+        chosen = placement.areas if placement.trace else areas
+        placement.ward_rules = ward_rules(final_text, chosen, placement.trace)
+        placement.note = "ward by place" if placement.trace else "ward by place (whole city)"
+        return placement
+
+    def designation_date(self, city):
+        dates = [d.date for d in self.designations if (d.old.pref, d.old.name) == (city.pref, city.name)]
+        return min(dates) if dates else ""
+
+    # --- records -----------------------------------------------------------------------
+
+    def records(self):
+        records, placements = [], []
+        for index, change in enumerate(self.changes):
+            final = self.final(index)
+            placement = self.place(change, final) if change.kind == estat.MERGER else Placement()
+            if change.kind != estat.MERGER:
+                placement.city = self.text(change.new)
+            placements.append((change, final, placement))
+            records.extend(self.change_records(change, placement))
+        for designation in self.designations:
+            records.append(self.designation_record(designation))
+        records.extend(self.manual_records())
+        records.sort(key=lambda r: r.date)  # stable: same-day records keep their order
+        add_collision_exclusions(records)
+        return records, placements
+
+    def change_records(self, change, placement):
+        old, new = change.old, change.new
+        new_pref = new.pref if new.pref != old.pref else ""
+        old_county = self.county(old, fallback=new)
+        source = f"{change.date} {change.reason}"
+        city, trace = placement.city, placement.trace
+        subrules = []
+        if placement.ward_rules:
+            subrules = [("#", place, replacement) for place, replacement in placement.ward_rules]
+            if trace:
+                subrules.append(("#", "", trace))
+            trace = ""
+        new_county = self.county(new) if not new.name.endswith("市") else ""
+        if old_county and new_county and city.startswith(new_county):
+            # A town or village into a town or village: the county stays or changes, the
+            # new name comes before what is left of the old one.
+            record = Record(change.date, old.pref, old_county, old.name, new_county,
+                            city[len(new_county):] + trace, new_pref, subrules=subrules, source=source)
+            if record.fires_guard():  # 西有田町 -> 有田町: the new name is part of the old one
+                record = Record(change.date, old.pref, old_county, old.name, city, trace, new_pref,
+                                subrules=subrules, source=source)
+        elif old_county:
+            record = Record(change.date, old.pref, old_county, old.name, city, trace, new_pref,
+                            subrules=subrules, source=source)
+        else:
+            # A former city: no county to replace, the new municipality goes into the second name.
+            record = Record(change.date, old.pref, "", old.name, city, city + trace, new_pref,
+                            subrules=subrules, source=source)
+        if record.fires_guard():
+            self.undecided.append(f"{source}: the record takes its own old addresses for converted ones")
+        record.is_merger = True
+        return [record]
+
+    def designation_record(self, designation):
+        city = designation.old
+        areas = self.postal.areas_of(city.pref, city.name)
+        wards = sorted(self.ward_names.get((city.pref, city.name), set()) | set(self.postal.city_texts(city.pref, city.name)))
+        # A ward may stand in another address part than the city: its bare name counts too,
+        # unless a town area of the city holds it.
+        bare = [w[len(city.name):] for w in wards]
+        wards += [b for b in bare if not any(b in a.name for a in areas)]
+        # No first new name: with old and new names alike, it would mark every row as converted.
+        return Record(designation.date, city.pref, "", city.name, "", city.name,
+                      exclusions=wards, subrules=[("#", p, r) for p, r in ward_rules(city.name, areas, "")],
+                      source=f"{designation.date} {designation.reason}")
+
+    def manual_records(self):
+        """Changes the table words so that no pattern reads them."""
+        records = []
+        # 上九一色村 was split: 梯 and 古関 went to 甲府市, 精進, 本栖 and 富士ヶ嶺 to 富士河口湖町.
+        records.append(Record("2006-03-01", "山梨県", "西八代郡", "上九一色村", "", "", subrules=[
+            ("#", "梯", "甲府市梯町"), ("#", "古関", "甲府市古関町"),
+            ("#", "精進", "南都留郡富士河口湖町精進"), ("#", "本栖", "南都留郡富士河口湖町本栖"),
+            ("#", "富士ヶ嶺", "南都留郡富士河口湖町富士ケ嶺"), ("#", "富士ケ嶺", "南都留郡富士河口湖町富士ケ嶺")],
+            source="2006-03-01 上九一色村の分割編入 (甲府市, 富士河口湖町)"))
+        records.append(Record("2006-03-01", "山梨県", "東八代郡", "中道町", "甲府市", "",
+                              source="2006-03-01 中道町が甲府市に編入"))
+        # 浜松市 went from seven wards to three.
+        sanpogahara = ("初生町", "三方原町", "東三方町", "豊岡町", "三幸町", "大原町", "根洗町")
+        for ward in ("中区", "東区", "西区", "南区"):
+            records.append(Record("2024-01-01", "静岡県", "", "浜松市" + ward, "浜松市中央区", "浜松市中央区",
+                                  source="2024-01-01 浜松市の区の再編"))
+        records.append(Record("2024-01-01", "静岡県", "", "浜松市北区", "浜松市", "浜松市",
+                              subrules=[("#", p, "中央区" + p) for p in sanpogahara] + [("#", "", "浜名区")],
+                              source="2024-01-01 浜松市の区の再編 (北区は三方原地区が中央区、他は浜名区)"))
+        records.append(Record("2024-01-01", "静岡県", "", "浜松市浜北区", "浜松市浜名区", "浜松市浜名区",
+                              source="2024-01-01 浜松市の区の再編"))
+        return records
+
+
+def add_collision_exclusions(records):
+    """A record rewrites every row that holds its second old name, even without its county.
+    Rows of other places that hold that name are kept away from it: a longer old name around
+    it (上平村 for 平村), the same name in another county (宍粟郡一宮町 for 津名郡一宮町) and
+    what another record wrote that contains it (三次市三和町 for 神石郡三和町), unless that
+    is the record's own old names, which a chain of changes takes further."""
+    by_pref = defaultdict(list)
+    for record in records:
+        if record.is_merger:
+            by_pref[record.pref].append(record)
+    for group in by_pref.values():
+        for record in group:
+            name, own_old, own_result = record.old2, record.old1 + record.old2, record.result()
+            words = []
+            for other in group:
+                if other is record:
+                    continue
+                if name in other.old2 and other.old2 != name:
+                    words.append(other.old2)
+                elif other.old2 == name and other.old1 != record.old1 and other.old1:
+                    words.append(other.old1 + other.old2)
+                result = other.result()
+                # A result that holds this record's own old names is one it must take further.
+                if name in result and result != own_result and own_old not in result:
+                    words.append(result)
+            words = [w for w in dict.fromkeys(words) if w not in own_old]
+            if words:
+                record.exclusions = record.exclusions + words
+
+
+def ward_rules(city, areas, trace):
+    """Sub-rules that put the ward before each place of a designated city: the place is the
+    town area without the former name, longest first so that a longer name wins; a place in
+    several wards gets one rule per ward, which the user sees as alternatives."""
+    rules = set()
+    for area in areas:
+        place = area.name[len(trace):]
+        if place:
+            rules.add((place, area.city[len(city):] + trace + place))
+    return sorted(rules, key=lambda r: (-len(r[0]), r[0], r[1]))
+
+
+def _order_same_day(changes):
+    """Same-day changes in an order where a change comes before the one that takes its result
+    further (三好町 -> みよし町 before みよし町 -> みよし市)."""
+    ordered = list(changes)
+    moved = True
+    while moved:
+        moved = False
+        for i in range(len(ordered)):
+            for j in range(i + 1, len(ordered)):
+                a, b = ordered[i], ordered[j]
+                if a.date == b.date and (b.new.code, b.new.name) == (a.old.code, a.old.name) and b is not a:
+                    ordered.insert(i, ordered.pop(j))
+                    moved = True
+                    break
+            if moved:
+                break
+    return ordered
+
+
+def _postal_counties(data_dir, postal):
+    """County of a town or village by (prefecture, name, code) from today's postal data and
+    by (prefecture, name) from the postal service's list of changes."""
+    counties = {}
+    for code, cities in postal.cities_by_code.items():
+        for pref, city in cities:
+            m = re.fullmatch(r"(.+?郡)(.+[町村])", city)
+            if m:
+                counties[(pref, m.group(2), code)] = m.group(1)
+    seen = defaultdict(set)
+    for path in sorted(glob.glob(os.path.join(data_dir, "merged-town-names", "*.csv"))):
+        with open(path, encoding="utf-8", newline="") as f:
+            for row in csv.DictReader(f):
+                for text in (row["変更前"], row["変更後"]):
+                    m = re.fullmatch(r"(.+?郡)([^（(]+[町村])(?:[（(].*)?", text)
+                    if m:
+                        seen[(row["都道府県"], m.group(2))].add(m.group(1))
+    for key, values in seen.items():
+        if len(values) == 1:
+            counties.setdefault(key, next(iter(values)))
+    return counties
+
+
+def _ward_names(path):
+    """Every ward a designated city has had: (prefecture, city) -> {city + ward}."""
+    wards = defaultdict(set)
+    with open(path, encoding="utf-8", newline="") as f:
+        for row in csv.DictReader(f):
+            parent, name = row["政令市・郡・支庁・振興局等"], row["市区町村"]
+            if parent.endswith("市") and name.endswith("区"):
+                wards[(row["都道府県"], parent)].add(parent + name)
+    return wards

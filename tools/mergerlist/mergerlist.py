@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Builds the shipped merger list (data/cv_data.txt) from public data, and writes the sample
+of real addresses that the accuracy check converts.
+
+  mergerlist.py build  [--data DIR] [--out FILE] [--report FILE]
+  mergerlist.py sample [--data DIR] [--out FILE] [--per-former N]
+
+DIR holds estat-haichi.csv, merged-town-names/ and utf_ken_all.zip (default /work/shared/data).
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import listbuild  # noqa: E402
+import sample  # noqa: E402
+from postal import PostalData  # noqa: E402
+
+SINCE = "1999-04-01"
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+
+ATTRIBUTION = [
+    "// ソラニア 市町村合併データ (1999-04-01 以降の合併・編入・市制施行・名称変更など)",
+    "// 出典: 総務省 e-Stat「廃置分合等情報」(政府統計の総合窓口、政府標準利用規約による出典の記載) を加工して作成",
+    "// 出典: 日本郵便 郵便番号データ (KEN_ALL、{edition}) を加工して作成",
+    "// 参考: 日本郵便「市町村変更情報」を YuukiToriyama/merged-town-names (MIT License) が整理したもの",
+    "// 書式: 都道府県,旧名1,旧名2,新名1,新名2,施行日[,ラベル規則,新都道府県,除外語...] と # の補助行",
+]
+
+
+def comma_field(text):
+    if any(c in text for c in ',"') or any(ord(c) <= 0x20 for c in text):
+        return '"' + text.replace('"', '""') + '"'
+    return text
+
+
+def comma_line(fields):
+    if len(fields) == 1 and fields[0] == "":
+        return '""'
+    return ",".join(comma_field(f) for f in fields)
+
+
+def check_cp932(lines, problems):
+    for number, line in enumerate(lines):
+        try:
+            line.encode("cp932")
+        except UnicodeEncodeError as error:
+            problems.append(f"line {number}: '{line}' has a character that Shift-JIS cannot hold ({error.object[error.start]})")
+
+
+def build(args):
+    postal = PostalData.load(os.path.join(args.data, "utf_ken_all.zip"))
+    builder = listbuild.ListBuilder(args.data, postal, SINCE)
+    records, placements = builder.records()
+    version = max(r.date for r in records).replace("-", "/")
+    lines = [comma_line(["CV_DATA", version])]
+    lines += [a.replace("{edition}", args.postal_edition) for a in ATTRIBUTION]
+    for record in records:
+        lines.append(comma_line(record.fields()))
+        for marker, place, replacement in record.subrules:
+            lines.append(comma_line([marker, place, replacement]))
+    lines.append("以上,,")
+    problems = []
+    check_cp932(lines, problems)
+    builder.undecided.extend(problems)
+
+    with open(args.out, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+    with open(args.report, "w", encoding="utf-8", newline="\n") as f:
+        f.write(report_text(records, placements, builder.undecided, version))
+    print(f"{args.out}: {len(records)} records, {sum(len(r.subrules) for r in records)} sub-rules, version {version}")
+    print(f"{args.report}: {len(builder.undecided)} undecided")
+    return 1 if problems else 0
+
+
+def report_text(records, placements, undecided, version):
+    by_trace = {"name": 0, "stem": 0, "none": 0}
+    ward_by_place = []
+    for change, final, placement in placements:
+        if change.kind != "merger":
+            continue
+        if placement.trace == change.old.name:
+            by_trace["name"] += 1
+        elif placement.trace:
+            by_trace["stem"] += 1
+        else:
+            by_trace["none"] += 1
+        if placement.ward_rules:
+            ward_by_place.append(f"  {change.date} {change.old} -> {final}: {placement.note}, {len(placement.ward_rules)} sub-rules")
+    out = [
+        f"# Merger list build report (data version {version})",
+        "",
+        f"records: {len(records)}",
+        f"former municipalities in mergers: {sum(by_trace.values())}",
+        f"  town areas keep the full former name: {by_trace['name']}",
+        f"  town areas keep the name without 町/村/市: {by_trace['stem']}",
+        f"  former name gone from the town areas: {by_trace['none']}",
+        "",
+        "## Designated cities where the ward depends on the place (sub-rules, alternatives where a place is in several wards)",
+        *ward_by_place,
+        "",
+        "## Not decided by the tool",
+        *(f"  {u}" for u in undecided),
+        "",
+    ]
+    return "\n".join(out)
+
+
+def write_sample(args):
+    postal = PostalData.load(os.path.join(args.data, "utf_ken_all.zip"))
+    builder = listbuild.ListBuilder(args.data, postal, SINCE)
+    _, placements = builder.records()
+    rows = sample.build_sample(builder, placements, args.per_former)
+    with open(args.out, "w", encoding="utf-8", newline="\n") as f:
+        for row in rows:
+            f.write("\t".join(row) + "\n")
+    print(f"{args.out}: {len(rows)} addresses")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+    b = sub.add_parser("build")
+    b.add_argument("--data", default="/work/shared/data")
+    b.add_argument("--out", default=os.path.join(REPO, "data", "cv_data.txt"))
+    b.add_argument("--report", default=os.path.join(HERE, "build_report.txt"))
+    b.add_argument("--postal-edition", default="2026-05-29 版")
+    s = sub.add_parser("sample")
+    s.add_argument("--data", default="/work/shared/data")
+    s.add_argument("--out", required=True)
+    s.add_argument("--per-former", type=int, default=4)
+    args = parser.parse_args()
+    for needed in ("estat-haichi.csv", "utf_ken_all.zip"):
+        if not os.path.exists(os.path.join(args.data, needed)):
+            print(f"mergerlist: {os.path.join(args.data, needed)} is missing", file=sys.stderr)
+            return 2
+    return build(args) if args.command == "build" else write_sample(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

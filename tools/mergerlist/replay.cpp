@@ -1,0 +1,91 @@
+#include "replay.h"
+
+#include "data/comma_text.h"
+#include "settings/sjis.h"
+
+namespace mergerlist {
+
+namespace {
+
+using namespace soranix;
+
+// The candidate search: the three parts joined contain the prefecture and the second old name.
+// A byte search first, since most rows hold neither; the character-aware search decides.
+bool IsCandidate(const AddressParts& parts, const std::string& prefecture, const std::string& oldName2) {
+  const std::string joined = parts[0] + parts[1] + parts[2];
+  auto contains = [&](const std::string& what) {
+    if (what.empty()) return !joined.empty();  // the pattern "%%" matches every address
+    return joined.find(what) != std::string::npos && sjis::Contains(joined, what);
+  };
+  return contains(prefecture) && contains(oldName2);
+}
+
+std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, const std::vector<std::string>& subRuleLines,
+                     const ReplayRange& range, std::vector<ReplayRow>& rows) {
+  auto parsed = ParseMergerRecord(SplitCommaText(recordLine), lineNumber);
+  if (!parsed.record) return parsed.error;
+  MergerRecord& record = *parsed.record;
+  if (record.EffectiveDate < range.from || range.to < record.EffectiveDate) return {};
+
+  std::vector<std::size_t> found;
+  std::vector<CandidateRow> candidates;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!IsCandidate(rows[i].address, record.Prefecture, record.OldName2)) continue;
+    auto candidate = ApplyRecord(record, RowInput{std::to_string(i), {}, rows[i].address});
+    if (!candidate) continue;
+    found.push_back(i);
+    candidates.push_back(std::move(*candidate));
+  }
+  std::string error = ApplySubRules(subRuleLines, candidates);
+  if (!error.empty()) return error;
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const CandidateRow& candidate = candidates[k];
+    if (candidate.NewAddress == candidate.OldAddress && !candidate.Alternatives) continue;
+    ReplayRow& row = rows[found[k]];
+    row.address = candidate.NewAddress;
+    ++row.changes;
+    if (candidate.Alternatives) {
+      row.hadAlternatives = true;
+      row.offered.clear();
+      for (const std::string& alternative : *candidate.Alternatives) {
+        std::string joined;
+        for (const std::string& part : SplitCommaText(alternative)) joined += part;
+        row.offered.push_back(joined);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string Replay(const std::vector<std::string>& lines, const ReplayRange& range, std::vector<ReplayRow>& rows) {
+  bool recordOpen = false;
+  std::string recordLine;
+  std::size_t recordNumber = 0;
+  std::vector<std::string> subRuleLines;
+  for (std::size_t j = 1; j < lines.size(); ++j) {
+    switch (ClassifyLine(lines[j], j, recordOpen)) {
+      case LineKind::Header:
+      case LineKind::Comment:
+      case LineKind::Blank:
+        break;
+      case LineKind::SubRule:
+        subRuleLines.push_back(lines[j]);
+        break;
+      case LineKind::Record:
+        if (recordOpen) {
+          std::string error = ApplyOne(recordLine, recordNumber, subRuleLines, range, rows);
+          if (!error.empty()) return error;
+        }
+        recordOpen = true;
+        recordLine = lines[j];
+        recordNumber = j;
+        subRuleLines.clear();
+        break;
+    }
+  }
+  return {};  // the record still open at the end is the closing line, never applied
+}
+
+}  // namespace mergerlist

@@ -1,0 +1,30 @@
+#pragma once
+// The settings file beside the updater (tornel.ini): line 1 is the display name of the
+// program to start after an update, line 2 its file name relative to the updater's folder.
+
+#include <QString>
+#include <string>
+
+#include "updater_paths.h"
+
+namespace tornel {
+
+struct TargetSettings {
+  std::string programName;  // Shift-JIS
+  std::string programFile;  // Shift-JIS; empty when the file has fewer than two lines
+};
+
+struct TargetSettingsRead {
+  TargetSettings settings;
+  QString error;  // empty when the file was read
+};
+
+TargetSettingsRead ReadTargetSettings(const QString& path);
+
+// The program to start: the updater's folder followed by the program file.
+QString ProgramPath(const UpdaterPaths& paths, const std::string& programFile);
+
+// Starts the program with no arguments and does not wait for it.
+bool LaunchProgram(const QString& path, QString* error);
+
+}  // namespace tornel

@@ -1,0 +1,62 @@
+#include "update_information.h"
+
+#include "data/comma_text.h"
+#include "data/conversion_data.h"
+#include "settings/sjis.h"
+
+namespace tornel {
+
+namespace {
+
+char FoldAsciiCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  if (const auto zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+  return soranix::SplitLines(text);
+}
+
+std::string_view FileNamePart(std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t pos = 0; pos < path.size(); pos += soranix::sjis::CharLength(path, pos)) {
+    const char c = path[pos];
+    if (c == '\\' || c == '/' || c == ':') start = pos + 1;
+  }
+  return path.substr(start);
+}
+
+bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t pos = 0; pos < a.size();) {
+    const std::size_t length = soranix::sjis::CharLength(a, pos);
+    if (soranix::sjis::CharLength(b, pos) != length) return false;
+    if (length == 1) {
+      if (FoldAsciiCase(a[pos]) != FoldAsciiCase(b[pos])) return false;
+    } else if (a.compare(pos, length, b, pos, length) != 0) {
+      return false;
+    }
+    pos += length;
+  }
+  return true;
+}
+
+InformationCheck CheckUpdateInformation(const std::vector<std::string>& lines, std::string_view programFile) {
+  if (lines.size() < 2) return InformationCheck::Malformed;
+  const auto header = soranix::SplitCommaText(lines[0]);
+  if (header.size() < 2) return InformationCheck::Malformed;
+  if (!SameTextIgnoringAsciiCase(FileNamePart(programFile), header[0])) return InformationCheck::OtherTarget;
+  return InformationCheck::Accepted;
+}
+
+std::vector<UpdateFileLine> FileLines(const std::vector<std::string>& lines) {
+  std::vector<UpdateFileLine> files;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    auto fields = soranix::SplitCommaText(lines[k]);
+    if (fields.size() < 3) continue;
+    files.push_back({static_cast<int>(k), std::move(fields[0]), std::move(fields[1]), std::move(fields[2])});
+  }
+  return files;
+}
+
+}  // namespace tornel

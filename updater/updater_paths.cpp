@@ -1,0 +1,27 @@
+#include "updater_paths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace tornel {
+
+UpdaterPaths::UpdaterPaths(QString executablePath) : executable_(QFileInfo(executablePath).absoluteFilePath()) {}
+
+UpdaterPaths UpdaterPaths::OfRunningProgram() { return UpdaterPaths(QCoreApplication::applicationFilePath()); }
+
+QString UpdaterPaths::Folder() const { return QFileInfo(executable_).absolutePath() + QLatin1Char('/'); }
+
+QString UpdaterPaths::WithExtensionReplaced(const QString& extension) const {
+  const qsizetype nameStart = executable_.lastIndexOf(QLatin1Char('/')) + 1;
+  const qsizetype dot = executable_.lastIndexOf(QLatin1Char('.'));
+  const QString stem = dot >= nameStart ? executable_.left(dot) : executable_;
+  return stem + extension;
+}
+
+QString UpdaterPaths::SettingsFile() const { return WithExtensionReplaced(QStringLiteral(".ini")); }
+
+QString UpdaterPaths::InformationFile() const { return WithExtensionReplaced(QStringLiteral("tmp")); }
+
+QString UpdaterPaths::NumberedFile(int k) const { return Folder() + QString::number(k); }
+
+}  // namespace tornel
