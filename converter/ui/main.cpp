@@ -12,6 +12,7 @@
 #include "ui/login_prompt.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/termination.h"
 
 int main(int argc, char** argv) {
   using namespace soranix;
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     ui::LoginDialogPrompt prompt(&form);
     if (!form.FormCreate([&] { return db::CheckServerAtStartup(database, settings.Login, prompt); })) return 1;
     form.show();
+    ui::CloseOnTermination(&form);
     const int status = QApplication::exec();
     form.SetWorkStore(nullptr);
     form.FormDestroy();

@@ -19,6 +19,8 @@
 #include "support.h"
 #include "ui/AboutInfo.h"
 #include "ui/splash.h"
+#include "ui/termination.h"
+#include <csignal>
 #include "ui/Main.h"
 #include "ui/desktop.h"
 #include "ui/message_box.h"
@@ -321,6 +323,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("データ取り込み中は終了できません"));
     QCOMPARE(ui::MessageBox::History().back().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     form.Flags().Loading = false;
+  }
+
+  void terminationSignalClosesThroughTheCloseQuery() {
+    TMainForm form;
+    form.FormCreate({});
+    form.Flags().Loading = true;  // the close query refuses: the window stays
+    form.show();
+    QVERIFY(ui::CloseOnTermination(&form));
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    std::raise(SIGTERM);
+    QTRY_COMPARE(ui::MessageBox::History().size(), std::size_t(1));
+    QVERIFY(form.isVisible());
+    form.Flags().Loading = false;
+    std::raise(SIGTERM);
+    QTRY_VERIFY(!form.isVisible());
   }
 
   void helpAboutAndVersion() {
