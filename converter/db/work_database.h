@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/share.h"
@@ -37,6 +38,8 @@ std::string WorkDatabasePath();      // the executable's folder + "data/DAT.FDB"
 class DatabaseError : public std::runtime_error {
  public:
   DatabaseError(const std::string& message, int sqlCode, std::string sqlState, long errorCode);
+  // With every Firebird error code of the failure (errorCode is the first).
+  DatabaseError(const std::string& message, int sqlCode, std::string sqlState, long errorCode, std::vector<long> codes);
   int SqlCode() const { return sqlCode_; }
   const std::string& SqlState() const { return sqlState_; }
   long ErrorCode() const { return errorCode_; }
@@ -44,11 +47,16 @@ class DatabaseError : public std::runtime_error {
   bool Unreachable() const;
   // The server refused the user name or the password.
   bool LoginRefused() const;
+  // The database file is open in an engine that locks this one out (server or embedded).
+  bool FileBusy() const;
+  bool HasCode(long code) const;
+  const std::vector<long>& Codes() const { return codes_; }
 
  private:
   int sqlCode_;
   std::string sqlState_;
   long errorCode_;
+  std::vector<long> codes_;
 };
 
 // A row as the candidate search returns it; every value as Shift-JIS text.
@@ -66,6 +74,11 @@ class WorkDatabase {
   WorkDatabase& operator=(const WorkDatabase&) = delete;
 
   DatabaseLogin& Login();  // used by every Connect
+  // The server part of the database name in server mode: "localhost" unless set, e.g.
+  // "localhost/3051" for a server on another port.
+  void SetServer(std::string server);
+  // The database name Connect opens ("localhost:" + file in server mode).
+  std::string DatabaseName() const;
 
   void Connect();     // throws DatabaseError
   void Disconnect();  // commits a transaction that is still active first
@@ -97,6 +110,10 @@ class LoginPrompt {
   virtual bool AskLogin(DatabaseLogin& login) = 0;
   // Shows the error message for a server that cannot be reached (OK button only).
   virtual void ShowServerUnreachable() = 0;
+  // Shows why the database file cannot be opened while another program has it open (OK
+  // button only); `text` is the error's message. Unless overridden, the message for a
+  // server that cannot be reached.
+  virtual void ShowDatabaseBusy(std::string_view /*text*/) { ShowServerUnreachable(); }
 };
 
 // Proves the connection at start: opens and closes it with the configured login, asking

@@ -1,0 +1,78 @@
+// The candidate search over the work table, and storing a row's new address.
+
+#include "db/sjis_like.h"
+#include "db/work_database_impl.h"
+
+namespace soranix::db {
+
+namespace {
+
+constexpr const char* kFindRows =
+    "SELECT * FROM CUSTOMERS\n"
+    "WHERE CITY || TOWN || ADDRESS LIKE CAST(:PREFECTURE AS VARCHAR(32765) CHARACTER SET NONE)\n"
+    "  AND CITY || TOWN || ADDRESS LIKE CAST(:OLDNAME2 AS VARCHAR(32765) CHARACTER SET NONE)";
+
+constexpr const char* kStoreAddress =
+    "UPDATE CUSTOMERS SET\n"
+    "  CITY = :CITY,\n"
+    "  TOWN = :TOWN,\n"
+    "  ADDRESS = :ADDRESS\n"
+    "WHERE CUSTCODE = :CUSTCODE";
+
+std::string Containing(const std::string& value) { return "%" + value + "%"; }
+
+}  // namespace
+
+std::vector<SearchRow> WorkDatabase::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
+  UiHost& host = impl_->host;
+  Connection& connection = impl_->connection;
+  const std::string prefecturePattern = Containing(prefecture);
+  const std::string namePattern = Containing(oldName2);
+  std::vector<SearchRow> rows;
+  try {
+    connection.StartTransaction();
+    connection.Prepare(kFindRows);
+    connection.SetText("PREFECTURE", ServerLikePattern(prefecturePattern));
+    connection.SetText("OLDNAME2", ServerLikePattern(namePattern));
+    connection.Execute();
+    while (connection.Fetch()) {
+      SearchRow row;
+      row.LineIndex = connection.Column("CUSTCODE");
+      row.Name = connection.Column("NAME");
+      row.Address = {connection.Column("CITY"), connection.Column("TOWN"), connection.Column("ADDRESS")};
+      // The server compares bytes; keep the rows that match character by character.
+      const std::string joined = row.Address[0] + row.Address[1] + row.Address[2];
+      if (SjisLike(joined, prefecturePattern) && SjisLike(joined, namePattern)) rows.push_back(std::move(row));
+
+      host.ProcessMessages();
+      if (host.Flags().AbortRequested) {
+        if (host.Confirm("中断しますか?")) break;  // AbortRequested stays set for the run
+        host.Flags().AbortRequested = false;
+      }
+    }
+  } catch (...) {
+    connection.EndTransactionQuietly();
+    throw;
+  }
+  connection.Commit();
+  return rows;
+}
+
+void WorkDatabase::StoreNewAddress(const std::string& lineIndex, const std::array<std::string, 3>& parts) {
+  Connection& connection = impl_->connection;
+  try {
+    connection.StartTransaction();
+    connection.Prepare(kStoreAddress);
+    connection.SetText("CUSTCODE", lineIndex);
+    connection.SetText("CITY", parts[0]);
+    connection.SetText("TOWN", parts[1]);
+    connection.SetText("ADDRESS", parts[2]);
+    connection.Execute();
+  } catch (...) {
+    connection.EndTransactionQuietly();
+    throw;
+  }
+  connection.Commit();
+}
+
+}  // namespace soranix::db

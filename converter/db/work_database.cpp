@@ -1,0 +1,90 @@
+#include "db/work_database.h"
+
+#include <algorithm>
+
+#include "db/work_database_impl.h"
+
+namespace soranix::db {
+
+namespace {
+
+// Failures that mean the server or the database file cannot be reached at all, as
+// opposed to a refused login or a fault in a statement.
+constexpr long kUnreachableCodes[] = {
+    isc_network_error,      isc_net_connect_err, isc_net_connect_listen_err, isc_net_read_err,
+    isc_net_write_err,      isc_net_lookup_err,  isc_net_init_error,         isc_net_server_shutdown,
+    isc_conn_lost,          isc_lost_db_connection, isc_io_error,            isc_unavailable,
+    isc_already_opened,     isc_shutdown,        isc_shutinprog,             isc_bad_db_format,
+};
+
+std::string BusyMessage(EngineMode mode, const std::string& file) {
+  if (mode == EngineMode::Server) {
+    return "データベースファイル「" + file +
+           "」は他のプログラムが直接開いているため、Firebird サーバーから開けません。"
+           "組み込みモードで動いているコンバーターを終了してから、もう一度お試しください。";
+  }
+  return "データベースファイル「" + file +
+         "」は Firebird サーバーまたは他のプログラムが使用中のため、開けません。"
+         "そのプログラムを終了するか、database.ini の [engine] mode を server にしてください。";
+}
+
+}  // namespace
+
+DatabaseError::DatabaseError(const std::string& message, int sqlCode, std::string sqlState, long errorCode)
+    : DatabaseError(message, sqlCode, std::move(sqlState), errorCode, {errorCode}) {}
+
+DatabaseError::DatabaseError(const std::string& message, int sqlCode, std::string sqlState, long errorCode,
+                             std::vector<long> codes)
+    : std::runtime_error(message),
+      sqlCode_(sqlCode),
+      sqlState_(std::move(sqlState)),
+      errorCode_(errorCode),
+      codes_(std::move(codes)) {}
+
+bool DatabaseError::HasCode(long code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
+
+bool DatabaseError::Unreachable() const {
+  if (sqlCode_ == -904 || sqlState_.starts_with("08")) return true;
+  return std::any_of(std::begin(kUnreachableCodes), std::end(kUnreachableCodes), [this](long code) { return HasCode(code); });
+}
+
+bool DatabaseError::LoginRefused() const { return !Unreachable() && (HasCode(isc_login) || sqlState_ == "28000"); }
+
+bool DatabaseError::FileBusy() const { return HasCode(isc_already_opened); }
+
+WorkDatabase::WorkDatabase(std::string databaseFile, EngineMode mode, UiHost& host)
+    : impl_(std::make_unique<Impl>(std::move(databaseFile), mode, host)) {}
+
+WorkDatabase::~WorkDatabase() = default;
+
+DatabaseLogin& WorkDatabase::Login() { return impl_->login; }
+
+void WorkDatabase::SetServer(std::string server) { impl_->server = std::move(server); }
+
+std::string WorkDatabase::DatabaseName() const {
+  return impl_->mode == EngineMode::Server ? impl_->server + ":" + impl_->databaseFile : impl_->databaseFile;
+}
+
+void WorkDatabase::Connect() {
+  AttachOptions options;
+  options.DatabaseName = DatabaseName();
+  options.Login = impl_->login;
+  options.EmbeddedOnly = impl_->mode == EngineMode::Embedded;
+  try {
+    impl_->connection.Attach(options);
+  } catch (const DatabaseError& error) {
+    if (!error.FileBusy()) throw;
+    throw DatabaseError(BusyMessage(impl_->mode, impl_->databaseFile) + "\n(" + error.what() + ")", error.SqlCode(),
+                        error.SqlState(), error.ErrorCode(), error.Codes());
+  }
+}
+
+void WorkDatabase::Disconnect() { impl_->connection.Detach(); }
+
+bool WorkDatabase::Connected() const { return impl_->connection.Attached(); }
+
+bool WorkDatabase::TransactionActive() const { return impl_->connection.TransactionActive(); }
+
+void WorkDatabase::Commit() { impl_->connection.Commit(); }
+
+}  // namespace soranix::db

@@ -1,0 +1,22 @@
+#pragma once
+// What a WorkDatabase holds; shared by the files that implement its operations.
+
+#include <string>
+
+#include "db/fb_connection.h"
+#include "db/work_database.h"
+
+namespace soranix::db {
+
+struct WorkDatabase::Impl {
+  Impl(std::string file, EngineMode engine, UiHost& ui) : databaseFile(std::move(file)), mode(engine), host(ui) {}
+
+  std::string databaseFile;
+  EngineMode mode;
+  UiHost& host;
+  std::string server = "localhost";
+  DatabaseLogin login;
+  Connection connection;
+};
+
+}  // namespace soranix::db

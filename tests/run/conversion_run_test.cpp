@@ -1,0 +1,209 @@
+// The conversion run end to end against the real work database: load, search, rewrite,
+// store, write back and report.
+
+#include "engine/conversion_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../core/test_host.h"
+#include "../db/db_fixture.h"
+#include "db/line_reader.h"
+#include "engine/database_work_table.h"
+#include "results/write_back.h"
+#include "settings/source_lines.h"
+
+using namespace soranix;
+using soranix::db::test::S;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class RunTest : public testing::Test {
+ protected:
+  RunTest() : database(temp.File(), db::EngineMode::Server, host), table(database) {
+    database.Login() = db::test::ConfiguredLogin();
+    settings = DefaultImportSettings(Date{2026, 12, 17});
+    settings.DateFrom = Date{1999, 4, 1};
+    settings.FirstRowIsHeader = true;
+    settings.ColumnPositions = {1, 2, 3, -1};
+  }
+
+  // Runs with the merger list given as UTF-8 lines.
+  RunOutcome Run(const Lines& list) {
+    ConversionDataFile data;
+    for (const std::string& line : list) data.lines.push_back(S(line));
+    ConversionRun run(host, results, settings, table, [data] { return data; });
+    return run.Run();
+  }
+
+  void Source(const std::string& utf8) { settings.SourceFileName = temp.WriteSource("customers.csv", S(utf8)); }
+
+  db::test::TempDatabase temp;
+  TestHost host;
+  db::WorkDatabase database;
+  DatabaseWorkTable table;
+  ResultsList results;
+  ImportSettings settings;
+};
+
+const Lines kList = {
+    "CV,test",
+    "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23",
+    "長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B",
+    "#D,中野,中野町",
+    "#D,中野,南川中野",
+    "以上,,",
+};
+
+}  // namespace
+
+TEST_F(RunTest, ConvertsWritesBackAndReportsEveryByteExactly) {
+  Source(
+      "コード,名前,住所1,住所2\n"
+      "1,\"髙橋 ①\", \"静岡県浜名郡新居町\" ,新居1234\n"
+      "2,ｱｲｳ,長野県北山郡南川町,大字中野字上野12\n"
+      "3,山田,東京都港区芝公園,1\r\n");
+  const RunOutcome outcome = Run(kList);
+  ASSERT_TRUE(outcome.connected);
+  ASSERT_EQ(outcome.error, "");
+
+  ASSERT_EQ(results.Count(), 2u);
+  const ConversionResult& first = results.At(0);
+  EXPECT_EQ(first.LineIndex, 1);
+  EXPECT_EQ(first.Name, S("髙橋 ①"));
+  EXPECT_EQ(first.NewAddress[0], S("静岡県湖西市新居町"));
+  EXPECT_EQ(first.MergerDate, "2010/03/23");
+  EXPECT_EQ(first.Mark, ResultMark::rmNone);
+  const ConversionResult& second = results.At(1);
+  EXPECT_EQ(second.LineIndex, 2);
+  EXPECT_EQ(second.Mark, ResultMark::rmHasAlternatives);
+  EXPECT_EQ(second.NewAddress, (AddressParts{S("長野県東原市南川町"), S("中野町上野12"), ""}));
+  EXPECT_EQ(host.status, "2 件");
+
+  EXPECT_EQ(host.log, (std::vector<std::string>{"■データベース接続完了", "■データの読み込み完了", "■コンバートの準備が完了しました。",
+                                                "■変換データ読み込み完了", "■データ解析完了", "■データベース切断完了"}));
+  EXPECT_TRUE(host.enabled[ActionId::Save]);
+  EXPECT_TRUE(host.enabled[ActionId::Report]);
+  EXPECT_TRUE(host.enabled[ActionId::Convert]);
+  EXPECT_FALSE(host.enabled[ActionId::Abort]);
+  EXPECT_TRUE(host.flags.RunStopped);
+  EXPECT_FALSE(database.Connected());
+
+  // The work table holds the converted addresses beside the original ones.
+  const auto rows = db::test::ReadTable(temp.File());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].City, S("静岡県湖西市新居町"));
+  EXPECT_EQ(rows[0].OCity, S("静岡県浜名郡新居町"));
+
+  host.fileNames = {(temp.Folder() / "converted.csv").string(), (temp.Folder() / "report.csv").string()};
+  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  EXPECT_EQ(Read((temp.Folder() / "converted.csv").string()),
+            S("コード,名前,住所1,住所2\r\n"
+              "1,\"髙橋 ①\", \"静岡県湖西市新居町\" ,新居1234\r\n"
+              "2,ｱｲｳ,長野県東原市南川町,中野町上野12\r\n"
+              "3,山田,東京都港区芝公園,1\r\n"));
+  EXPECT_EQ(ExportReport(settings, results, host, host), "");
+  EXPECT_EQ(Read((temp.Folder() / "report.csv").string()),
+            S("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付\r\n"
+              ",1,\"髙橋 ①\",静岡県浜名郡新居町,新居1234,,静岡県湖西市新居町,新居1234,,2010/03/23\r\n"
+              "▽,2,ｱｲｳ,長野県北山郡南川町,大字中野字上野12,,長野県東原市南川町,中野町上野12,,2005/09/20\r\n"));
+}
+
+TEST_F(RunTest, ChainedRecordsGiveOneResultEachAndTheLineEndsInItsLastState) {
+  Source("h\n1,a,長野県北山郡南川町,\n");
+  ASSERT_EQ(Run({"CV,test", "長野県,北山郡,南川町,東原市,南川町,2005/09/20", "長野県,,東原市,,西原市,2006/01/01", "以上,,"}).error, "");
+  ASSERT_EQ(results.Count(), 2u);
+  EXPECT_EQ(results.At(1).OldAddress[0], results.At(0).NewAddress[0]);
+  EXPECT_EQ(results.At(1).NewAddress[0], S("長野県西原市南川町"));
+  host.fileNames = {(temp.Folder() / "out.csv").string()};
+  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  EXPECT_EQ(Read((temp.Folder() / "out.csv").string()), S("h\r\n1,a,長野県西原市南川町,\r\n"));
+}
+
+TEST_F(RunTest, OnlyRecordsInsideTheDateRangeApply) {
+  Source("h\n1,a,長野県北山郡南川町,\n2,b,静岡県浜名郡新居町,\n3,c,静岡県富士郡芝川町,\n");
+  settings.DateFrom = Date{2005, 9, 20};
+  settings.DateTo = Date{2010, 3, 23};
+  ASSERT_EQ(Run({"CV,test", "長野県,北山郡,南川町,東原市,南川町,2005/09/20", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23",
+                 "静岡県,富士郡,芝川町,富士宮市,,2010/03/24", "以上,,"})
+                .error,
+            "");
+  ASSERT_EQ(results.Count(), 2u);
+  EXPECT_EQ(results.At(0).LineIndex, 1);
+  EXPECT_EQ(results.At(1).LineIndex, 2);
+}
+
+TEST_F(RunTest, AbortAnsweredNoGoesOnAndYesStopsWithTheRowsSoFar) {
+  Source("h\n1,a,静岡県浜名郡新居町,\n2,b,長野県北山郡南川町,\n");
+  // The abort command is pressed once the first record shows in the progress line, before
+  // it is applied.
+  bool pressed = false;
+  host.onProcessMessages = [&] {
+    if (!pressed && host.log.back().find("検索中...  ( 1 / ") != std::string::npos) {
+      pressed = true;
+      host.flags.AbortRequested = true;
+    }
+  };
+  host.answers = {false};
+  ASSERT_EQ(Run(kList).error, "");
+  EXPECT_EQ(results.Count(), 2u);
+  EXPECT_EQ(host.questions, (std::vector<std::string>{"中断しますか?"}));
+  EXPECT_EQ(host.log[4], "■データ解析完了");
+
+  host.answers = {true};
+  host.questions.clear();
+  pressed = false;
+  ASSERT_EQ(Run(kList).error, "");
+  EXPECT_EQ(results.Count(), 0u);
+  EXPECT_EQ(host.log[4], "■データ解析を中止しました");
+  EXPECT_TRUE(host.flags.AbortRequested);
+  EXPECT_FALSE(host.enabled[ActionId::Save]);
+  EXPECT_FALSE(database.Connected());
+}
+
+TEST_F(RunTest, ATooShortRecordStopsTheRunThroughItsEndSteps) {
+  Source("h\n1,a,静岡県浜名郡新居町,\n2,b,長野県北山郡南川町,\n");
+  const RunOutcome outcome = Run({"CV,test", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23", "長野県,北山郡,南川町,東原市", "以上,,"});
+  EXPECT_EQ(outcome.error, "line 2: a record needs six fields, it has 4");
+  EXPECT_EQ(results.Count(), 1u);  // the rows listed before stay
+  EXPECT_EQ(host.log.back(), "■データベース切断完了");
+  EXPECT_FALSE(database.Connected());
+  EXPECT_TRUE(host.flags.RunStopped);
+  EXPECT_TRUE(host.enabled[ActionId::Load]);
+}
+
+TEST_F(RunTest, AServerThatCannotBeReachedLeavesEverythingAsItWas) {
+  db::WorkDatabase unreachable("localhost/3999:" + temp.File(), db::EngineMode::Server, host);
+  unreachable.Login() = db::test::ConfiguredLogin();
+  DatabaseWorkTable unreachableTable(unreachable);
+  Source("h\n1,a,静岡県浜名郡新居町,\n");
+  ConversionRun run(host, results, settings, unreachableTable, [] { return ConversionDataFile{}; });
+  const RunOutcome outcome = run.Run();
+  EXPECT_FALSE(outcome.connected);
+  EXPECT_FALSE(outcome.error.empty());
+  EXPECT_EQ(host.log, (std::vector<std::string>{"□データベースに接続中..."}));
+  EXPECT_TRUE(host.enabled.empty());
+}
+
+TEST(SourceLines, WriteBackCutsLinesTheWayLoadingReadsThem) {
+  const std::string text("a\r\nb\rc\n\n\x1A\0d\r\r\ne", 17);
+  const auto path = std::filesystem::temp_directory_path() / ("soranix_lines_" + std::to_string(::getpid()));
+  std::ofstream(path, std::ios::binary) << text;
+  db::LineReader reader(path.string());
+  Lines loaded;
+  for (std::string line; reader.Next(line);) loaded.push_back(line);
+  std::filesystem::remove(path);
+  EXPECT_EQ(SplitSourceLines(text), loaded);
+  EXPECT_EQ(loaded.size(), 5u);
+}
