@@ -15,11 +15,10 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "settings/fields.h"
-#include "settings/source_lines.h"
 #include "ui/file_dialog.h"
 #include "ui/images.h"
 #include "ui/message_box.h"
@@ -287,11 +286,12 @@ void TEditFileForm::RefreshPreview() {
   const DelimiterSet delimiters = Delimiters();
   const bool header = CheckBox4->isChecked();
   QString failure;
-  if (std::FILE* file = std::fopen(path_.c_str(), "rb")) {
-    SourceLineReader reader(file);
+  // Lines end at LF; a CR right before it belongs to the line end, as loading reads them.
+  if (std::ifstream file(path_, std::ios::binary); file) {
     std::string line;
     const QFontMetrics metrics = ListView1->fontMetrics();
-    for (int i = 0; i <= 10 && reader.Next(line); ++i) {
+    for (int i = 0; i <= 10 && std::getline(file, line); ++i) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::vector<std::string> fields = SplitFields(line, delimiters);
       if (i == 0) {
         ListView1->setColumnCount(static_cast<int>(fields.size()));
@@ -315,8 +315,7 @@ void TEditFileForm::RefreshPreview() {
         if (width > ListView1->columnWidth(c)) ListView1->setColumnWidth(c, width);
       }
     }
-    if (reader.Failed()) failure = QStringLiteral("ファイルを読み込めません: ") + ui::FromPath(path_);
-    std::fclose(file);
+    if (file.bad()) failure = QStringLiteral("ファイルを読み込めません: ") + ui::FromPath(path_);
   } else {
     failure = QStringLiteral("ファイルを開けません: ") + ui::FromPath(path_);
   }

@@ -55,6 +55,8 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   bool UpdateRequested() const { return updateRequested_; }
   bool RunActive() const { return runActive_; }
   int SelectedRow() const;
+  // The hidden report item reads as disabled to Qt; this is the state the run gave it.
+  bool ReportEnabled() const { return reportEnabled_; }
 
   // UiHost
   void LogSetText(std::string_view text) override;
@@ -143,6 +145,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   bool closePending_ = false;    // a close confirmed during a run, carried out when it returns
   bool closeConfirmed_ = false;  // the close query already said yes
   bool destroyed_ = false;
+  bool reportEnabled_ = false;
   int busy_ = 0;
 };
 

@@ -52,7 +52,16 @@ void TMainForm::LogRemoveLast() {
   cursor.removeSelectedText();
 }
 
-void TMainForm::Repaint() { Memo1->repaint(); }
+void TMainForm::Repaint() {
+  // While the work table loads, its repaints are the window's only chance to take input (a
+  // close is refused then, the abort command is off). Elsewhere, as in writing back, a
+  // repaint must not let a command run in the middle of the work.
+  if (flags_.Loading) {
+    QApplication::processEvents();
+  } else {
+    Memo1->repaint();
+  }
+}
 
 void TMainForm::ProcessMessages() {
   QApplication::processEvents();
@@ -91,6 +100,7 @@ void TMainForm::SetActionEnabled(ActionId action, bool enabled) {
       SaveAsAction->setEnabled(enabled);
       break;
     case ActionId::Report:
+      reportEnabled_ = enabled;
       E3->setEnabled(enabled);
       break;
   }

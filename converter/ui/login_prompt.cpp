@@ -2,6 +2,7 @@
 
 #include "db/Login.h"
 #include "ui/message_box.h"
+#include "ui/qt_text.h"
 
 namespace soranix::ui {
 
@@ -25,5 +26,12 @@ QString ServerUnreachableText() {
 void LoginDialogPrompt::ShowServerUnreachable() {
   MessageBox::Show(owner_, MessageKind::Error, ServerUnreachableText());
 }
+
+}  // namespace soranix::ui
+
+namespace soranix::ui {
+
+// The database file is held by another program: its own message says which.
+void LoginDialogPrompt::ShowDatabaseBusy(std::string_view text) { MessageBox::Show(owner_, MessageKind::Error, Utf8(text)); }
 
 }  // namespace soranix::ui

@@ -12,6 +12,7 @@ class LoginDialogPrompt : public db::LoginPrompt {
   explicit LoginDialogPrompt(QWidget* owner) : owner_(owner) {}
   bool AskLogin(db::DatabaseLogin& login) override;
   void ShowServerUnreachable() override;
+  void ShowDatabaseBusy(std::string_view text) override;
 
  private:
   QWidget* owner_;

@@ -104,6 +104,7 @@ class MainRunTest : public QObject {
  private:
   QTemporaryDir dir_;
   std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<uitest::TestDatabase> file_;
   std::unique_ptr<db::WorkDatabase> database_;
   std::unique_ptr<RecordingStore> store_;
   std::string source_;
@@ -146,7 +147,8 @@ class MainRunTest : public QObject {
     uitest::Reset();
     form_ = std::make_unique<TMainForm>();
     const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
-    database_ = std::make_unique<db::WorkDatabase>(uitest::TestDatabaseFile(), settings.Mode, *form_);
+    file_ = std::make_unique<uitest::TestDatabase>();
+    database_ = std::make_unique<db::WorkDatabase>(file_->File(), db::EngineMode::Server, *form_);
     database_->Login() = settings.Login;
     store_ = std::make_unique<RecordingStore>(*database_);
     form_->SetWorkStore(store_.get());
@@ -163,6 +165,7 @@ class MainRunTest : public QObject {
     form_.reset();
     store_.reset();
     database_.reset();
+    file_.reset();
     QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems()));
   }
 
@@ -175,7 +178,7 @@ class MainRunTest : public QObject {
     QCOMPARE(form_->StatusPanel->text(), QStringLiteral("2 件"));
     const QStringList log = LogLines(*form_);
     QCOMPARE(log.mid(log.size() - 2), (QStringList{QStringLiteral("■データ解析完了"), QStringLiteral("■データベース切断完了")}));
-    QVERIFY(form_->SaveAction->isEnabled() && form_->SaveAsAction->isEnabled() && form_->E3->isEnabled());
+    QVERIFY(form_->SaveAction->isEnabled() && form_->SaveAsAction->isEnabled() && form_->ReportEnabled());
     QVERIFY(!form_->AbortAction->isEnabled());
     QVERIFY(!form_->Flags().ResultsSaved);
 
