@@ -108,7 +108,8 @@ void TEditFileForm::BuildControls() {
   CheckListBox1->setWrapping(true);
   CheckListBox1->setResizeMode(QListView::Adjust);
   CheckListBox1->setUniformItemSizes(true);
-  CheckListBox1->setGridSize(QSize(70, CheckListBox1->fontMetrics().height() + 2));
+  CheckListBox1->setGridSize(QSize(72, CheckListBox1->fontMetrics().height() + 2));
+  CheckListBox1->setTextElideMode(Qt::ElideNone);
   for (const std::string& name : PrefectureTable()) {
     auto* item = new QListWidgetItem(FromSjis(name), CheckListBox1);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -164,6 +165,7 @@ void TEditFileForm::BuildControls() {
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->verticalHeader()->hide();
+  ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
   ListView1->setWordWrap(false);
   ListView1->horizontalHeader()->setSectionsClickable(true);
   ListView1->horizontalHeader()->setHighlightSections(false);

@@ -40,7 +40,7 @@ bool Save(QWidget* widget, const QDir& out, const char* name) {
   widget->show();
   QApplication::processEvents();
   const QString path = out.filePath(QString::fromLatin1(name));
-  if (!widget->grab().save(path)) {
+  if (!widget->grab().save(path, "PNG", 0)) {  // 0: the strongest compression
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
   }
