@@ -26,6 +26,8 @@
 #include "ui/EditFile.h"
 #include "ui/Main.h"
 #include "ui/file_dialog.h"
+#include "ui/login_prompt.h"
+#include "db/Login.h"
 #include "ui/message_box.h"
 #include "ui/work_store.h"
 
@@ -167,6 +169,29 @@ class MainRunTest : public QObject {
     database_.reset();
     file_.reset();
     QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems()));
+  }
+
+  void refusedPasswordAsksForALoginAtStart() {
+    const db::DatabaseLogin configured = db::ReadDatabaseSettings(db::DatabaseSettingsPath()).Login;
+    TMainForm form;
+    db::WorkDatabase database(file_->File(), db::EngineMode::Server, form);
+    ui::LoginDialogPrompt prompt(&form);
+    int asked = 0;
+    // A wrong password first, then the configured one.
+    std::function<void(TLoginForm*)> answer = [&](TLoginForm* dialog) {
+      ++asked;
+      QCOMPARE(dialog->UserName(), QString::fromStdString(configured.UserName));
+      QVERIFY(dialog->Password().isEmpty());
+      uitest::Type(dialog->findChild<QLineEdit*>(QStringLiteral("Edit2")),
+                   asked == 1 ? QStringLiteral("still-wrong") : QString::fromStdString(configured.Password));
+      if (asked == 1) uitest::WhenModal<TLoginForm>(answer);
+      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    };
+    uitest::WhenModal<TLoginForm>(answer);
+    QVERIFY(form.FormCreate([&] { return db::CheckServerAtStartup(database, {configured.UserName, "wrong"}, prompt); }));
+    QCOMPARE(asked, 2);
+    QCOMPARE(database.Login().Password, configured.Password);
+    QVERIFY(!database.Connected());
   }
 
   void convertReviewAndSave() {
