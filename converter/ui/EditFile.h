@@ -1,0 +1,73 @@
+#pragma once
+// The import settings dialog: the source file with a preview of its first lines, the column
+// roles given by clicking the preview's headers, the delimiters, the header line, the
+// prefectures, the default prefecture and the range of merger dates. It writes the
+// ImportSettings only when its OK is accepted.
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "settings/share.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+
+namespace soranix {
+
+class TEditFileForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  TEditFileForm(QWidget* owner, ImportSettings& settings);
+
+  // The role of a preview column (ColumnRole), None when it has none.
+  int RoleOf(int column) const;
+  int SelectedColumn() const { return selectedColumn_; }
+
+ private:
+  void BuildControls();
+  void FormCreate();
+  void Button4Click();
+  void Button3Click();
+  void Button2Click();
+  void RefreshPreview();
+  void HeaderClicked(int column);
+  void GiveRole(int role);
+  void TakeRole();
+  void SetRole(int column, int role);
+  void RedrawRows();
+  DelimiterSet Delimiters() const;
+
+  ImportSettings& settings_;
+  std::string path_;  // the chosen file, as the system names it
+  std::vector<int> roles_;
+  int selectedColumn_ = -1;
+
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+  QCheckBox* CheckBox3 = nullptr;
+  QCheckBox* CheckBox4 = nullptr;
+  QListWidget* CheckListBox1 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QDateEdit* DateTimePicker1 = nullptr;
+  QDateEdit* DateTimePicker2 = nullptr;
+  QLabel* Label6 = nullptr;
+  QTableWidget* ListView1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+};
+
+}  // namespace soranix

@@ -1,0 +1,152 @@
+#pragma once
+// The converter's main window: the results list, the log pane, the status panel, the
+// commands (one action each, shared by the menus, the tool bar and the right-click menu),
+// the state flags and the close handling. It is the window the run and the write-back
+// talk to (UiHost, UserDialogs).
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+#include "engine/conversion_run.h"
+#include "results/results_list.h"
+#include "results/user_dialogs.h"
+#include "settings/share.h"
+#include "settings/ui_host.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+
+namespace soranix {
+
+class TSplashForm;
+
+namespace ui {
+class ResultsModel;
+class WorkStore;
+}  // namespace ui
+
+class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
+  Q_OBJECT
+
+ public:
+  TMainForm();
+  ~TMainForm() override;
+
+  // The start of the window: font, splash, the database check (false from it ends the
+  // program, the splash still up), then the settings defaults and the commands' first state.
+  bool FormCreate(const std::function<bool()>& checkServer);
+  // After the message loop: empties the list and starts the updater when it was asked for.
+  void FormDestroy();
+
+  void SetWorkStore(ui::WorkStore* store) { store_ = store; }
+  void SetDataLoader(ConversionRun::DataLoader loader) { dataLoader_ = std::move(loader); }
+  // The folder of help/ and tornel, with a trailing separator; the executable's by default.
+  void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+
+  ImportSettings& Settings() { return settings_; }
+  ResultsList& Results() { return results_; }
+  bool UpdateRequested() const { return updateRequested_; }
+  bool RunActive() const { return runActive_; }
+  int SelectedRow() const;
+  // The hidden report item reads as disabled to Qt; this is the state the run gave it.
+  bool ReportEnabled() const { return reportEnabled_; }
+
+  // UiHost
+  void LogSetText(std::string_view text) override;
+  void LogAdd(std::string_view line) override;
+  void LogReplaceLast(std::string_view line) override;
+  void LogRemoveLast() override;
+  void Repaint() override;
+  void ProcessMessages() override;
+  void SetStatus(std::string_view text) override;
+  void SetBusyCursor(bool busy) override;
+  void SetActionEnabled(ActionId action, bool enabled) override;
+  bool Confirm(std::string_view question) override;
+  RunFlags& Flags() override { return flags_; }
+
+  // UserDialogs
+  void Information(std::string_view message) override;
+  void Error(std::string_view message) override;
+  std::optional<std::string> SaveFileName(const std::string& folder) override;
+
+  // The actions.
+  QAction* LoadAction = nullptr;
+  QAction* ConvertAction = nullptr;
+  QAction* AbortAction = nullptr;
+  QAction* SaveAction = nullptr;
+  QAction* SaveAsAction = nullptr;
+  QAction* EditAction = nullptr;
+  QAction* DelAction = nullptr;
+  QAction* E3 = nullptr;  // the report export, kept hidden
+  QAction* Exit1 = nullptr;
+  QAction* H1 = nullptr;
+  QAction* U1 = nullptr;
+  QAction* About1 = nullptr;
+
+  QToolBar* ToolBar1 = nullptr;
+  QTableView* ListView1 = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusPanel = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildViews();
+  void Guard(const std::function<void()>& handler);
+
+  // Command handlers.
+  void Button3Click();  // open a source file
+  void Button1Click();  // the conversion run
+  void Button2Click();  // abort request
+  void SaveActionExecute();
+  void SaveAsActionExecute();
+  void E3Click();
+  void E1Click();
+  void DelActionExecute();
+  void PopupClick(QAction* entry);
+  void H1Click();
+  void U1Click();
+  void About1Click();
+  void Exit1Click();
+  void FormActivate();
+
+  bool FormCloseQuery();
+  bool FormClose();
+  void SelectionChanged();
+  void RemoveAlternativeEntries();
+
+  ImportSettings settings_;
+  ResultsList results_;
+  RunFlags flags_;
+  ui::ResultsModel* model_ = nullptr;
+  ui::WorkStore* store_ = nullptr;
+  ConversionRun::DataLoader dataLoader_ = LoadConversionData;
+  QString programFolder_;
+  QString lastSaveName_;
+  QPointer<TSplashForm> splash_;
+  bool updateRequested_ = false;
+  bool firstActivation_ = true;
+  bool runActive_ = false;
+  bool closePending_ = false;    // a close confirmed during a run, carried out when it returns
+  bool closeConfirmed_ = false;  // the close query already said yes
+  bool destroyed_ = false;
+  bool reportEnabled_ = false;
+  int busy_ = 0;
+};
+
+}  // namespace soranix

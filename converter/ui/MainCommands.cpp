@@ -1,0 +1,230 @@
+// The main window's commands, its selection handling and its close handling.
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTableView>
+#include <QTimer>
+#include <filesystem>
+
+#include "results/EditAddress.h"
+#include "results/write_back.h"
+#include "ui/AboutInfo.h"
+#include "ui/EditFile.h"
+#include "ui/Main.h"
+#include "ui/desktop.h"
+#include "ui/message_box.h"
+#include "ui/qt_text.h"
+#include "ui/work_store.h"
+
+namespace soranix {
+
+using ui::MessageBox;
+using ui::MessageKind;
+using ui::Utf8;
+
+namespace {
+
+constexpr int kFixedPopupEntries = 3;  // EditAction, DelAction, the separator
+
+bool SourceExists(const std::string& path) {
+  std::error_code ignored;
+  return !path.empty() && std::filesystem::is_regular_file(path, ignored);
+}
+
+}  // namespace
+
+void TMainForm::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    MessageBox::ShowError(this, Utf8(e.what()));
+  }
+}
+
+int TMainForm::SelectedRow() const {
+  const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TMainForm::Button3Click() {
+  TEditFileForm form(this, settings_);
+  if (form.exec() == QDialog::Accepted && SourceExists(settings_.SourceFileName)) {
+    ResetResults(results_, *this);
+    LoadAction->setEnabled(true);
+    ConvertAction->setEnabled(true);
+    LogAdd("■開始ボタンをクリックしてコンバートを開始してください");
+    flags_.ResultsSaved = true;
+  }
+}
+
+void TMainForm::Button1Click() {
+  if (!store_ || runActive_) return;
+  runActive_ = true;
+  ConversionRun run(*this, results_, settings_, store_->Table(), dataLoader_);
+  const RunOutcome outcome = run.Run();
+  runActive_ = false;
+  if (!outcome.error.empty()) MessageBox::ShowError(this, Utf8(outcome.error));
+  if (closePending_) {
+    // The run has committed and disconnected: now the close may touch the work table.
+    closePending_ = false;
+    closeConfirmed_ = true;
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
+}
+
+void TMainForm::Button2Click() { flags_.AbortRequested = true; }
+
+void TMainForm::SaveActionExecute() {
+  if (const std::string error = Overwrite(settings_, results_, *this, *this); !error.empty()) {
+    MessageBox::ShowError(this, Utf8(error));
+  }
+}
+
+void TMainForm::SaveAsActionExecute() {
+  if (const std::string error = SaveAs(settings_, results_, *this, *this); !error.empty()) {
+    MessageBox::ShowError(this, Utf8(error));
+  }
+}
+
+void TMainForm::E3Click() {
+  if (const std::string error = ExportReport(settings_, results_, *this, *this); !error.empty()) {
+    MessageBox::ShowError(this, Utf8(error));
+  }
+}
+
+void TMainForm::E1Click() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  const ConversionResult& result = results_.At(static_cast<std::size_t>(row));
+  TEditAddressForm form(this);
+  form.SetChoices(AlternativeChoices(result));
+  form.SetTexts(result.NewAddress);
+  if (form.exec() == QDialog::Accepted) results_.SetNewAddress(static_cast<std::size_t>(row), form.Texts());
+}
+
+void TMainForm::PopupClick(QAction* entry) {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  results_.ApplyAlternative(static_cast<std::size_t>(row), entry->data().toByteArray().toStdString());
+}
+
+void TMainForm::DelActionExecute() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  results_.Exclude(static_cast<std::size_t>(row));
+}
+
+void TMainForm::SelectionChanged() {
+  RemoveAlternativeEntries();
+  const int row = SelectedRow();
+  if (row >= 0) {
+    const ConversionResult& result = results_.At(static_cast<std::size_t>(row));
+    if (result.Alternatives) {
+      for (const std::string& alternative : *result.Alternatives) {
+        // The caption is the comma text exactly: "&" is doubled so that it stays a character.
+        QString caption = ui::FromSjis(alternative);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = PopupMenu1->addAction(caption);
+        entry->setData(QByteArray::fromStdString(alternative));
+        entry->setProperty("alternative", true);
+      }
+    }
+  }
+  EditAction->setEnabled(row >= 0);
+  DelAction->setEnabled(row >= 0);
+}
+
+void TMainForm::RemoveAlternativeEntries() {
+  const QList<QAction*> entries = PopupMenu1->actions();
+  for (qsizetype i = entries.size() - 1; i >= kFixedPopupEntries; --i) {
+    PopupMenu1->removeAction(entries[i]);
+    delete entries[i];
+  }
+}
+
+void TMainForm::H1Click() { ui::Desktop::Open(programFolder_ + QStringLiteral("help/index.html")); }
+
+void TMainForm::U1Click() {
+  updateRequested_ = true;
+  close();
+}
+
+void TMainForm::About1Click() {
+  TAboutInfoForm form(this, programFolder_);
+  form.exec();
+}
+
+void TMainForm::Exit1Click() { close(); }
+
+bool TMainForm::FormCloseQuery() {
+  if (!flags_.RunStopped) {
+    if (!Confirm("中断しますか?")) return false;
+    flags_.RunStopped = true;
+    return true;
+  }
+  if (flags_.Loading) {
+    MessageBox::Show(this, MessageKind::Confirmation, QStringLiteral("データ取り込み中は終了できません"));
+    return false;
+  }
+  if (results_.Count() > 0 && !flags_.ResultsSaved) {
+    const auto answer = MessageBox::Show(this, MessageKind::Confirmation, QStringLiteral("コンバート結果を元のファイルに反映しますか？"),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Yes) {
+      if (const std::string error = Overwrite(settings_, results_, *this, *this); !error.empty()) {
+        MessageBox::ShowError(this, Utf8(error));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool TMainForm::FormClose() {
+  if (!store_) return true;
+  try {
+    store_->ClearCustomerRows();
+  } catch (const std::exception& e) {
+    MessageBox::ShowError(this, Utf8(e.what()));
+    return false;
+  }
+  return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  const bool asked = closeConfirmed_;
+  closeConfirmed_ = false;
+  if (!asked && !FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  if (runActive_) {
+    // The run is still on the stack below us: it stops at its next check and runs its end
+    // steps; the close follows when it has returned.
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
+  if (!FormClose()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void TMainForm::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  RemoveAlternativeEntries();
+  ResetResults(results_, *this);
+  if (!updateRequested_) return;
+  const QString updater = programFolder_ + QStringLiteral("tornel");
+  if (QFileInfo(updater).isFile()) {
+    ui::Desktop::StartDetached(updater);
+  } else {
+    MessageBox::Show(nullptr, MessageKind::Error, QStringLiteral("アップデート用プログラムが見つかりません"));
+  }
+}
+
+}  // namespace soranix

@@ -1,0 +1,129 @@
+// The main window as the host of the run and the write-back: log pane, status panel,
+// commands, questions and message processing.
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "ui/Main.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+#include "ui/qt_text.h"
+
+namespace soranix {
+
+using ui::Utf8;
+
+void TMainForm::LogSetText(std::string_view text) { Memo1->setPlainText(Utf8(text)); }
+
+void TMainForm::LogAdd(std::string_view line) {
+  if (Memo1->document()->isEmpty()) {
+    Memo1->setPlainText(Utf8(line));
+  } else {
+    Memo1->appendPlainText(Utf8(line));
+  }
+  Memo1->moveCursor(QTextCursor::End);
+  Memo1->ensureCursorVisible();
+}
+
+void TMainForm::LogReplaceLast(std::string_view line) {
+  if (Memo1->document()->isEmpty()) {
+    Memo1->setPlainText(Utf8(line));
+    return;
+  }
+  QTextCursor cursor(Memo1->document()->lastBlock());
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(Utf8(line));
+}
+
+void TMainForm::LogRemoveLast() {
+  QTextDocument* document = Memo1->document();
+  if (document->blockCount() <= 1) {
+    Memo1->clear();
+    return;
+  }
+  QTextCursor cursor(document->lastBlock());
+  cursor.movePosition(QTextCursor::PreviousBlock);
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
+void TMainForm::Repaint() {
+  // While the work table loads, its repaints are the window's only chance to take input (a
+  // close is refused then, the abort command is off). Elsewhere, as in writing back, a
+  // repaint must not let a command run in the middle of the work.
+  if (flags_.Loading) {
+    QApplication::processEvents();
+  } else {
+    Memo1->repaint();
+  }
+}
+
+void TMainForm::ProcessMessages() {
+  QApplication::processEvents();
+  // A close confirmed meanwhile stops the run at its next check, also one confirmed before
+  // its search phase began.
+  if (closePending_) flags_.RunStopped = true;
+}
+
+void TMainForm::SetStatus(std::string_view text) { StatusPanel->setText(Utf8(text)); }
+
+void TMainForm::SetBusyCursor(bool busy) {
+  if (busy) {
+    ++busy_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (busy_ > 0) {
+    --busy_;
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void TMainForm::SetActionEnabled(ActionId action, bool enabled) {
+  switch (action) {
+    case ActionId::Load:
+      LoadAction->setEnabled(enabled);
+      break;
+    case ActionId::Convert:
+      ConvertAction->setEnabled(enabled);
+      break;
+    case ActionId::Abort:
+      AbortAction->setEnabled(enabled);
+      break;
+    case ActionId::Save:
+      SaveAction->setEnabled(enabled);
+      break;
+    case ActionId::SaveAs:
+      SaveAsAction->setEnabled(enabled);
+      break;
+    case ActionId::Report:
+      reportEnabled_ = enabled;
+      E3->setEnabled(enabled);
+      break;
+  }
+}
+
+bool TMainForm::Confirm(std::string_view question) {
+  return ui::MessageBox::Show(this, ui::MessageKind::Confirmation, Utf8(question), QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void TMainForm::Information(std::string_view message) {
+  ui::MessageBox::Show(this, ui::MessageKind::Information, Utf8(message));
+}
+
+void TMainForm::Error(std::string_view message) { ui::MessageBox::Show(this, ui::MessageKind::Error, Utf8(message)); }
+
+std::optional<std::string> TMainForm::SaveFileName(const std::string& folder) {
+  // SaveDialog1: the same filter for the copy and the report, and the last name chosen.
+  const QString filter = QStringLiteral("CSVファイル (*.csv);;テキストファイル (*.txt);;すべてのファイル (*)");
+  const QString chosen = ui::FileDialog::SaveFileName(this, ui::FromPath(folder), lastSaveName_, filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  lastSaveName_ = QFileInfo(chosen).fileName();
+  return ui::ToPath(chosen);
+}
+
+}  // namespace soranix

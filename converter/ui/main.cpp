@@ -1,0 +1,47 @@
+// soranix: the converter's window.
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "db/work_database.h"
+#include "ui/Main.h"
+#include "ui/database_store.h"
+#include "ui/images.h"
+#include "ui/login_prompt.h"
+#include "ui/message_box.h"
+#include "ui/qt_text.h"
+#include "ui/termination.h"
+
+int main(int argc, char** argv) {
+  using namespace soranix;
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("soranix"));
+  QApplication::setWindowIcon(ui::ProgramIcon());
+  // The standard buttons in Japanese (はい, いいえ, キャンセル).
+  QTranslator qtTranslation;
+  if (qtTranslation.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTranslation);
+  }
+
+  TMainForm form;
+  try {
+    const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
+    db::WorkDatabase database(db::WorkDatabasePath(), settings.Mode, form);
+    ui::DatabaseStore store(database);
+    form.SetWorkStore(&store);
+    ui::LoginDialogPrompt prompt(&form);
+    if (!form.FormCreate([&] { return db::CheckServerAtStartup(database, settings.Login, prompt); })) return 1;
+    form.show();
+    ui::CloseOnTermination(&form);
+    const int status = QApplication::exec();
+    form.SetWorkStore(nullptr);
+    form.FormDestroy();
+    return status;
+  } catch (const std::exception& e) {
+    ui::MessageBox::ShowError(&form, ui::Utf8(e.what()));
+    return 1;
+  }
+}

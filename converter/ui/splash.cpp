@@ -1,0 +1,53 @@
+#include "ui/splash.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "ui/images.h"
+#include "ui/uVistaFuncs.h"
+#include "ui/version_info.h"
+
+namespace soranix {
+
+TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("TSplashForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  ui::ApplyIconTitleFont(this);
+  const QPixmap picture = ui::SplashPicture();
+  setFixedSize(picture.size());
+  auto* Image1 = new QLabel(this);
+  Image1->setPixmap(picture);
+  Image1->setGeometry(rect());
+
+  QFont labelFont = font();
+  labelFont.setPointSize(13);
+  labelFont.setBold(true);
+  auto makeLabel = [&](const QString& text, const char* name) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(labelFont);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    label->adjustSize();
+    return label;
+  };
+  makeLabel(QStringLiteral("株式会社 ヨツバネ"), "Label1")->move(10, 10);
+  QLabel* version = makeLabel(QStringLiteral("Version ") + ui::ReadVersionString(QStringLiteral("ProductVersion")), "Label2");
+  version->move(418 - version->width(), 292);
+  makeLabel(QStringLiteral("起動中です・・・"), "Label3")->move(16, 316);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  Timer1->setSingleShot(true);
+  connect(Timer1, &QTimer::timeout, this, &TSplashForm::Timer1Timer);
+}
+
+void TSplashForm::Timer1Timer() {
+  Timer1->stop();
+  close();  // frees the window (WA_DeleteOnClose)
+}
+
+}  // namespace soranix

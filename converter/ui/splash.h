@@ -1,0 +1,23 @@
+#pragma once
+// The splash window shown while the converter starts: its picture with three labels. It
+// closes and frees itself one timer tick after Start().
+
+#include <QTimer>
+#include <QWidget>
+
+namespace soranix {
+
+class TSplashForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  TSplashForm();
+  // Arms the one-second timer (at the main window's first activation).
+  void Start() { Timer1->start(); }
+  QTimer* Timer1 = nullptr;
+
+ private:
+  void Timer1Timer();
+};
+
+}  // namespace soranix

@@ -1,0 +1,170 @@
+// The address edit dialog and the login dialog, and the exact way back from the screen to
+// Shift-JIS.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "db/Login.h"
+#include "results/EditAddress.h"
+#include "results/results_list.h"
+#include "settings/sjis.h"
+#include "support.h"
+#include "ui/login_prompt.h"
+#include "ui/message_box.h"
+#include "ui/sjis_edit.h"
+
+using namespace soranix;
+
+namespace {
+
+std::string Sjis(const char* utf8) { return sjis::Literal(utf8); }
+
+// NEC row 13 "∵" (87 9A) and the NEC-selected IBM extension "髙" (EE E0): both come back
+// from Unicode as other codes (81 E6, FB FC).
+const std::string kNecBecause = "\x87\x9A";
+const std::string kNecTaka = "\xEE\xE0";
+
+QComboBox* Combo(QWidget* form, int n) { return form->findChild<QComboBox*>(QStringLiteral("ComboBox%1").arg(n)); }
+
+}  // namespace
+
+class EditAddressTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { uitest::Setup(); }
+  void init() { uitest::Reset(); }
+  void cleanup() { QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems())); }
+
+  void encodeEdited_data() {
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray because = QByteArray::fromStdString(kNecBecause);
+    const QByteArray taka = QByteArray::fromStdString(kNecTaka);
+    const QByteArray hashi = QByteArray::fromStdString(Sjis("橋"));
+    const QByteArray ta = QByteArray::fromStdString(Sjis("田"));
+    QTest::newRow("unchanged keeps NEC bytes") << (taka + hashi) << QStringLiteral("髙橋") << (taka + hashi);
+    QTest::newRow("typed after keeps the head") << taka << QStringLiteral("髙田") << (taka + ta);
+    QTest::newRow("typed before keeps the tail") << taka << QStringLiteral("田髙") << (ta + taka);
+    QTest::newRow("middle replaced") << (because + hashi + because) << QStringLiteral("∵田∵") << (because + ta + because);
+    QTest::newRow("all deleted") << (taka + hashi) << QString() << QByteArray();
+    QTest::newRow("repeated characters") << (hashi + hashi) << QStringLiteral("橋") << hashi;
+    QTest::newRow("from empty") << QByteArray() << QStringLiteral("新居町") << QByteArray::fromStdString(Sjis("新居町"));
+    // A typed "∵" is a new character: it takes the standard code.
+    QTest::newRow("typed duplicate gets standard code") << hashi << QStringLiteral("橋∵")
+                                                        << (hashi + QByteArray::fromStdString(Sjis("∵")));
+  }
+  void encodeEdited() {
+    QFETCH(QByteArray, original);
+    QFETCH(QString, edited);
+    QFETCH(QByteArray, expected);
+    QVERIFY(sjis::FromUtf8(sjis::ToUtf8(kNecTaka)) != kNecTaka);  // the premise: a round trip changes it
+    const QByteArray utf8 = edited.toUtf8();
+    const ui::EditedSjis result = ui::EncodeEdited(original.toStdString(), utf8.toStdString());
+    QVERIFY2(result.ok(), result.refused.c_str());
+    QCOMPARE(QByteArray::fromStdString(result.bytes), expected);
+  }
+
+  void encodeEditedRefusesCharactersOutsideCodePage932() {
+    const QByteArray typed = QStringLiteral("𠮷野家").toUtf8();
+    const ui::EditedSjis result = ui::EncodeEdited(Sjis("吉野家"), typed.toStdString());
+    QVERIFY(!result.ok());
+    QCOMPARE(QString::fromStdString(result.refused), QStringLiteral("𠮷"));
+  }
+
+  void dialogListsChoicesAndKeepsBytes() {
+    TEditAddressForm form(nullptr);
+    QCOMPARE(form.windowTitle(), QStringLiteral("住所の編集"));
+    ConversionResult row;
+    row.NewAddress = {Sjis("静岡県湖西市"), kNecTaka + Sjis("橋"), Sjis("1")};
+    row.Alternatives = std::vector<std::string>{Sjis("A,x,1"), Sjis("A,y,1"), Sjis("B,y,2")};
+    form.SetChoices(AlternativeChoices(row));
+    form.SetTexts(row.NewAddress);
+    QCOMPARE(Combo(&form, 1)->count(), 2);
+    QCOMPARE(Combo(&form, 1)->itemText(1), QStringLiteral("B"));
+    QCOMPARE(Combo(&form, 2)->itemText(0), QStringLiteral("x"));
+    QCOMPARE(Combo(&form, 3)->itemText(1), QStringLiteral("2"));
+    QCOMPARE(Combo(&form, 2)->currentText(), QStringLiteral("髙橋"));
+
+    uitest::Retype(Combo(&form, 1), QStringLiteral("静岡県湖西市新居町"));
+    uitest::Type(Combo(&form, 3), QStringLiteral("２"));
+    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(form.Texts()[0], Sjis("静岡県湖西市新居町"));
+    QCOMPARE(form.Texts()[1], kNecTaka + Sjis("橋"));  // untouched: its own bytes
+    QCOMPARE(form.Texts()[2], Sjis("1２"));
+  }
+
+  void dialogRefusesAnUnencodableCharacterAndStaysOpen() {
+    TEditAddressForm form(nullptr);
+    form.SetTexts({Sjis("吉野"), "", ""});
+    form.show();
+    uitest::Retype(Combo(&form, 1), QStringLiteral("𠮷野"));
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    QVERIFY(form.isVisible());
+    QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
+    QVERIFY(ui::MessageBox::History()[0].text.contains(QStringLiteral("𠮷")));
+    QCOMPARE(ui::MessageBox::History()[0].kind, ui::MessageKind::Warning);
+  }
+
+  void dialogCancelledByEscapeAfterTyping() {
+    TEditAddressForm form(nullptr);
+    form.SetTexts({Sjis("旧"), "", ""});
+    uitest::WhenModal<TEditAddressForm>([](TEditAddressForm* dialog) {
+      uitest::Retype(Combo(dialog, 1), QStringLiteral("新しい住所"));
+      QTest::keyClick(Combo(dialog, 1)->lineEdit(), Qt::Key_Escape);
+    });
+    QCOMPARE(form.exec(), int(QDialog::Rejected));
+  }
+
+  void loginShowsUserAndMasksPassword() {
+    TLoginForm form(nullptr, QStringLiteral("SYSDBA"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Firebird データベース・ログイン"));
+    auto* user = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* password = form.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+    QCOMPARE(user->text(), QStringLiteral("SYSDBA"));
+    QVERIFY(password->text().isEmpty());
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    uitest::WhenModal<TLoginForm>([password](TLoginForm* dialog) {
+      uitest::Type(password, QStringLiteral("secret"));
+      QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(form.exec(), int(QDialog::Accepted));
+    QCOMPARE(form.Password(), QStringLiteral("secret"));
+    // The screen shows only the mask character.
+    QVERIFY(!password->displayText().contains(QStringLiteral("secret")));
+  }
+
+  void loginPromptAsksAndReportsAnUnreachableServer() {
+    ui::LoginDialogPrompt prompt(nullptr);
+    db::DatabaseLogin login{"SYSDBA", "old"};
+    uitest::WhenModal<TLoginForm>([](TLoginForm* dialog) {
+      QCOMPARE(dialog->UserName(), QStringLiteral("SYSDBA"));
+      QVERIFY(dialog->Password().isEmpty());
+      uitest::Retype(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("OPERATOR"));
+      uitest::Type(dialog->findChild<QLineEdit*>(QStringLiteral("Edit2")), QStringLiteral("pw"));
+      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    QVERIFY(prompt.AskLogin(login));
+    QCOMPARE(login.UserName, std::string("OPERATOR"));
+    QCOMPARE(login.Password, std::string("pw"));
+
+    uitest::WhenModal<TLoginForm>([](TLoginForm* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click(); });
+    QVERIFY(!prompt.AskLogin(login));
+    QCOMPARE(login.Password, std::string("pw"));
+
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    prompt.ShowServerUnreachable();
+    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Error);
+    QCOMPARE(ui::MessageBox::History().back().text,
+             QStringLiteral("データベースサーバーに接続できません\nWndowsのコントロールパネルからFirebirdを起動するか、\n"
+                            "Firebird 1.0～2.0がインストールされているか確認してください。\n\n"
+                            "この問題が解決するまでは、本製品は使用できません。"));
+  }
+};
+
+QTEST_MAIN(EditAddressTest)
+#include "edit_address_test.moc"

@@ -1,0 +1,224 @@
+// The import settings dialog: preview, column roles, prefectures, acceptance.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+
+#include "settings/sjis.h"
+#include "support.h"
+#include "ui/EditFile.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+
+using namespace soranix;
+
+namespace {
+
+template <class T>
+T* Find(QWidget* form, const char* name) {
+  T* child = form->findChild<T*>(QString::fromLatin1(name));
+  if (!child) qFatal("no control %s", name);
+  return child;
+}
+
+QTableWidget* Preview(QWidget* form) { return Find<QTableWidget>(form, "ListView1"); }
+
+// Gives a column a role through its header and the role menu, as the user does.
+void GiveRole(TEditFileForm* form, int column, const char* item) {
+  Preview(form)->horizontalHeader()->sectionClicked(column);
+  form->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+}
+
+}  // namespace
+
+class EditFileTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  ImportSettings settings_;
+
+  std::string WriteFile(const char* name, const std::string& utf8) {
+    const std::string path = dir_.filePath(QString::fromLatin1(name)).toStdString();
+    std::ofstream(path, std::ios::binary) << sjis::Literal(utf8);
+    return path;
+  }
+  // Opens the dialog on `path` through "参照(&Q)...".
+  static void Browse(TEditFileForm& form, const std::string& path) {
+    ui::FileDialog::SetNextFileName(QString::fromStdString(path));
+    Find<QPushButton>(&form, "Button4")->click();
+  }
+
+ private slots:
+  void initTestCase() { uitest::Setup(); }
+  void init() {
+    uitest::Reset();
+    settings_ = DefaultImportSettings(Date{2024, 5, 1});
+  }
+  void cleanup() { QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems())); }
+
+  void firstOpeningShowsTheDefaults() {
+    TEditFileForm form(nullptr, settings_);
+    QCOMPARE(form.windowTitle(), QStringLiteral("更新対象ファイル設定"));
+    QVERIFY(Find<QCheckBox>(&form, "CheckBox3")->isChecked());
+    QVERIFY(!Find<QCheckBox>(&form, "CheckBox1")->isChecked());
+    QVERIFY(!Find<QCheckBox>(&form, "CheckBox4")->isChecked());
+    QVERIFY(Find<QComboBox>(&form, "ComboBox1")->currentText().isEmpty());
+    auto* prefectures = Find<QListWidget>(&form, "CheckListBox1");
+    QCOMPARE(prefectures->count(), 47);
+    for (int i = 0; i < 47; ++i) QCOMPARE(prefectures->item(i)->checkState(), Qt::Checked);
+    QCOMPARE(Find<QDateEdit>(&form, "DateTimePicker1")->date(), QDate(2003, 4, 1));
+    QCOMPARE(Find<QDateEdit>(&form, "DateTimePicker2")->date(), QDate(2024, 5, 1));
+    QVERIFY(Find<QLineEdit>(&form, "Edit1")->text().isEmpty());
+    QCOMPARE(Preview(&form)->columnCount(), 0);
+    QVERIFY(!Find<QPushButton>(&form, "Button2")->isEnabled());
+  }
+
+  void preview_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<int>("rows");
+    QString thirty;
+    for (int i = 0; i < 30; ++i) thirty += QStringLiteral("%1,名前%1,住所%1\n").arg(i);
+    QTest::newRow("one line, no header") << QStringLiteral("a,b,c") << false
+                                         << QStringList{QStringLiteral("列 0"), QStringLiteral("列 1"), QStringLiteral("列 2")} << 1;
+    QTest::newRow("one line as header") << QStringLiteral("コード,名前,住所\r\n") << true
+                                        << QStringList{QStringLiteral("コード"), QStringLiteral("名前"), QStringLiteral("住所")} << 0;
+    QTest::newRow("thirty lines") << thirty << false << QStringList{QStringLiteral("列 0"), QStringLiteral("列 1"), QStringLiteral("列 2")} << 10;
+    QTest::newRow("thirty lines with header") << thirty << true
+                                              << QStringList{QStringLiteral("0"), QStringLiteral("名前0"), QStringLiteral("住所0")} << 10;
+    QTest::newRow("empty first line") << QStringLiteral("\na,b\n") << false << QStringList{} << 0;
+    QTest::newRow("empty line inside") << QStringLiteral("a,b\n\nc,d\n") << false << QStringList{QStringLiteral("列 0"), QStringLiteral("列 1")} << 3;
+  }
+  void preview() {
+    QFETCH(QString, content);
+    QFETCH(bool, header);
+    QFETCH(QStringList, captions);
+    QFETCH(int, rows);
+    const std::string path = WriteFile("preview.csv", content.toStdString());
+    settings_.FirstRowIsHeader = header;
+    TEditFileForm form(nullptr, settings_);
+    Browse(form, path);
+    QTableWidget* preview = Preview(&form);
+    QStringList shown;
+    for (int c = 0; c < preview->columnCount(); ++c) shown << preview->horizontalHeaderItem(c)->text();
+    QCOMPARE(shown, captions);
+    QCOMPARE(preview->rowCount(), rows);
+    QVERIFY(Find<QPushButton>(&form, "Button2")->isEnabled());
+  }
+
+  void rolesAreExclusiveAndGoWithARefresh() {
+    const std::string path = WriteFile("roles.csv", "1,山田,静岡県,湖西市\n2,鈴木,長野県,佐久市\n");
+    TEditFileForm form(nullptr, settings_);
+    Browse(form, path);
+    GiveRole(&form, 1, "N3");
+    QCOMPARE(form.RoleOf(1), int(CustomerName));
+    QCOMPARE(Preview(&form)->item(0, 1)->background().color(), QColor(0xFF, 0x99, 0x99));
+    GiveRole(&form, 1, "N11");  // replaces the name role of the same column
+    QCOMPARE(form.RoleOf(1), int(Address1));
+    GiveRole(&form, 2, "N11");  // moves Address1 to another column
+    QCOMPARE(form.RoleOf(1), int(None));
+    QCOMPARE(form.RoleOf(2), int(Address1));
+    QCOMPARE(Preview(&form)->item(1, 2)->background().color(), QColor(0xFF, 0xFF, 0x99));
+    QCOMPARE(Preview(&form)->item(1, 1)->background().color(), QColor(Qt::white));
+    QVERIFY(!Preview(&form)->horizontalHeaderItem(2)->icon().isNull());
+    GiveRole(&form, 3, "N1");
+    GiveRole(&form, 3, "N5");  // released
+    QCOMPARE(form.RoleOf(3), int(None));
+
+    Find<QCheckBox>(&form, "CheckBox2")->click();  // a delimiter change rebuilds the preview
+    for (int c = 0; c < Preview(&form)->columnCount(); ++c) QCOMPARE(form.RoleOf(c), int(None));
+  }
+
+  void headerOnlyFileShowsNoMenuAndRefusesOk() {
+    const std::string path = WriteFile("header.csv", "コード,名前,住所");
+    settings_.FirstRowIsHeader = true;
+    TEditFileForm form(nullptr, settings_);
+    Browse(form, path);
+    Preview(&form)->horizontalHeader()->sectionClicked(2);
+    QCOMPARE(form.SelectedColumn(), -1);
+    QVERIFY(!form.findChild<QMenu*>(QStringLiteral("PopupMenu1"))->isVisible());
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    Find<QPushButton>(&form, "Button2")->click();
+    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("住所列の位置指定が選択されていません"));
+    QCOMPARE(form.result(), 0);
+  }
+
+  void acceptanceWritesSettingsAndReopeningShowsThem() {
+    const std::string path = WriteFile("accept.txt", "コード\t名前\t住所1\t住所2\n1\t山田\t静岡県浜名郡新居町\t新居1234\n");
+    {
+      TEditFileForm form(nullptr, settings_);
+      Browse(form, path);
+      Find<QCheckBox>(&form, "CheckBox2")->click();
+      Find<QCheckBox>(&form, "CheckBox4")->click();
+      GiveRole(&form, 1, "N3");
+      GiveRole(&form, 2, "N11");
+      GiveRole(&form, 3, "N1");
+      uitest::Retype(Find<QComboBox>(&form, "ComboBox1"), QStringLiteral("静岡県"));
+      Find<QDateEdit>(&form, "DateTimePicker1")->setDate(QDate(2005, 1, 1));
+      // Unticking every prefecture is refused; ticking them back is accepted.
+      Find<QPushButton>(&form, "Button3")->click();
+      ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+      Find<QPushButton>(&form, "Button2")->click();
+      QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("コンバート対象都道府県が選択されていません"));
+      QCOMPARE(settings_.SourceFileName, std::string());
+      Find<QPushButton>(&form, "Button3")->click();
+      Find<QListWidget>(&form, "CheckListBox1")->item(0)->setCheckState(Qt::Unchecked);
+      Find<QPushButton>(&form, "Button2")->click();
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(settings_.SourceFileName, path);
+    QCOMPARE(settings_.Delimiters, DelimiterSet(kDelimiterComma | kDelimiterTab));
+    QVERIFY(settings_.FirstRowIsHeader);
+    QCOMPARE(settings_.ColumnPositions, (std::array<std::int32_t, 4>{1, 2, 3, -1}));
+    QCOMPARE(settings_.DefaultPrefecture, sjis::Literal("静岡県"));
+    QCOMPARE(settings_.DateFrom, (Date{2005, 1, 1}));
+    QCOMPARE(settings_.TargetPrefectures.size(), std::size_t(46));
+
+    TEditFileForm again(nullptr, settings_);
+    QCOMPARE(Find<QLineEdit>(&again, "Edit1")->text(), QString::fromStdString(path));
+    QCOMPARE(again.RoleOf(1), int(CustomerName));
+    QCOMPARE(again.RoleOf(3), int(Address2));
+    QVERIFY(Find<QCheckBox>(&again, "CheckBox2")->isChecked());
+    QCOMPARE(Find<QListWidget>(&again, "CheckListBox1")->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(Find<QComboBox>(&again, "ComboBox1")->currentText(), QStringLiteral("静岡県"));
+    QCOMPARE(Find<QDateEdit>(&again, "DateTimePicker1")->date(), QDate(2005, 1, 1));
+  }
+
+  void cancelKeepsTheEarlierFile() {
+    const std::string first = WriteFile("first.csv", "a,b\n");
+    const std::string second = WriteFile("second.csv", "c,d\n");
+    settings_.SourceFileName = first;
+    TEditFileForm form(nullptr, settings_);
+    Browse(form, second);
+    QCOMPARE(Find<QLineEdit>(&form, "Edit1")->text(), QString::fromStdString(second));
+    Find<QPushButton>(&form, "Button1")->click();
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QCOMPARE(settings_.SourceFileName, first);
+  }
+
+  void defaultPrefectureOutsideCodePage932IsRefused() {
+    const std::string path = WriteFile("pref.csv", "a,b\n");
+    TEditFileForm form(nullptr, settings_);
+    Browse(form, path);
+    GiveRole(&form, 0, "N11");
+    uitest::Retype(Find<QComboBox>(&form, "ComboBox1"), QStringLiteral("𠮷県"));
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    Find<QPushButton>(&form, "Button2")->click();
+    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Warning);
+    QCOMPARE(form.result(), 0);
+    QCOMPARE(settings_.SourceFileName, std::string());
+  }
+};
+
+QTEST_MAIN(EditFileTest)
+#include "edit_file_test.moc"

@@ -1,0 +1,334 @@
+// The main window over the real work database: open a file through the import dialog,
+// convert, review (alternative, edit, exclude), save as, overwrite with a backup, abort, and
+// close during the load and during the search.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+
+#include "db/work_database.h"
+#include "engine/database_work_table.h"
+#include "results/EditAddress.h"
+#include "settings/sjis.h"
+#include "support.h"
+#include "test_database.h"
+#include "ui/EditFile.h"
+#include "ui/Main.h"
+#include "ui/file_dialog.h"
+#include "ui/login_prompt.h"
+#include "db/Login.h"
+#include "ui/message_box.h"
+#include "ui/work_store.h"
+
+using namespace soranix;
+
+namespace {
+
+std::string Sjis(const char* utf8) { return sjis::Literal(utf8); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A merger list of two records, the first one with two alternatives.
+ConversionDataFile TestMergerList() {
+  ConversionDataFile data;
+  for (const char* line : {"CV_DATA,ui-test", "長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B", "#D,中野,中野町",
+                           "#D,中野,南川中野", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23", "以上,,"}) {
+    data.lines.push_back(Sjis(line));
+  }
+  return data;
+}
+
+// The real database behind the window, with the order of the calls that matter here noted.
+class RecordingStore : public ui::WorkStore, public WorkTable {
+ public:
+  explicit RecordingStore(db::WorkDatabase& database) : database_(database), table_(database) {}
+  QStringList calls;
+
+  WorkTable& Table() override { return *this; }
+  void ClearCustomerRows() override {
+    calls << QStringLiteral("clear");
+    database_.ClearCustomerRows();
+  }
+  void Connect() override { table_.Connect(); }
+  void Disconnect() override {
+    calls << QStringLiteral("disconnect");
+    table_.Disconnect();
+  }
+  bool TransactionActive() const override { return table_.TransactionActive(); }
+  void Commit() override { table_.Commit(); }
+  void LoadCustomerRows(const ImportSettings& settings) override { table_.LoadCustomerRows(settings); }
+  std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
+    return table_.FindCandidates(prefecture, oldName2);
+  }
+  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
+    table_.StoreNewAddress(lineIndex, parts);
+  }
+
+ private:
+  db::WorkDatabase& database_;
+  DatabaseWorkTable table_;
+};
+
+QStringList LogLines(TMainForm& form) { return form.Memo1->toPlainText().split(QLatin1Char('\n')); }
+
+// Runs `whenDue` once, at the first moment `due` holds while the window processes messages.
+void Once(std::function<bool()> due, std::function<void()> whenDue) {
+  auto* poll = new QTimer;
+  poll->setInterval(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, due, whenDue] {
+    if (!due()) return;
+    poll->stop();
+    poll->deleteLater();
+    whenDue();
+  });
+  poll->start();
+}
+
+}  // namespace
+
+class MainRunTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<uitest::TestDatabase> file_;
+  std::unique_ptr<db::WorkDatabase> database_;
+  std::unique_ptr<RecordingStore> store_;
+  std::string source_;
+
+  void WriteSource(int fillerLines = 0) {
+    std::ostringstream text;
+    text << Sjis("コード,名前,住所1,住所2\r\n");
+    text << Sjis("1,山田,長野県北山郡南川町,大字中野字上野12\r\n");
+    text << Sjis("2,鈴木 花子,静岡県浜名郡新居町,新居1234\r\n");
+    text << Sjis("3,佐藤,東京都千代田区,丸の内1\r\n");
+    for (int i = 0; i < fillerLines; ++i) text << (4 + i) << Sjis(",某,東京都港区,芝公園") << i << "\r\n";
+    source_ = dir_.filePath(QStringLiteral("customers.csv")).toStdString();
+    std::ofstream(source_, std::ios::binary | std::ios::trunc) << text.str();
+    std::remove((dir_.filePath(QStringLiteral("customers.old"))).toStdString().c_str());
+  }
+
+  // Opens the source through the import dialog, giving the roles by the column headers.
+  void OpenSource() {
+    uitest::WhenModal<TEditFileForm>([this](TEditFileForm* dialog) {
+      ui::FileDialog::SetNextFileName(QString::fromStdString(source_));
+      dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+      dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox4"))->click();
+      auto* header = dialog->findChild<QTableWidget*>(QStringLiteral("ListView1"))->horizontalHeader();
+      const std::pair<int, const char*> roles[] = {{1, "N3"}, {2, "N11"}, {3, "N1"}};
+      for (const auto& [column, item] : roles) {
+        header->sectionClicked(column);
+        dialog->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+      }
+      dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    });
+    form_->LoadAction->trigger();
+    QVERIFY(form_->ConvertAction->isEnabled());
+    QCOMPARE(LogLines(*form_).last(), QStringLiteral("■開始ボタンをクリックしてコンバートを開始してください"));
+  }
+
+ private slots:
+  void initTestCase() { uitest::Setup(); }
+
+  void init() {
+    uitest::Reset();
+    form_ = std::make_unique<TMainForm>();
+    const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
+    file_ = std::make_unique<uitest::TestDatabase>();
+    database_ = std::make_unique<db::WorkDatabase>(file_->File(), db::EngineMode::Server, *form_);
+    database_->Login() = settings.Login;
+    store_ = std::make_unique<RecordingStore>(*database_);
+    form_->SetWorkStore(store_.get());
+    form_->SetDataLoader(TestMergerList);
+    QVERIFY(form_->FormCreate({}));
+    form_->show();
+  }
+
+  void cleanup() {
+    if (form_->isVisible()) {
+      form_->Flags().ResultsSaved = true;
+      form_->close();
+    }
+    form_.reset();
+    store_.reset();
+    database_.reset();
+    file_.reset();
+    QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems()));
+  }
+
+  void refusedPasswordAsksForALoginAtStart() {
+    const db::DatabaseLogin configured = db::ReadDatabaseSettings(db::DatabaseSettingsPath()).Login;
+    TMainForm form;
+    db::WorkDatabase database(file_->File(), db::EngineMode::Server, form);
+    ui::LoginDialogPrompt prompt(&form);
+    int asked = 0;
+    // A wrong password first, then the configured one.
+    std::function<void(TLoginForm*)> answer = [&](TLoginForm* dialog) {
+      ++asked;
+      QCOMPARE(dialog->UserName(), QString::fromStdString(configured.UserName));
+      QVERIFY(dialog->Password().isEmpty());
+      uitest::Type(dialog->findChild<QLineEdit*>(QStringLiteral("Edit2")),
+                   asked == 1 ? QStringLiteral("still-wrong") : QString::fromStdString(configured.Password));
+      if (asked == 1) uitest::WhenModal<TLoginForm>(answer);
+      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    };
+    uitest::WhenModal<TLoginForm>(answer);
+    QVERIFY(form.FormCreate([&] { return db::CheckServerAtStartup(database, {configured.UserName, "wrong"}, prompt); }));
+    QCOMPARE(asked, 2);
+    QCOMPARE(database.Login().Password, configured.Password);
+    QVERIFY(!database.Connected());
+  }
+
+  void convertReviewAndSave() {
+    WriteSource();
+    OpenSource();
+    form_->ConvertAction->trigger();
+    QVERIFY(!form_->RunActive());
+    QCOMPARE(form_->Results().Count(), std::size_t(2));
+    QCOMPARE(form_->StatusPanel->text(), QStringLiteral("2 件"));
+    const QStringList log = LogLines(*form_);
+    QCOMPARE(log.mid(log.size() - 2), (QStringList{QStringLiteral("■データ解析完了"), QStringLiteral("■データベース切断完了")}));
+    QVERIFY(form_->SaveAction->isEnabled() && form_->SaveAsAction->isEnabled() && form_->ReportEnabled());
+    QVERIFY(!form_->AbortAction->isEnabled());
+    QVERIFY(!form_->Flags().ResultsSaved);
+
+    const ConversionResult& first = form_->Results().At(0);
+    QCOMPARE(first.LineIndex, 1L);
+    QCOMPARE(first.Mark, ResultMark::rmHasAlternatives);
+    QCOMPARE(form_->Results().At(1).NewAddress[0], Sjis("静岡県湖西市新居町"));
+
+    // The second alternative, from the right-click menu.
+    form_->ListView1->selectRow(0);
+    const QList<QAction*> entries = form_->PopupMenu1->actions();
+    QCOMPARE(entries.size(), 5);
+    QCOMPARE(entries[4]->text(), QStringLiteral("長野県東原市南川町,南川中野上野12,"));
+    entries[4]->trigger();
+    QCOMPARE(form_->Results().At(0).NewAddress[1], Sjis("南川中野上野12"));
+
+    // Edit the second row: a part typed in Japanese.
+    form_->ListView1->selectRow(1);
+    uitest::WhenModal<TEditAddressForm>([](TEditAddressForm* dialog) {
+      uitest::Retype(dialog->findChild<QComboBox*>(QStringLiteral("ComboBox2")), QStringLiteral("新居１２３４"));
+      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    form_->EditAction->trigger();
+    QCOMPARE(form_->Results().At(1).NewAddress[1], Sjis("新居１２３４"));
+
+    // Save as: a name without extension gets ".csv".
+    const QString copy = dir_.filePath(QStringLiteral("converted"));
+    ui::FileDialog::SetNextFileName(copy);
+    form_->SaveAsAction->trigger();
+    QVERIFY(form_->Flags().ResultsSaved);
+    const std::string expected = Sjis(
+        "コード,名前,住所1,住所2\r\n"
+        "1,山田,長野県東原市南川町,南川中野上野12\r\n"
+        "2,鈴木 花子,静岡県湖西市新居町,新居１２３４\r\n"
+        "3,佐藤,東京都千代田区,丸の内1\r\n");
+    QCOMPARE(ReadAll(copy.toStdString() + ".csv"), expected);
+
+    // Exclude the first row, then overwrite: the backup holds the original bytes.
+    const std::string original = ReadAll(source_);
+    form_->ListView1->selectRow(0);
+    form_->DelAction->trigger();
+    ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    form_->SaveAction->trigger();
+    const std::string backup = dir_.filePath(QStringLiteral("customers.old")).toStdString();
+    QCOMPARE(ReadAll(backup), original);
+    QCOMPARE(ReadAll(source_), Sjis(
+        "コード,名前,住所1,住所2\r\n"
+        "1,山田,長野県北山郡南川町,大字中野字上野12\r\n"
+        "2,鈴木 花子,静岡県湖西市新居町,新居１２３４\r\n"
+        "3,佐藤,東京都千代田区,丸の内1\r\n"));
+    QVERIFY(ui::MessageBox::History().back().text.contains(QString::fromStdString(backup)));
+
+    // Saved: the close asks nothing and empties the work table.
+    QVERIFY(form_->close());
+    QCOMPARE(store_->calls.last(), QStringLiteral("clear"));
+    QCOMPARE(LogLines(*form_).last(), QStringLiteral("■終了処理が完了しました"));
+  }
+
+  void abortKeepsTheRowsListed() {
+    WriteSource();
+    OpenSource();
+    Once([this] { return form_->AbortAction->isEnabled(); },
+         [this] {
+           ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
+           form_->AbortAction->trigger();
+         });
+    form_->ConvertAction->trigger();
+    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("中断しますか?"));
+    QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析を中止しました")));
+    QVERIFY(form_->LoadAction->isEnabled() && form_->ConvertAction->isEnabled());
+    QVERIFY(!form_->AbortAction->isEnabled());
+  }
+
+  void closeDuringTheLoadIsRefused() {
+    WriteSource(3000);
+    OpenSource();
+    QVERIFY(!form_->AbortAction->isEnabled());
+    bool abortDuringLoad = true;
+    Once([this] { return form_->Flags().Loading; },
+         [this, &abortDuringLoad] {
+           abortDuringLoad = form_->AbortAction->isEnabled();
+           ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+           QVERIFY(!form_->close());
+         });
+    form_->ConvertAction->trigger();
+    QVERIFY(!abortDuringLoad);
+    QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("データ取り込み中は終了できません"));
+    QVERIFY(form_->isVisible());
+    QCOMPARE(form_->Results().Count(), std::size_t(2));  // the load went on and the run ended normally
+    QCOMPARE(store_->calls, QStringList{QStringLiteral("disconnect")});
+  }
+
+  void closeDuringTheSearch_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("yes stops the run and closes after its end") << true;
+    QTest::newRow("no lets the run go on") << false;
+  }
+  void closeDuringTheSearch() {
+    QFETCH(bool, stop);
+    WriteSource();
+    OpenSource();
+    Once([this] { return !form_->Flags().RunStopped; },
+         [this, stop] {
+           ui::MessageBox::SetNextAnswer(stop ? QMessageBox::Yes : QMessageBox::No);
+           QVERIFY(!form_->close());  // never while the run is still on its way out
+         });
+    form_->ConvertAction->trigger();
+    QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("中断しますか?"));
+    if (stop) {
+      // The run's end steps disconnected before the close emptied the table, and no
+      // question about unsaved results came in between.
+      QTRY_VERIFY(!form_->isVisible());
+      QCOMPARE(store_->calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("clear")}));
+      QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
+      QCOMPARE(LogLines(*form_).last(), QStringLiteral("■終了処理が完了しました"));
+    } else {
+      QTest::qWait(50);
+      QVERIFY(form_->isVisible());
+      QCOMPARE(form_->Results().Count(), std::size_t(2));
+      QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析完了")));
+      QCOMPARE(store_->calls, QStringList{QStringLiteral("disconnect")});
+    }
+  }
+};
+
+QTEST_MAIN(MainRunTest)
+#include "main_run_test.moc"

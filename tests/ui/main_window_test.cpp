@@ -1,0 +1,414 @@
+// The main window without a conversion: layout and commands, the results view and its
+// right-click menu, editing, alternatives, excluding, the close query, help, about and the
+// update launch.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPushButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+#include <fstream>
+
+#include "results/EditAddress.h"
+#include "settings/sjis.h"
+#include "support.h"
+#include "ui/AboutInfo.h"
+#include "ui/splash.h"
+#include "ui/termination.h"
+#include <csignal>
+#include "ui/Main.h"
+#include "ui/desktop.h"
+#include "ui/message_box.h"
+#include "ui/version_info.h"
+
+using namespace soranix;
+
+namespace {
+
+std::string Sjis(const char* utf8) { return sjis::Literal(utf8); }
+
+ConversionResult Row(long line, const char* oldTown, const char* newTown, ResultMark mark,
+                     std::vector<const char*> alternatives = {}) {
+  ConversionResult row;
+  row.LineIndex = line;
+  row.Name = Sjis("山田");
+  row.OldAddress = {Sjis("静岡県"), Sjis(oldTown), Sjis("1")};
+  row.NewAddress = {Sjis("静岡県"), Sjis(newTown), Sjis("1")};
+  row.MergerDate = "2010/03/23";
+  row.Mark = mark;
+  if (!alternatives.empty()) {
+    row.Alternatives.emplace();
+    for (const char* a : alternatives) row.Alternatives->push_back(Sjis(a));
+  }
+  return row;
+}
+
+QStringList LogLines(TMainForm& form) { return form.Memo1->toPlainText().split(QLatin1Char('\n')); }
+
+void Select(TMainForm& form, int row) {
+  form.ListView1->selectionModel()->select(form.ListView1->model()->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QStringList AlternativeEntries(TMainForm& form) {
+  QStringList captions;
+  const QList<QAction*> entries = form.PopupMenu1->actions();
+  for (qsizetype i = 3; i < entries.size(); ++i) captions << entries[i]->text();
+  return captions;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+
+ private slots:
+  void initTestCase() { uitest::Setup(); }
+  void init() { uitest::Reset(); }
+  void cleanup() { QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems())); }
+
+  void startShowsTheWindowAndItsCommands() {
+    TMainForm form;
+    bool checked = false;
+    QVERIFY(form.FormCreate([&] { return checked = true; }));
+    QVERIFY(checked);
+    QCOMPARE(form.windowTitle(), QStringLiteral("ソラニア"));
+    QVERIFY(form.LoadAction->isEnabled());
+    for (QAction* off : {form.ConvertAction, form.AbortAction, form.SaveAction, form.SaveAsAction, form.EditAction, form.DelAction}) {
+      QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+    }
+    QVERIFY(!form.E3->isVisible());
+    // The drawn images come from the resource file.
+    for (QAction* withImage : {form.LoadAction, form.ConvertAction, form.AbortAction, form.SaveAction, form.EditAction, form.DelAction}) {
+      QVERIFY2(!withImage->icon().pixmap(16, 16).isNull(), qPrintable(withImage->objectName()));
+    }
+    QVERIFY(form.SaveAsAction->icon().isNull());
+    QCOMPARE(form.LoadAction->text(), QStringLiteral("開く(&O)..."));
+    QCOMPARE(form.SaveAction->toolTip(), QStringLiteral("オリジナルデータの上書き更新"));
+    // Tool bar: open | convert abort | edit exclude | save; no button for save as.
+    QList<QAction*> tools = form.ToolBar1->actions();
+    QCOMPARE(tools.size(), 9);
+    QCOMPARE(tools[0], form.LoadAction);
+    QVERIFY(tools[1]->isSeparator());
+    QCOMPARE(tools[2], form.ConvertAction);
+    QCOMPARE(tools[8], form.SaveAction);
+    QVERIFY(!tools.contains(form.SaveAsAction));
+    // Columns, captions and widths of the results list.
+    const QStringList captions{QStringLiteral("行"), QStringLiteral("名称"), QStringLiteral("旧 住所１"),
+                               QStringLiteral("旧 住所２"), QStringLiteral("旧 住所３"), QStringLiteral("新 住所１"),
+                               QStringLiteral("新 住所２"), QStringLiteral("新 住所３"), QStringLiteral("日付")};
+    const int widths[] = {60, 140, 120, 120, 120, 120, 120, 120, 80};
+    for (int c = 0; c < 9; ++c) {
+      QCOMPARE(form.ListView1->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
+      QCOMPARE(form.ListView1->columnWidth(c), widths[c]);
+    }
+    QCOMPARE(form.ListView1->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(form.StatusPanel->text().isEmpty());
+  }
+
+  void splashClosesOneSecondAfterTheFirstActivation() {
+    TMainForm form;
+    form.FormCreate({});
+    auto splashes = [] {
+      int shown = 0;
+      for (QWidget* w : QApplication::topLevelWidgets()) shown += qobject_cast<TSplashForm*>(w) != nullptr;
+      return shown;
+    };
+    QCOMPARE(splashes(), 1);
+    QTest::qWait(1200);
+    QCOMPARE(splashes(), 1);  // not before the main window was activated
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE_WITH_TIMEOUT(splashes(), 0, 3000);
+  }
+
+  void logPaneAddsReplacesAndRemovesLines() {
+    TMainForm form;
+    form.FormCreate({});
+    form.LogAdd("■開始ボタンをクリックしてコンバートを開始してください");
+    form.LogSetText("□データベースに接続中...");
+    form.LogReplaceLast("■データベース接続完了");
+    form.LogAdd("□データ解析を開始します...");
+    form.LogAdd("□検索中...");
+    form.LogReplaceLast("｜検索中...  ( 3 / 9 ) 静岡県 - 浜名郡新居町");
+    form.LogRemoveLast();
+    form.LogReplaceLast("■データ解析完了");
+    QCOMPARE(LogLines(form), (QStringList{QStringLiteral("■データベース接続完了"), QStringLiteral("■データ解析完了")}));
+    form.LogRemoveLast();
+    form.LogRemoveLast();
+    form.LogAdd("■x");
+    QCOMPARE(LogLines(form), QStringList{QStringLiteral("■x")});
+  }
+
+  void refusedDatabaseCheckEndsTheStart() {
+    TMainForm form;
+    QVERIFY(!form.FormCreate([] { return false; }));
+  }
+
+  void viewDrawsMarksColoursAndBlueBold() {
+    TMainForm form;
+    form.FormCreate({});
+    form.Results().Append(Row(1, "新居町", "湖西市新居町", ResultMark::rmNone));
+    form.Results().Append(Row(2, "芝川町", "芝川町", ResultMark::rmHasAlternatives, {"静岡県,富士宮市,1"}));
+    form.Results().Append(Row(3, "東藻琴村", "大空町東藻琴", ResultMark::rmOldNameMissing));
+    QAbstractItemModel* model = form.ListView1->model();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
+    QCOMPARE(model->index(0, 6).data().toString(), QStringLiteral("湖西市新居町"));
+    QVERIFY(model->index(0, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(!model->index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(12, 12).isNull());
+
+    // The delegate paints by the drawing rules: read the rendered cells.
+    form.resize(1100, 400);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage shot = form.ListView1->viewport()->grab().toImage();
+    auto pixelAt = [&](int row, int column) {
+      const QRect cell = form.ListView1->visualRect(model->index(row, column));
+      return shot.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    QCOMPARE(pixelAt(0, 1), QColor(255, 255, 255));
+    QCOMPARE(pixelAt(0, 3), QColor(255, 240, 255));
+    QCOMPARE(pixelAt(0, 6), QColor(240, 255, 255));
+    QCOMPARE(pixelAt(1, 1), QColor(221, 255, 221));
+    QCOMPARE(pixelAt(1, 6), QColor(206, 255, 221));
+    QCOMPARE(pixelAt(2, 3), QColor(221, 208, 253));
+    QCOMPARE(pixelAt(2, 8), QColor(221, 223, 253));
+    // Blue pixels only in the changed new part.
+    auto hasBlueText = [&](int row, int column) {
+      const QRect cell = form.ListView1->visualRect(model->index(row, column)).adjusted(1, 1, -1, -1);
+      for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+          const QColor c = shot.pixelColor(x, y);
+          if (c.blue() > 150 && c.red() < 100 && c.green() < 100) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY(hasBlueText(0, 6));
+    QVERIFY(!hasBlueText(0, 5));
+    QVERIFY(!hasBlueText(1, 6));  // unchanged part of a row with alternatives
+  }
+
+  void selectionOffersTheRowsAlternativesOnly() {
+    TMainForm form;
+    form.FormCreate({});
+    form.Results().Append(Row(1, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,x,1", "静岡県,y,1", "A&B,z,1"}));
+    form.Results().Append(Row(2, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,p,1", "静岡県,q,1"}));
+    form.Results().Append(Row(3, "a", "b", ResultMark::rmNone));
+    Select(form, 0);
+    QVERIFY(form.EditAction->isEnabled() && form.DelAction->isEnabled());
+    QCOMPARE(AlternativeEntries(form), (QStringList{QStringLiteral("静岡県,x,1"), QStringLiteral("静岡県,y,1"), QStringLiteral("A&&B,z,1")}));
+    QCOMPARE(form.PopupMenu1->defaultAction(), form.EditAction);
+    Select(form, 1);
+    QCOMPARE(AlternativeEntries(form).size(), 2);
+    Select(form, 2);
+    QVERIFY(AlternativeEntries(form).isEmpty());
+
+    // Picking an alternative sets all three new parts from its comma text.
+    Select(form, 1);
+    form.PopupMenu1->actions()[4]->trigger();
+    QCOMPARE(form.Results().At(1).NewAddress, (AddressParts{Sjis("静岡県"), Sjis("q"), Sjis("1")}));
+    QCOMPARE(form.Results().At(1).Mark, ResultMark::rmHasAlternatives);
+
+    // Excluding drops the row, its entries and the selection.
+    form.DelAction->trigger();
+    QCOMPARE(form.Results().Count(), std::size_t(2));
+    QCOMPARE(form.SelectedRow(), -1);
+    QVERIFY(!form.EditAction->isEnabled() && !form.DelAction->isEnabled());
+    QVERIFY(AlternativeEntries(form).isEmpty());
+
+    // A reset leaves nothing selected and only the fixed entries.
+    Select(form, 0);
+    ResetResults(form.Results(), form);
+    QVERIFY(AlternativeEntries(form).isEmpty());
+    QVERIFY(!form.EditAction->isEnabled());
+    QVERIFY(!form.SaveAction->isEnabled());
+  }
+
+  void doubleClickEditsTheSelectedRow() {
+    TMainForm form;
+    form.FormCreate({});
+    form.Results().Append(Row(1, "新居町", "湖西市新居町", ResultMark::rmHasAlternatives, {"A,x,1", "A,y,1", "B,y,2"}));
+    form.resize(1100, 400);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect cell = form.ListView1->visualRect(form.ListView1->model()->index(0, 6));
+    uitest::WhenModal<TEditAddressForm>([](TEditAddressForm* dialog) {
+      auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+      QCOMPARE(combo->count(), 2);
+      uitest::Retype(combo, QStringLiteral("新居町"));
+      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_COMPARE(form.Results().At(0).NewAddress[1], Sjis("新居町"));
+    // The edit touches neither the saved flag nor the mark.
+    QVERIFY(form.Flags().ResultsSaved);
+    QCOMPARE(form.Results().At(0).Mark, ResultMark::rmHasAlternatives);
+  }
+
+  void closeQuery_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("overwriteConfirmed");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("yes, then yes to the overwrite") << int(QMessageBox::Yes) << true << true << true;
+    QTest::newRow("yes, then no to the overwrite") << int(QMessageBox::Yes) << false << true << false;
+    QTest::newRow("no") << int(QMessageBox::No) << false << true << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false << false;
+  }
+  void closeQuery() {
+    QFETCH(int, answer);
+    QFETCH(bool, overwriteConfirmed);
+    QFETCH(bool, closed);
+    QFETCH(bool, written);
+    const std::string source = dir_.filePath(QStringLiteral("close.csv")).toStdString();
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << Sjis("0,山田,静岡県,新居町,1\n");
+    std::remove((source.substr(0, source.size() - 4) + ".old").c_str());
+    TMainForm form;
+    form.FormCreate({});
+    form.Settings().SourceFileName = source;
+    form.Settings().ColumnPositions = {1, 2, 3, 4};
+    form.Results().Append(Row(0, "新居町", "湖西市新居町", ResultMark::rmNone));
+    form.Flags().ResultsSaved = false;
+    form.show();
+
+    ui::MessageBox::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    if (answer == QMessageBox::Yes) {
+      ui::MessageBox::SetNextAnswer(overwriteConfirmed ? QMessageBox::Yes : QMessageBox::No);
+      if (overwriteConfirmed) ui::MessageBox::SetNextAnswer(QMessageBox::Ok);  // the backup notice
+    }
+    QCOMPARE(form.close(), closed);
+    QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("コンバート結果を元のファイルに反映しますか？"));
+    std::ifstream in(source, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    QCOMPARE(content == Sjis("0,山田,静岡県,湖西市新居町,1\r\n"), written);
+  }
+
+  void closeWithoutQuestion_data() {
+    QTest::addColumn<bool>("rows");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("saved results") << true << true;
+    QTest::newRow("no rows") << false << false;
+  }
+  void closeWithoutQuestion() {
+    QFETCH(bool, rows);
+    QFETCH(bool, saved);
+    TMainForm form;
+    form.FormCreate({});
+    if (rows) form.Results().Append(Row(0, "a", "b", ResultMark::rmNone));
+    form.Flags().ResultsSaved = saved;
+    form.show();
+    QVERIFY(form.close());
+    QVERIFY(ui::MessageBox::History().empty());
+  }
+
+  void closeRefusedWhileLoading() {
+    TMainForm form;
+    form.FormCreate({});
+    form.Flags().Loading = true;
+    form.show();
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(!form.close());
+    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("データ取り込み中は終了できません"));
+    QCOMPARE(ui::MessageBox::History().back().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    form.Flags().Loading = false;
+  }
+
+  void terminationSignalClosesThroughTheCloseQuery() {
+    TMainForm form;
+    form.FormCreate({});
+    form.Flags().Loading = true;  // the close query refuses: the window stays
+    form.show();
+    QVERIFY(ui::CloseOnTermination(&form));
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    std::raise(SIGTERM);
+    QTRY_COMPARE(ui::MessageBox::History().size(), std::size_t(1));
+    QVERIFY(form.isVisible());
+    form.Flags().Loading = false;
+    std::raise(SIGTERM);
+    QTRY_VERIFY(!form.isVisible());
+  }
+
+  void helpAboutAndVersion() {
+    TMainForm form;
+    form.FormCreate({});
+    form.SetProgramFolder(QStringLiteral("/opt/soranix/"));
+    form.H1->trigger();
+    QCOMPARE(ui::Desktop::Opened(), QStringList{QStringLiteral("/opt/soranix/help/index.html")});
+    QCOMPARE(ui::ReadVersionString(QStringLiteral("ProductName")), QStringLiteral("ソラニア"));
+    QVERIFY(!ui::ReadVersionString(QStringLiteral("FileVersion")).isEmpty());
+    QVERIFY(ui::ReadVersionString(QStringLiteral("NoSuchName")).isEmpty());
+    uitest::WhenModal<TAboutInfoForm>([](TAboutInfoForm* about) {
+      QCOMPARE(about->findChild<QLabel*>(QStringLiteral("TitleLabel3"))->text(), QStringLiteral("ソラニア"));
+      QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Label7"))->text(), ui::ReadVersionString(QStringLiteral("ProductVersion")));
+      // The merger list shipped beside the program names its version in its header line.
+      QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Label18"))->text(), ui::ReadConversionDataVersion());
+      QVERIFY(ui::ReadConversionDataVersion() != QStringLiteral("情報が取得できません"));
+      about->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+      about->accept();
+    });
+    form.About1->trigger();
+    QCOMPARE(ui::Desktop::Opened().last(), QStringLiteral("/opt/soranix/help/sub5.html"));
+  }
+
+  void updateStartsTheUpdaterAfterTheClose() {
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("started"));
+    QFile script(folder.filePath(QStringLiteral("tornel")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\npwd > '%1'\necho \"$#\" >> '%1'\n").arg(marker).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+
+    TMainForm form;
+    form.FormCreate({});
+    form.SetProgramFolder(folder.path() + QLatin1Char('/'));
+    form.show();
+    form.U1->trigger();
+    QVERIFY(!form.isVisible());
+    QVERIFY(!QFile::exists(marker));  // nothing starts before the window is destroyed
+    form.FormDestroy();
+    // The script writes its folder, then its argument count.
+    auto written = [&] {
+      QFile started(marker);
+      return started.open(QIODevice::ReadOnly) ? QString::fromUtf8(started.readAll()).split(QLatin1Char('\n')) : QStringList();
+    };
+    QTRY_COMPARE(written().size(), 3);
+    QCOMPARE(written()[0], QFileInfo(folder.path()).canonicalFilePath());
+    QCOMPARE(written()[1], QStringLiteral("0"));
+  }
+
+  void updateWithoutTheUpdaterSaysSo() {
+    QTemporaryDir folder;
+    TMainForm form;
+    form.FormCreate({});
+    form.SetProgramFolder(folder.path() + QLatin1Char('/'));
+    form.U1->trigger();
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    form.FormDestroy();
+    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("アップデート用プログラムが見つかりません"));
+  }
+
+  void normalCloseNeverStartsTheUpdater() {
+    TMainForm form;
+    form.FormCreate({});
+    form.SetProgramFolder(QStringLiteral("/nonexistent/"));
+    form.Exit1->trigger();
+    form.FormDestroy();  // no message about a missing updater either
+    QVERIFY(ui::MessageBox::History().empty());
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,91 @@
+#include "support.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+
+#include "ui/desktop.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+
+namespace uitest {
+
+namespace {
+
+// Closes a modal dialog that stays up for more than five seconds, and remembers it.
+class Watchdog : public QObject {
+ public:
+  Watchdog() {
+    timer_.setInterval(250);
+    connect(&timer_, &QTimer::timeout, this, &Watchdog::Check);
+    timer_.start();
+  }
+  QString fired;
+
+ private:
+  void Check() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != watched_) {
+      watched_ = modal;
+      ticks_ = 0;
+      return;
+    }
+    if (modal && ++ticks_ > 20) {
+      fired = QStringLiteral("a dialog stayed open: ") + modal->objectName();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      } else {
+        modal->close();
+      }
+      ticks_ = 0;
+    }
+  }
+  QTimer timer_;
+  QPointer<QWidget> watched_;
+  int ticks_ = 0;
+};
+
+Watchdog* watchdog = nullptr;
+
+}  // namespace
+
+void Setup() {
+  soranix::ui::MessageBox::SetTestMode(true);
+  soranix::ui::FileDialog::SetTestMode(true);
+  soranix::ui::Desktop::SetTestMode(true);
+  if (!watchdog) watchdog = new Watchdog;
+}
+
+void Reset() {
+  soranix::ui::MessageBox::ClearHistory();
+  soranix::ui::FileDialog::Clear();
+  soranix::ui::Desktop::Clear();
+  if (watchdog) watchdog->fired.clear();
+}
+
+QString Problems() {
+  QStringList problems;
+  if (watchdog && !watchdog->fired.isEmpty()) problems << watchdog->fired;
+  if (soranix::ui::MessageBox::Unexpected() > 0) {
+    problems << QStringLiteral("message box without an answer: ") + soranix::ui::MessageBox::History().back().text;
+  }
+  if (soranix::ui::FileDialog::Unexpected() > 0) problems << QStringLiteral("file dialog without a name");
+  return problems.join(QLatin1Char('\n'));
+}
+
+void Type(QWidget* target, const QString& text) {
+  if (auto* combo = qobject_cast<QComboBox*>(target)) target = combo->lineEdit();
+  target->setFocus();
+  QInputMethodEvent event;
+  event.setCommitString(text);
+  QApplication::sendEvent(target, &event);
+}
+
+void Retype(QWidget* target, const QString& text) {
+  if (auto* combo = qobject_cast<QComboBox*>(target)) target = combo->lineEdit();
+  if (auto* edit = qobject_cast<QLineEdit*>(target)) edit->selectAll();
+  Type(target, text);
+}
+
+}  // namespace uitest

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers of the window tests: dialogs and message boxes answered in advance, a watchdog
+// for a modal dialog nobody closes, Japanese typed as an input-method commit.
+
+#include <QApplication>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace uitest {
+
+// Puts the message boxes, file dialogs and the desktop into their test modes and starts the
+// watchdog; call from initTestCase().
+void Setup();
+// Clears what the wrappers remember; call from init().
+void Reset();
+// Fails (returns a message) when a dialog had to be closed by the watchdog, a message box
+// came without an answer, or a file dialog came without a name; empty when all is well.
+QString Problems();
+
+// Types `text` into `target` the way an input method does (also for Japanese).
+void Type(QWidget* target, const QString& text);
+// Selects all of a line edit (or an editable combo box) and types over it.
+void Retype(QWidget* target, const QString& text);
+
+// Once a modal dialog of class T is up, hands it to `drive` (on the event loop).
+template <class T>
+void WhenModal(std::function<void(T*)> drive) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, drive] {
+    if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      drive(dialog);
+    }
+  });
+  poll->start();
+}
+
+}  // namespace uitest
