@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the converter's main job.
+# Sets everything up (packages, the Firebird server and the work database), builds, and starts
+# the converter's window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-# Until the converter's window exists: check the shipped merger list and show it.
-build/bin/cvdata check --packed build/bin/data/CV_data.dat
-build/bin/cvdata unpack --utf8 build/bin/data/CV_data.dat
+scripts/firebird.sh start
+trap 'scripts/firebird.sh stop' EXIT
+scripts/firebird.sh create-db build/bin
+if [ -n "${DISPLAY:-}" ]; then
+  build/bin/soranix
+else
+  # No display: a virtual one; the window closes itself cleanly after SORANIX_SECONDS (default 60).
+  xvfb-run -a timeout --preserve-status "${SORANIX_SECONDS:-60}" build/bin/soranix
+fi
