@@ -65,8 +65,15 @@ std::string UpdateBlockSql(std::size_t rows, const std::vector<int>& rooms) {
   return sql + "END";
 }
 
+std::size_t FilledBatchSize(std::size_t rows, std::size_t capacity) {
+  for (const std::size_t size : {1u, 4u, 16u, 64u}) {
+    if (rows <= size) return std::min(size, capacity);
+  }
+  return capacity;
+}
+
 void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::size_t textCount,
-                std::string (*makeSql)(std::size_t, const std::vector<int>&)) {
+                std::string (*makeSql)(std::size_t, const std::vector<int>&), bool repeatable) {
   std::size_t begin = 0;
   while (begin < rows.size()) {
     // Grow the batch while its room still lets it hold every row taken so far. All its texts
@@ -82,11 +89,13 @@ void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::
       if (end - begin == kMaxRows) break;
     }
     const std::vector<int> rooms(textCount, room);
-    connection.PreparePositional(makeSql(end - begin, rooms));
+    const std::size_t count = repeatable ? FilledBatchSize(end - begin, RowsPerBatch(rooms)) : end - begin;
+    connection.PreparePositional(makeSql(count, rooms));
     int position = 0;
-    for (std::size_t r = begin; r < end; ++r) {
-      connection.SetIntegerAt(position++, rows[r].code);
-      for (std::size_t t = 0; t < textCount; ++t) connection.SetTextAt(position++, rows[r].texts[t]);
+    for (std::size_t i = 0; i < count; ++i) {
+      const BatchRow& row = rows[std::min(begin + i, end - 1)];
+      connection.SetIntegerAt(position++, row.code);
+      for (std::size_t t = 0; t < textCount; ++t) connection.SetTextAt(position++, row.texts[t]);
     }
     connection.Execute();
     begin = end;

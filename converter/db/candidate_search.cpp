@@ -84,17 +84,17 @@ namespace soranix::db {
 
 namespace {
 
-constexpr std::size_t kCodesPerQuery = 256;
+// The search over a list of keys: the same LIKE conditions, in key order. Lists come in a
+// few lengths, filled up with their last key, so that their statements stay prepared.
+constexpr std::size_t kListLengths[] = {16, 64, 256};
 
-// The search over a list of keys: the same LIKE conditions, in key order.
-std::string FindAmongSql() {
-  std::string sql = "SELECT * FROM CUSTOMERS\nWHERE CUSTCODE IN (";
-  for (std::size_t i = 0; i < kCodesPerQuery; ++i) sql += i == 0 ? "?" : ", ?";
+std::string FindAmongSql(std::size_t codes) {
+  std::string sql = "SELECT CUSTCODE, NAME, CITY, TOWN, ADDRESS FROM CUSTOMERS\nWHERE CUSTCODE IN (";
+  for (std::size_t i = 0; i < codes; ++i) sql += i == 0 ? "?" : ", ?";
   sql +=
       ")\n"
       "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(32765) CHARACTER SET NONE)\n"
-      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(32765) CHARACTER SET NONE)\n"
-      "ORDER BY CUSTCODE";
+      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(32765) CHARACTER SET NONE)";
   return sql;
 }
 
@@ -106,19 +106,23 @@ std::vector<SearchRow> WorkDatabase::FindCandidatesAmong(const std::string& pref
   Connection& connection = impl_->connection;
   const std::string prefecturePattern = Containing(prefecture);
   const std::string namePattern = Containing(oldName2);
-  static const std::string sql = FindAmongSql();
+  static const std::string sql[] = {FindAmongSql(kListLengths[0]), FindAmongSql(kListLengths[1]), FindAmongSql(kListLengths[2])};
   std::vector<SearchRow> rows;
   try {
     connection.StartTransaction();
     bool stopped = false;
-    for (std::size_t begin = 0; begin < codes.size() && !stopped; begin += kCodesPerQuery) {
-      connection.PreparePositional(sql);
-      for (std::size_t i = 0; i < kCodesPerQuery; ++i) {
-        // A short last list repeats its last key.
+    std::size_t begin = 0;
+    while (begin < codes.size() && !stopped) {
+      std::size_t kind = 0;
+      while (kind + 1 < std::size(kListLengths) && kListLengths[kind] < codes.size() - begin) ++kind;
+      const std::size_t length = kListLengths[kind];
+      connection.PreparePositional(sql[kind]);
+      for (std::size_t i = 0; i < length; ++i) {
         connection.SetIntegerAt(static_cast<int>(i), codes[std::min(begin + i, codes.size() - 1)]);
       }
-      connection.SetTextAt(static_cast<int>(kCodesPerQuery), ServerLikePattern(prefecturePattern));
-      connection.SetTextAt(static_cast<int>(kCodesPerQuery) + 1, ServerLikePattern(namePattern));
+      connection.SetTextAt(static_cast<int>(length), ServerLikePattern(prefecturePattern));
+      connection.SetTextAt(static_cast<int>(length) + 1, ServerLikePattern(namePattern));
+      begin += length;
       connection.Execute();
       while (connection.Fetch()) {
         SearchRow row;
@@ -143,10 +147,14 @@ std::vector<SearchRow> WorkDatabase::FindCandidatesAmong(const std::string& pref
     throw;
   }
   connection.Commit();
+  // The lists carry no order (an ORDER BY would walk the whole key index): give key order.
+  std::stable_sort(rows.begin(), rows.end(), [](const SearchRow& a, const SearchRow& b) {
+    return std::stol(a.LineIndex) < std::stol(b.LineIndex);
+  });
   return rows;
 }
 
-void WorkDatabase::StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows) {
+void WorkDatabase::StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows, bool commit) {
   if (rows.empty()) return;
   Connection& connection = impl_->connection;
   std::vector<BatchRow> batch;
@@ -154,12 +162,12 @@ void WorkDatabase::StoreNewAddresses(const std::vector<std::pair<long, std::arra
   for (const auto& [code, parts] : rows) batch.push_back({code, {parts[0], parts[1], parts[2], std::string()}});
   try {
     connection.StartTransaction();
-    RunBatches(connection, batch, 3, UpdateBlockSql);
+    RunBatches(connection, batch, 3, UpdateBlockSql, true);
   } catch (...) {
     connection.EndTransactionQuietly();
     throw;
   }
-  connection.Commit();
+  if (commit) connection.Commit();
 }
 
 }  // namespace soranix::db

@@ -82,7 +82,7 @@ class PendingRows {
   void Flush() {
     if (rows_.empty()) return;
     try {
-      RunBatches(connection_, rows_, 4, InsertBlockSql);
+      RunBatches(connection_, rows_, 4, InsertBlockSql, false);
       for (const BatchRow& row : rows_) onRow_(row.code, {row.texts[1], row.texts[2], row.texts[3]});
     } catch (const DatabaseError&) {
       // The failed statement stored nothing: store its rows one by one, so that the error

@@ -65,17 +65,37 @@ void Connection::Attach(const AttachOptions& options) {
   if (Failed(status)) throw StatusError(status);
   db_ = db;
 
-  isc_dsql_allocate_statement(status, &db_, &stmt_);
-  if (Failed(status)) {
-    DatabaseError error = StatusError(status);
+  current_ = &statements_[0];
+  try {
+    UseStatement(statements_[0]);
+  } catch (...) {
     Release();
-    throw error;
+    throw;
   }
+}
+
+void Connection::UseStatement(Statement& statement) {
+  if (statement.handle == 0) {
+    ISC_STATUS_ARRAY status{};
+    isc_dsql_allocate_statement(status, &db_, &statement.handle);
+    Check(status);
+  }
+  current_ = &statement;
+  current_->lastUse = ++uses_;
+}
+
+void Connection::CloseAllCursors() noexcept {
+  Statement* current = current_;
+  for (Statement& statement : statements_) {
+    current_ = &statement;
+    CloseCursor();
+  }
+  current_ = current;
 }
 
 void Connection::Detach() {
   std::optional<DatabaseError> failure;
-  CloseCursor();
+  CloseAllCursors();
   if (tr_ != 0) {
     try {
       Commit();
@@ -84,27 +104,34 @@ void Connection::Detach() {
     }
   }
   ISC_STATUS_ARRAY status{};
-  if (stmt_ != 0) isc_dsql_free_statement(status, &stmt_, DSQL_drop);
-  stmt_ = 0;
+  for (Statement& statement : statements_) {
+    if (statement.handle != 0) isc_dsql_free_statement(status, &statement.handle, DSQL_drop);
+    statement.handle = 0;
+    statement.names.clear();
+    statement.positionalText.clear();
+  }
   if (db_ != 0) {
     isc_detach_database(status, &db_);
     if (Failed(status) && !failure) failure = StatusError(status);
   }
   db_ = 0;
-  parameterNames_.clear();
-  preparedPositional_.clear();
+  current_ = &statements_[0];
   if (failure) throw *failure;
 }
 
 void Connection::Release() noexcept {
-  CloseCursor();
+  CloseAllCursors();
   EndTransactionQuietly();
   ISC_STATUS_ARRAY status{};
-  if (stmt_ != 0) isc_dsql_free_statement(status, &stmt_, DSQL_drop);
+  for (Statement& statement : statements_) {
+    if (statement.handle != 0) isc_dsql_free_statement(status, &statement.handle, DSQL_drop);
+    statement.handle = 0;
+    statement.names.clear();
+    statement.positionalText.clear();
+  }
   if (db_ != 0) isc_detach_database(status, &db_);
-  stmt_ = 0;
   db_ = 0;
-  preparedPositional_.clear();
+  current_ = &statements_[0];
 }
 
 void Connection::StartTransaction() {
@@ -117,7 +144,7 @@ void Connection::StartTransaction() {
 
 void Connection::Commit() {
   if (tr_ == 0) return;
-  CloseCursor();
+  CloseAllCursors();
   ISC_STATUS_ARRAY status{};
   isc_commit_transaction(status, &tr_);
   if (Failed(status)) {
@@ -131,7 +158,7 @@ void Connection::Commit() {
 
 void Connection::Rollback() {
   if (tr_ == 0) return;
-  CloseCursor();
+  CloseAllCursors();
   ISC_STATUS_ARRAY status{};
   isc_rollback_transaction(status, &tr_);
   tr_ = 0;
@@ -140,7 +167,7 @@ void Connection::Rollback() {
 
 void Connection::EndTransactionQuietly() noexcept {
   if (tr_ == 0) return;
-  CloseCursor();
+  CloseAllCursors();
   ISC_STATUS_ARRAY status{};
   isc_commit_transaction(status, &tr_);
   if (Failed(status)) isc_rollback_transaction(status, &tr_);
@@ -148,66 +175,75 @@ void Connection::EndTransactionQuietly() noexcept {
 }
 
 void Connection::Prepare(const std::string& sql) {
+  UseStatement(statements_[0]);
   PositionalSql positional = ToPositional(sql);
   PrepareText(positional.Text, std::move(positional.Names), true);
 }
 
 void Connection::PreparePositional(const std::string& sql) {
-  // A batch statement is prepared once for its many uses.
-  if (sql == preparedPositional_) {
-    CloseCursor();
-    StartTransaction();
-    return;
+  // A batch statement stays prepared in a statement of its own for its many uses; a new text
+  // takes the statement used longest ago.
+  Statement* chosen = &statements_[1];
+  for (std::size_t i = 1; i < statements_.size(); ++i) {
+    Statement& statement = statements_[i];
+    if (statement.handle != 0 && statement.positionalText == sql) {
+      UseStatement(statement);
+      CloseCursor();
+      StartTransaction();
+      return;
+    }
+    if (statement.lastUse < chosen->lastUse) chosen = &statement;
   }
+  UseStatement(*chosen);
   PrepareText(sql, {}, false);
-  preparedPositional_ = sql;
+  current_->positionalText = sql;
 }
 
 void Connection::PrepareText(const std::string& text, std::vector<std::string> names, bool named) {
-  preparedPositional_.clear();
+  current_->positionalText.clear();
   CloseCursor();
   StartTransaction();
-  parameterNames_.clear();
+  current_->names.clear();
 
   ISC_STATUS_ARRAY status{};
-  columns_.Resize(columns_.get()->sqln);
-  isc_dsql_prepare(status, &tr_, &stmt_, 0, text.c_str(), kSqlDialect, columns_.get());
+  current_->columns.Resize(current_->columns.get()->sqln);
+  isc_dsql_prepare(status, &tr_, &current_->handle, 0, text.c_str(), kSqlDialect, current_->columns.get());
   Check(status);
-  if (columns_.Size() > columns_.get()->sqln) {
-    columns_.Resize(columns_.Size());
-    isc_dsql_describe(status, &stmt_, SQLDA_VERSION1, columns_.get());
+  if (current_->columns.Size() > current_->columns.get()->sqln) {
+    current_->columns.Resize(current_->columns.Size());
+    isc_dsql_describe(status, &current_->handle, SQLDA_VERSION1, current_->columns.get());
     Check(status);
   }
-  columns_.AllocateBuffers();
-  selects_ = columns_.Size() > 0;
+  current_->columns.AllocateBuffers();
+  current_->selects = current_->columns.Size() > 0;
 
-  params_.Resize(std::max<int>(params_.get()->sqln, static_cast<int>(names.size())));
-  isc_dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, params_.get());
+  current_->params.Resize(std::max<int>(current_->params.get()->sqln, static_cast<int>(names.size())));
+  isc_dsql_describe_bind(status, &current_->handle, SQLDA_VERSION1, current_->params.get());
   Check(status);
-  if (params_.Size() > params_.get()->sqln) {
-    params_.Resize(params_.Size());
-    isc_dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, params_.get());
+  if (current_->params.Size() > current_->params.get()->sqln) {
+    current_->params.Resize(current_->params.Size());
+    isc_dsql_describe_bind(status, &current_->handle, SQLDA_VERSION1, current_->params.get());
     Check(status);
   }
-  if (!named) names.assign(static_cast<std::size_t>(params_.Size()), std::string());
-  if (params_.Size() != static_cast<int>(names.size())) {
+  if (!named) names.assign(static_cast<std::size_t>(current_->params.Size()), std::string());
+  if (current_->params.Size() != static_cast<int>(names.size())) {
     throw std::invalid_argument("the statement's parameters do not match its :names");
   }
-  parameterLengths_.clear();
-  for (int i = 0; i < params_.Size(); ++i) {
-    const XSQLVAR& var = params_.Var(i);
+  current_->lengths.clear();
+  for (int i = 0; i < current_->params.Size(); ++i) {
+    const XSQLVAR& var = current_->params.Var(i);
     const int type = var.sqltype & ~1;
-    parameterLengths_.push_back(type == SQL_VARYING || type == SQL_TEXT ? var.sqllen : 0);
+    current_->lengths.push_back(type == SQL_VARYING || type == SQL_TEXT ? var.sqllen : 0);
   }
-  params_.AllocateBuffers();
-  parameterNames_ = std::move(names);
+  current_->params.AllocateBuffers();
+  current_->names = std::move(names);
 }
 
 template <typename SetOne>
 void Connection::ForEachPosition(std::string_view name, SetOne set) {
   bool found = false;
-  for (std::size_t i = 0; i < parameterNames_.size(); ++i) {
-    if (SameName(parameterNames_[i], name)) {
+  for (std::size_t i = 0; i < current_->names.size(); ++i) {
+    if (SameName(current_->names[i], name)) {
       set(static_cast<int>(i));
       found = true;
     }
@@ -216,16 +252,16 @@ void Connection::ForEachPosition(std::string_view name, SetOne set) {
 }
 
 void Connection::SetText(std::string_view name, std::string_view value) {
-  ForEachPosition(name, [&](int position) { params_.SetText(position, value); });
+  ForEachPosition(name, [&](int position) { current_->params.SetText(position, value); });
 }
 
 void Connection::SetInteger(std::string_view name, std::int64_t value) {
-  ForEachPosition(name, [&](int position) { params_.SetInteger(position, value); });
+  ForEachPosition(name, [&](int position) { current_->params.SetInteger(position, value); });
 }
 
 int Connection::ParameterLength(std::string_view name) const {
-  for (std::size_t i = 0; i < parameterNames_.size(); ++i) {
-    if (SameName(parameterNames_[i], name)) return parameterLengths_[i];
+  for (std::size_t i = 0; i < current_->names.size(); ++i) {
+    if (SameName(current_->names[i], name)) return current_->lengths[i];
   }
   throw std::invalid_argument("the statement has no parameter :" + Upper(name));
 }
@@ -234,32 +270,32 @@ void Connection::Execute() {
   CloseCursor();
   StartTransaction();
   ISC_STATUS_ARRAY status{};
-  isc_dsql_execute(status, &tr_, &stmt_, SQLDA_VERSION1, params_.Size() > 0 ? params_.get() : nullptr);
+  isc_dsql_execute(status, &tr_, &current_->handle, SQLDA_VERSION1, current_->params.Size() > 0 ? current_->params.get() : nullptr);
   Check(status);
-  cursorOpen_ = selects_;
+  current_->cursorOpen = current_->selects;
 }
 
 bool Connection::Fetch() {
-  if (!cursorOpen_) return false;
+  if (!current_->cursorOpen) return false;
   ISC_STATUS_ARRAY status{};
-  const ISC_STATUS result = isc_dsql_fetch(status, &stmt_, SQLDA_VERSION1, columns_.get());
+  const ISC_STATUS result = isc_dsql_fetch(status, &current_->handle, SQLDA_VERSION1, current_->columns.get());
   if (result == 100) return false;
   Check(status);
   return true;
 }
 
 void Connection::CloseCursor() noexcept {
-  if (!cursorOpen_) return;
+  if (!current_->cursorOpen) return;
   ISC_STATUS_ARRAY status{};
-  isc_dsql_free_statement(status, &stmt_, DSQL_close);
-  cursorOpen_ = false;
+  isc_dsql_free_statement(status, &current_->handle, DSQL_close);
+  current_->cursorOpen = false;
 }
 
 std::string Connection::Column(std::string_view name) const {
-  for (int i = 0; i < columns_.Size(); ++i) {
-    const XSQLVAR& var = columns_.Var(i);
+  for (int i = 0; i < current_->columns.Size(); ++i) {
+    const XSQLVAR& var = current_->columns.Var(i);
     if (SameName(std::string_view(var.aliasname, static_cast<std::size_t>(var.aliasname_length)), name)) {
-      return columns_.Text(i);
+      return current_->columns.Text(i);
     }
   }
   throw std::invalid_argument("the statement has no column " + Upper(name));

@@ -5,6 +5,7 @@
 
 #include <ibase.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -80,8 +81,8 @@ class Connection {
   // Prepares a statement whose parameters are plain "?" as written (an EXECUTE BLOCK, whose
   // body names its own variables with ":"); its parameters are set by position.
   void PreparePositional(const std::string& sql);
-  void SetTextAt(int position, std::string_view value) { params_.SetText(position, value); }
-  void SetIntegerAt(int position, std::int64_t value) { params_.SetInteger(position, value); }
+  void SetTextAt(int position, std::string_view value) { current_->params.SetText(position, value); }
+  void SetIntegerAt(int position, std::int64_t value) { current_->params.SetInteger(position, value); }
   // Runs the prepared statement; a SELECT's rows are then read with Fetch.
   void Execute();
   bool Fetch();           // false when there are no more rows
@@ -92,23 +93,35 @@ class Connection {
   int ParameterLength(std::string_view name) const;
 
  private:
-  // Prepares `text` (positional already); `names` gives each parameter's name, or is
-  // empty for a statement whose parameters have none.
+  // One prepared statement with its parameters and columns. Slot 0 serves Prepare; the
+  // others keep batch statements prepared between their uses.
+  struct Statement {
+    isc_stmt_handle handle = 0;
+    bool cursorOpen = false;
+    bool selects = false;
+    std::vector<std::string> names;  // parameter names by position (empty for positional ones)
+    std::vector<int> lengths;        // declared text lengths, by position
+    SqlArea params;
+    SqlArea columns;
+    std::string positionalText;  // the text PreparePositional prepared here, while prepared
+    unsigned long lastUse = 0;
+  };
+  static constexpr std::size_t kStatements = 16;
+
+  // Prepares `text` (positional already) in the current statement; `names` gives each
+  // parameter's name, or is empty for a statement whose parameters have none.
   void PrepareText(const std::string& text, std::vector<std::string> names, bool named);
+  void UseStatement(Statement& statement);  // allocates its handle on first use
+  void CloseAllCursors() noexcept;
   template <typename SetOne>
   void ForEachPosition(std::string_view name, SetOne set);
   void Release() noexcept;
 
   isc_db_handle db_ = 0;
   isc_tr_handle tr_ = 0;
-  isc_stmt_handle stmt_ = 0;
-  bool cursorOpen_ = false;
-  std::string preparedPositional_;  // the text PreparePositional prepared last, while still prepared
-  bool selects_ = false;
-  std::vector<std::string> parameterNames_;  // by position
-  std::vector<int> parameterLengths_;        // declared text lengths, by position
-  SqlArea params_;
-  SqlArea columns_;
+  std::array<Statement, kStatements> statements_;
+  Statement* current_ = &statements_[0];
+  unsigned long uses_ = 0;
 };
 
 }  // namespace soranix::db

@@ -104,8 +104,9 @@ class WorkDatabase {
   // FindCandidates over the rows with these codes only (ascending), read through the key.
   std::vector<SearchRow> FindCandidatesAmong(const std::string& prefecture, const std::string& oldName2,
                                              const std::vector<long>& codes);
-  // StoreNewAddress for many rows, in one transaction.
-  void StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows);
+  // StoreNewAddress for many rows, in one transaction; without `commit` the transaction stays
+  // open for the search that follows, which commits it.
+  void StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows, bool commit = true);
 
  private:
   struct Impl;

@@ -56,10 +56,14 @@ void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
 }
 
 std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
-  FlushStores();
-  if (HasWildcard(prefecture) || HasWildcard(oldName2)) return ToRowInputs(database_.FindCandidates(prefecture, oldName2));
+  // Stored rows reach the database before it is searched again, in the search's transaction.
+  if (HasWildcard(prefecture) || HasWildcard(oldName2)) {
+    FlushStores(false);
+    return ToRowInputs(database_.FindCandidates(prefecture, oldName2));
+  }
   const std::vector<long> codes = index_.Candidates(prefecture, oldName2);
   if (codes.empty()) return {};
+  FlushStores(false);
   return ToRowInputs(database_.FindCandidatesAmong(prefecture, oldName2, codes));
 }
 
@@ -69,11 +73,11 @@ void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressP
   pendingStores_.emplace_back(code, parts);
 }
 
-void FastWorkTable::FlushStores() {
+void FastWorkTable::FlushStores(bool commit) {
   if (pendingStores_.empty()) return;
   auto rows = std::move(pendingStores_);
   pendingStores_.clear();
-  database_.StoreNewAddresses(rows);
+  database_.StoreNewAddresses(rows, commit);
 }
 
 }  // namespace soranix

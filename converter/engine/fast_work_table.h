@@ -4,7 +4,7 @@
 // indexes it by the texts the merger list will search for, so a record reads only the rows
 // that can hold its names (by key, still through the LIKE conditions, so the database's answer
 // stays the authority); loads and stores many rows a statement; and stores the rows of one
-// record together, before the next search.
+// records together, before the next search that reads the database.
 
 #include <array>
 #include <string>
@@ -31,7 +31,7 @@ class FastWorkTable : public WorkTable {
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override;
 
  private:
-  void FlushStores();
+  void FlushStores(bool commit = true);
 
   db::WorkDatabase& database_;
   AddressIndex index_;
