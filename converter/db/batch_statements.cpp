@@ -8,8 +8,10 @@ namespace soranix::db {
 
 namespace {
 
-// Each statement of a block takes contexts of the request, of which the server allows 256.
-constexpr std::size_t kMaxRows = 100;
+// Each statement of a block takes contexts of the request, of which the server allows 256:
+// an UPDATE takes two, an INSERT one.
+constexpr std::size_t kMaxUpdateRows = 100;
+constexpr std::size_t kMaxInsertRows = 200;
 // The parameters of one statement travel in one message, which must stay under 64 KiB.
 constexpr std::size_t kMessageBudget = 56000;
 constexpr int kRooms[] = {64, 128, 256, 500};
@@ -41,7 +43,8 @@ int TextRoom(std::size_t length) {
 std::size_t RowsPerBatch(const std::vector<int>& rooms) {
   std::size_t rowBytes = 8;
   for (const int room : rooms) rowBytes += static_cast<std::size_t>(room) + 4;
-  return std::clamp<std::size_t>(kMessageBudget / rowBytes, 1, kMaxRows);
+  // Inserts carry four texts a row, updates three.
+  return std::clamp<std::size_t>(kMessageBudget / rowBytes, 1, rooms.size() >= 4 ? kMaxInsertRows : kMaxUpdateRows);
 }
 
 std::string InsertBlockSql(std::size_t rows, const std::vector<int>& rooms) {
@@ -86,7 +89,7 @@ void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::
       if (end > begin && end - begin + 1 > RowsPerBatch(std::vector<int>(textCount, grown))) break;
       room = grown;
       ++end;
-      if (end - begin == kMaxRows) break;
+      if (end - begin == RowsPerBatch(std::vector<int>(textCount, room))) break;
     }
     const std::vector<int> rooms(textCount, room);
     const std::size_t count = repeatable ? FilledBatchSize(end - begin, RowsPerBatch(rooms)) : end - begin;

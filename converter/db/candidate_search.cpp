@@ -101,7 +101,7 @@ std::string FindAmongSql(std::size_t codes) {
 }  // namespace
 
 std::vector<SearchRow> WorkDatabase::FindCandidatesAmong(const std::string& prefecture, const std::string& oldName2,
-                                                         const std::vector<long>& codes) {
+                                                         const std::vector<long>& codes, bool commit) {
   UiHost& host = impl_->host;
   Connection& connection = impl_->connection;
   const std::string prefecturePattern = Containing(prefecture);
@@ -146,7 +146,7 @@ std::vector<SearchRow> WorkDatabase::FindCandidatesAmong(const std::string& pref
     connection.EndTransactionQuietly();
     throw;
   }
-  connection.Commit();
+  if (commit) connection.Commit();
   // The lists carry no order (an ORDER BY would walk the whole key index): give key order.
   std::stable_sort(rows.begin(), rows.end(), [](const SearchRow& a, const SearchRow& b) {
     return std::stol(a.LineIndex) < std::stol(b.LineIndex);

@@ -101,9 +101,10 @@ class WorkDatabase {
   using RowSink = std::function<void(long code, const std::array<std::string, 3>& address)>;
   // LoadCustomerRows with batches of inserts; hands every stored row to onRow.
   void LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow);
-  // FindCandidates over the rows with these codes only (ascending), read through the key.
+  // FindCandidates over the rows with these codes only (ascending), read through the key;
+  // without `commit` the transaction stays open for the stores and searches that follow.
   std::vector<SearchRow> FindCandidatesAmong(const std::string& prefecture, const std::string& oldName2,
-                                             const std::vector<long>& codes);
+                                             const std::vector<long>& codes, bool commit = true);
   // StoreNewAddress for many rows, in one transaction; without `commit` the transaction stays
   // open for the search that follows, which commits it.
   void StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows, bool commit = true);

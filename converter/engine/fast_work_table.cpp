@@ -64,7 +64,8 @@ std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefectur
   const std::vector<long> codes = index_.Candidates(prefecture, oldName2);
   if (codes.empty()) return {};
   FlushStores(false);
-  return ToRowInputs(database_.FindCandidatesAmong(prefecture, oldName2, codes));
+  // One transaction serves the stores and searches of the whole run; the run's end steps commit it.
+  return ToRowInputs(database_.FindCandidatesAmong(prefecture, oldName2, codes, false));
 }
 
 void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) {

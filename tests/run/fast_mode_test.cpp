@@ -1,0 +1,134 @@
+// The fast work table gives exactly what the plain one gives: the same results in the same
+// order, the same rewritten file and the same work table, on many generated merger lists
+// and customer files.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "../core/test_host.h"
+#include "../db/db_fixture.h"
+#include "engine/conversion_run.h"
+#include "engine/database_work_table.h"
+#include "engine/fast_work_table.h"
+#include "results/write_back.h"
+
+using namespace soranix;
+using soranix::db::test::S;
+
+namespace {
+
+struct Case {
+  std::vector<std::string> list;  // UTF-8
+  std::string customers;          // UTF-8
+  std::string defaultPrefecture;  // UTF-8
+};
+
+// Names that chain, overlap, hide trail-byte traps (ソ and 表 end in 0x5C) and wildcards.
+Case Generate(unsigned seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const std::vector<std::string> prefectures = {"長野県", "静岡県", "東京都"};
+  const std::vector<std::string> counties = {"北山郡", "西郡", "ソ表郡", ""};
+  const std::vector<std::string> towns = {"南川町", "中野村", "表町", "ソ町", "東原", "南川", "南%町", "_野村", "\\"};
+  const std::vector<std::string> news = {"東原市", "西原市", "南川市", "中野", "", "表"};
+  const std::vector<std::string> labels = {"", "#B", "#C", "#D", "#X"};
+  const std::vector<std::string> places = {"中野", "上野", "字東", "", "表"};
+  const std::vector<std::string> markers = {"#B", "#C", "#D", "#E", "#"};
+  const std::vector<std::string> areas = {"大字中野字上野", "大字上野", "字東", "中野団地", "表通り", "ソ\\", "南川南川", ""};
+
+  Case c;
+  c.list.push_back("CV,generated");
+  const int records = 6 + static_cast<int>(random() % 10);
+  for (int r = 0; r < records; ++r) {
+    std::string line = pick(prefectures) + "," + pick(counties) + "," + pick(towns) + "," + pick(news) + "," + pick(news) + "," +
+                       std::to_string(2002 + random() % 9) + "/0" + std::to_string(1 + random() % 9) + "/1" +
+                       std::to_string(random() % 10);
+    const int extra = static_cast<int>(random() % 4);
+    if (extra >= 1) line += "," + pick(labels);
+    if (extra >= 2) line += "," + (random() % 3 == 0 ? pick(prefectures) : std::string());
+    if (extra >= 3) line += "," + pick(areas) + ",";
+    c.list.push_back(line);
+    const int subRules = static_cast<int>(random() % 4);
+    for (int s = 0; s < subRules; ++s) {
+      c.list.push_back(pick(markers) + "," + pick(places) + "," + pick(news) + pick(places) + ",," +
+                       (random() % 4 == 0 ? pick(areas) : std::string()));
+    }
+  }
+  c.list.push_back("以上,,");
+
+  c.customers = "コード,名前,住所1,住所2,住所3\n";
+  const int rows = 20 + static_cast<int>(random() % 40);
+  for (int i = 0; i < rows; ++i) {
+    const std::string prefecture = random() % 4 == 0 ? "" : pick(prefectures);
+    c.customers += std::to_string(i) + ",客" + std::to_string(i) + "," + prefecture + pick(counties) + pick(towns) + "," +
+                   pick(areas) + std::to_string(random() % 99) + "," + (random() % 3 == 0 ? pick(areas) : "") + "\n";
+  }
+  if (random() % 2 == 0) c.defaultPrefecture = pick(prefectures);
+  return c;
+}
+
+struct Outcome {
+  std::string report;
+  std::string file;
+  std::vector<db::test::TableRow> table;
+  std::string error;
+};
+
+Outcome Convert(const Case& c, bool fast) {
+  db::test::TempDatabase temp;
+  TestHost host;
+  db::WorkDatabase database(temp.File(), db::EngineMode::Server, host);
+  database.Login() = db::test::ConfiguredLogin();
+  DatabaseWorkTable plain(database);
+  FastWorkTable quick(database);
+  WorkTable& table = fast ? static_cast<WorkTable&>(quick) : plain;
+
+  ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
+  settings.DateFrom = Date{2003, 1, 1};
+  settings.DateTo = Date{2009, 12, 31};
+  settings.FirstRowIsHeader = true;
+  settings.ColumnPositions = {1, 2, 3, 4};
+  settings.DefaultPrefecture = c.defaultPrefecture.empty() ? "" : S(c.defaultPrefecture);
+  const std::string source = S(c.customers);
+  settings.SourceFileName = temp.WriteSource("customers.csv", source);
+
+  ConversionDataFile data;
+  for (const std::string& line : c.list) data.lines.push_back(S(line));
+  ResultsList results;
+  ConversionRun run(host, results, settings, table, [data] { return data; });
+  Outcome outcome;
+  outcome.error = run.Run().error;
+  outcome.report = ReportText(results);
+  outcome.file = RewriteLines(source, settings, results).bytes;
+  outcome.table = db::test::ReadTable(temp.File());
+  return outcome;
+}
+
+}  // namespace
+
+TEST(FastMode, GivesWhatThePlainModeGives) {
+  for (unsigned seed = 1; seed <= 25; ++seed) {
+    const Case c = Generate(seed);
+    const Outcome plain = Convert(c, false);
+    const Outcome fast = Convert(c, true);
+    EXPECT_EQ(fast.error, plain.error) << "seed " << seed;
+    EXPECT_EQ(fast.report, plain.report) << "seed " << seed;
+    EXPECT_EQ(fast.file, plain.file) << "seed " << seed;
+    EXPECT_EQ(fast.table, plain.table) << "seed " << seed;
+  }
+}
+
+TEST(FastMode, ConvertsTheFixtureOfTheEndToEndTest) {
+  const Case c{{"CV,test", "静岡県,浜名郡,新居町,湖西市,新居町,2005/03/23", "長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B",
+                "#D,中野,中野町", "#D,中野,南川中野", "長野県,,東原市,,西原市,2006/01/01", "以上,,"},
+               "コード,名前,住所1,住所2,住所3\n1,\"髙橋 ①\", \"静岡県浜名郡新居町\" ,新居1234,\n2,ｱｲｳ,長野県北山郡南川町,大字中野字上野12,\n",
+               ""};
+  const Outcome plain = Convert(c, false);
+  const Outcome fast = Convert(c, true);
+  EXPECT_EQ(plain.error, "");
+  EXPECT_EQ(fast.report, plain.report);
+  EXPECT_EQ(fast.file, plain.file);
+  EXPECT_EQ(fast.table, plain.table);
+  EXPECT_NE(plain.report.find(S("西原市")), std::string::npos);
+}
