@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     database.Login() = dbSettings.Login;
     DatabaseWorkTable plainTable(database);
     FastWorkTable fastTable(database);
-    TimedWorkTable table(options->reference ? static_cast<WorkTable&>(plainTable) : fastTable);
+    TimedWorkTable table(options->reference || dbSettings.ReferenceSearch ? static_cast<WorkTable&>(plainTable) : fastTable);
     ResultsList results;
     const std::string dataFile = options->dataFile;
     ConversionRun run(host, results, settings, table, [dataFile] {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     if (options->timings) {
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
-      std::cerr << "timings (" << (options->reference ? "reference" : "fast") << " mode, " << results.Count() << " results)\n";
+      std::cerr << "timings (" << (options->reference || dbSettings.ReferenceSearch ? "reference" : "fast") << " mode, " << results.Count() << " results)\n";
       for (const auto& [name, phase] : {std::pair{"connect", table.connect}, {"load", table.load}, {"prepare", table.prepare},
                                         {"search", table.search}, {"store", table.store}, {"commit", table.commit},
                                         {"disconnect", table.disconnect}, {"write-back", write}}) {

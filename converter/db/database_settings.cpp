@@ -60,6 +60,12 @@ DatabaseSettings ReadDatabaseSettings(const std::string& path) {
       } else {
         throw std::runtime_error("データベースの設定ファイル「" + path + "」の mode は server か embedded にしてください");
       }
+    } else if (section == "engine" && key == "search") {
+      const std::string search = Lower(value);
+      if (search != "fast" && search != "reference") {
+        throw std::runtime_error("データベースの設定ファイル「" + path + "」の search は fast か reference にしてください");
+      }
+      settings.ReferenceSearch = search == "reference";
     }
   }
   if (in.bad()) throw std::runtime_error("データベースの設定ファイル「" + path + "」を読めません");

@@ -27,9 +27,11 @@ enum class EngineMode {
 };
 
 // The settings file database.ini beside the programs: [login] user, password; [engine] mode.
+// [engine] search: fast (the default) or reference, the plain way kept to compare with.
 struct DatabaseSettings {
   DatabaseLogin Login;
   EngineMode Mode = EngineMode::Server;
+  bool ReferenceSearch = false;
 };
 DatabaseSettings ReadDatabaseSettings(const std::string& path);
 std::string DatabaseSettingsPath();  // beside the executable

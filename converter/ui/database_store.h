@@ -3,19 +3,24 @@
 
 #include "db/work_database.h"
 #include "engine/database_work_table.h"
+#include "engine/fast_work_table.h"
 #include "ui/work_store.h"
 
 namespace soranix::ui {
 
 class DatabaseStore : public WorkStore {
  public:
-  explicit DatabaseStore(db::WorkDatabase& database) : database_(database), table_(database) {}
-  WorkTable& Table() override { return table_; }
+  // `reference`: search and store the plain way.
+  DatabaseStore(db::WorkDatabase& database, bool reference)
+      : database_(database), plainTable_(database), fastTable_(database), reference_(reference) {}
+  WorkTable& Table() override { return reference_ ? static_cast<WorkTable&>(plainTable_) : fastTable_; }
   void ClearCustomerRows() override;
 
  private:
   db::WorkDatabase& database_;
-  DatabaseWorkTable table_;
+  DatabaseWorkTable plainTable_;
+  FastWorkTable fastTable_;
+  bool reference_;
 };
 
 }  // namespace soranix::ui

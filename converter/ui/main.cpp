@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   try {
     const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
     db::WorkDatabase database(db::WorkDatabasePath(), settings.Mode, form);
-    ui::DatabaseStore store(database);
+    ui::DatabaseStore store(database, settings.ReferenceSearch);
     form.SetWorkStore(&store);
     ui::LoginDialogPrompt prompt(&form);
     if (!form.FormCreate([&] { return db::CheckServerAtStartup(database, settings.Login, prompt); })) return 1;
