@@ -24,6 +24,28 @@ constexpr const char* kStoreAddress =
 
 std::string Containing(const std::string& value) { return "%" + value + "%"; }
 
+// Reads the rows of the executed search into `rows`, keeping those that match both patterns
+// character by character (the server compares bytes). Lets the window process its messages
+// once a row and asks about an abort request; false when the user chose to stop.
+bool FetchCandidates(Connection& connection, UiHost& host, const std::string& prefecturePattern,
+                     const std::string& namePattern, std::vector<SearchRow>& rows) {
+  while (connection.Fetch()) {
+    SearchRow row;
+    row.LineIndex = connection.Column("CUSTCODE");
+    row.Name = connection.Column("NAME");
+    row.Address = {connection.Column("CITY"), connection.Column("TOWN"), connection.Column("ADDRESS")};
+    const std::string joined = row.Address[0] + row.Address[1] + row.Address[2];
+    if (SjisLike(joined, prefecturePattern) && SjisLike(joined, namePattern)) rows.push_back(std::move(row));
+
+    host.ProcessMessages();
+    if (host.Flags().AbortRequested) {
+      if (host.Confirm("中断しますか?")) return false;  // AbortRequested stays set for the run
+      host.Flags().AbortRequested = false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<SearchRow> WorkDatabase::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
@@ -38,21 +60,7 @@ std::vector<SearchRow> WorkDatabase::FindCandidates(const std::string& prefectur
     connection.SetText("PREFECTURE", ServerLikePattern(prefecturePattern));
     connection.SetText("OLDNAME2", ServerLikePattern(namePattern));
     connection.Execute();
-    while (connection.Fetch()) {
-      SearchRow row;
-      row.LineIndex = connection.Column("CUSTCODE");
-      row.Name = connection.Column("NAME");
-      row.Address = {connection.Column("CITY"), connection.Column("TOWN"), connection.Column("ADDRESS")};
-      // The server compares bytes; keep the rows that match character by character.
-      const std::string joined = row.Address[0] + row.Address[1] + row.Address[2];
-      if (SjisLike(joined, prefecturePattern) && SjisLike(joined, namePattern)) rows.push_back(std::move(row));
-
-      host.ProcessMessages();
-      if (host.Flags().AbortRequested) {
-        if (host.Confirm("中断しますか?")) break;  // AbortRequested stays set for the run
-        host.Flags().AbortRequested = false;
-      }
-    }
+    FetchCandidates(connection, host, prefecturePattern, namePattern, rows);
   } catch (...) {
     connection.EndTransactionQuietly();
     throw;
@@ -124,23 +132,7 @@ std::vector<SearchRow> WorkDatabase::FindCandidatesAmong(const std::string& pref
       connection.SetTextAt(static_cast<int>(length) + 1, ServerLikePattern(namePattern));
       begin += length;
       connection.Execute();
-      while (connection.Fetch()) {
-        SearchRow row;
-        row.LineIndex = connection.Column("CUSTCODE");
-        row.Name = connection.Column("NAME");
-        row.Address = {connection.Column("CITY"), connection.Column("TOWN"), connection.Column("ADDRESS")};
-        const std::string joined = row.Address[0] + row.Address[1] + row.Address[2];
-        if (SjisLike(joined, prefecturePattern) && SjisLike(joined, namePattern)) rows.push_back(std::move(row));
-
-        host.ProcessMessages();
-        if (host.Flags().AbortRequested) {
-          if (host.Confirm("中断しますか?")) {
-            stopped = true;
-            break;
-          }
-          host.Flags().AbortRequested = false;
-        }
-      }
+      stopped = !FetchCandidates(connection, host, prefecturePattern, namePattern, rows);
     }
   } catch (...) {
     connection.EndTransactionQuietly();

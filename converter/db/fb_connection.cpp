@@ -84,6 +84,18 @@ void Connection::UseStatement(Statement& statement) {
   current_->lastUse = ++uses_;
 }
 
+void Connection::FreeStatements() noexcept {
+  ISC_STATUS_ARRAY status{};
+  for (Statement& statement : statements_) {
+    if (statement.handle != 0) isc_dsql_free_statement(status, &statement.handle, DSQL_drop);
+    statement.handle = 0;
+    statement.cursorOpen = false;
+    statement.names.clear();
+    statement.positionalText.clear();
+  }
+  current_ = &statements_[0];
+}
+
 void Connection::CloseAllCursors() noexcept {
   Statement* current = current_;
   for (Statement& statement : statements_) {
@@ -103,13 +115,8 @@ void Connection::Detach() {
       failure = error;
     }
   }
+  FreeStatements();
   ISC_STATUS_ARRAY status{};
-  for (Statement& statement : statements_) {
-    if (statement.handle != 0) isc_dsql_free_statement(status, &statement.handle, DSQL_drop);
-    statement.handle = 0;
-    statement.names.clear();
-    statement.positionalText.clear();
-  }
   if (db_ != 0) {
     isc_detach_database(status, &db_);
     if (Failed(status) && !failure) failure = StatusError(status);
@@ -122,13 +129,8 @@ void Connection::Detach() {
 void Connection::Release() noexcept {
   CloseAllCursors();
   EndTransactionQuietly();
+  FreeStatements();
   ISC_STATUS_ARRAY status{};
-  for (Statement& statement : statements_) {
-    if (statement.handle != 0) isc_dsql_free_statement(status, &statement.handle, DSQL_drop);
-    statement.handle = 0;
-    statement.names.clear();
-    statement.positionalText.clear();
-  }
   if (db_ != 0) isc_detach_database(status, &db_);
   db_ = 0;
   current_ = &statements_[0];

@@ -113,6 +113,7 @@ class Connection {
   void PrepareText(const std::string& text, std::vector<std::string> names, bool named);
   void UseStatement(Statement& statement);  // allocates its handle on first use
   void CloseAllCursors() noexcept;
+  void FreeStatements() noexcept;
   template <typename SetOne>
   void ForEachPosition(std::string_view name, SetOne set);
   void Release() noexcept;

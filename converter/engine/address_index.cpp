@@ -6,19 +6,27 @@
 
 namespace soranix {
 
+namespace {
+
+constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
+
+}  // namespace
+
 void AddressIndex::AddRow(long code, std::string joined) {
+  if (code < 0) return;
   const auto row = static_cast<std::uint32_t>(codes_.size());
   codes_.push_back(code);
   texts_.push_back(std::move(joined));
-  rowOfCode_[code] = row;
+  if (static_cast<std::size_t>(code) >= rowOfCode_.size()) rowOfCode_.resize(static_cast<std::size_t>(code) + 1, kNoRow);
+  rowOfCode_[static_cast<std::size_t>(code)] = row;
   if (matcher_) IndexRow(row);
 }
 
 void AddressIndex::UpdateRow(long code, std::string joined) {
-  const auto it = rowOfCode_.find(code);
-  if (it == rowOfCode_.end()) return;
-  texts_[it->second] = std::move(joined);
-  if (matcher_) IndexRow(it->second);
+  if (code < 0 || static_cast<std::size_t>(code) >= rowOfCode_.size() || rowOfCode_[static_cast<std::size_t>(code)] == kNoRow) return;
+  const std::uint32_t row = rowOfCode_[static_cast<std::size_t>(code)];
+  texts_[row] = std::move(joined);
+  if (matcher_) IndexRow(row);
 }
 
 void AddressIndex::SetSearchTexts(const std::vector<std::string>& texts) {

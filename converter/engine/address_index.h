@@ -34,7 +34,7 @@ class AddressIndex {
 
   std::vector<long> codes_;
   std::vector<std::string> texts_;
-  std::unordered_map<long, std::uint32_t> rowOfCode_;
+  std::vector<std::uint32_t> rowOfCode_;  // code -> row; codes are line numbers, so the table is dense
   std::optional<PatternMatcher> matcher_;
   std::unordered_map<std::string, std::uint32_t> textId_;
   std::vector<std::vector<std::uint32_t>> rowsHolding_;  // text id -> rows that held it at some time

@@ -6,6 +6,14 @@
 
 namespace soranix {
 
+// The rows of a search as the rewriting takes them.
+inline std::vector<RowInput> ToRowInputs(std::vector<db::SearchRow> found) {
+  std::vector<RowInput> rows;
+  rows.reserve(found.size());
+  for (db::SearchRow& row : found) rows.push_back({std::move(row.LineIndex), std::move(row.Name), std::move(row.Address)});
+  return rows;
+}
+
 class DatabaseWorkTable : public WorkTable {
  public:
   explicit DatabaseWorkTable(db::WorkDatabase& database) : database_(database) {}
@@ -15,7 +23,9 @@ class DatabaseWorkTable : public WorkTable {
   bool TransactionActive() const override { return database_.TransactionActive(); }
   void Commit() override { database_.Commit(); }
   void LoadCustomerRows(const ImportSettings& settings) override { database_.LoadCustomerRows(settings); }
-  std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override;
+  std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
+    return ToRowInputs(database_.FindCandidates(prefecture, oldName2));
+  }
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
     database_.StoreNewAddress(lineIndex, parts);
   }
@@ -23,13 +33,5 @@ class DatabaseWorkTable : public WorkTable {
  private:
   db::WorkDatabase& database_;
 };
-
-inline std::vector<RowInput> DatabaseWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
-  std::vector<db::SearchRow> found = database_.FindCandidates(prefecture, oldName2);
-  std::vector<RowInput> rows;
-  rows.reserve(found.size());
-  for (db::SearchRow& row : found) rows.push_back({std::move(row.LineIndex), std::move(row.Name), std::move(row.Address)});
-  return rows;
-}
 
 }  // namespace soranix

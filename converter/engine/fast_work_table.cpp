@@ -2,19 +2,9 @@
 
 #include "data/comma_text.h"
 #include "data/merger_record.h"
+#include "engine/database_work_table.h"
 
 namespace soranix {
-
-namespace {
-
-std::vector<RowInput> ToRowInputs(std::vector<db::SearchRow> found) {
-  std::vector<RowInput> rows;
-  rows.reserve(found.size());
-  for (db::SearchRow& row : found) rows.push_back({std::move(row.LineIndex), std::move(row.Name), std::move(row.Address)});
-  return rows;
-}
-
-}  // namespace
 
 bool HasWildcard(const std::string& value) { return value.find_first_of("%_") != std::string::npos; }
 

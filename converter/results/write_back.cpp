@@ -1,5 +1,6 @@
 #include "results/write_back.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/comma_text.h"
@@ -14,30 +15,44 @@ namespace fs = std::filesystem;
 
 RewriteResult RewriteLines(std::string_view original, const ImportSettings& settings, const ResultsList& results) {
   RewriteResult result;
-  std::vector<std::string> lines = SplitSourceLines(original);
-  for (const ConversionResult& row : results.Rows()) {
-    if (row.LineIndex < 0 || static_cast<std::size_t>(row.LineIndex) >= lines.size()) {
-      result.error = "行 " + std::to_string(row.LineIndex) + " がファイルにありません (ファイルは " + std::to_string(lines.size()) +
+  const std::vector<std::string_view> lines = SourceLineViews(original);
+  // The rows of each line, in list order: a line is rewritten by its rows one after the other.
+  const auto& rows = results.Rows();
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows[a].LineIndex < rows[b].LineIndex; });
+  for (const std::size_t i : order) {
+    if (rows[i].LineIndex < 0 || static_cast<std::size_t>(rows[i].LineIndex) >= lines.size()) {
+      result.error = "行 " + std::to_string(rows[i].LineIndex) + " がファイルにありません (ファイルは " + std::to_string(lines.size()) +
                      " 行です)。読み込み後にファイルが変わっています。";
       return result;
     }
-    std::string& line = lines[static_cast<std::size_t>(row.LineIndex)];
-    std::vector<std::string> pieces = SplitRawPieces(line, settings.Delimiters);
-    for (std::size_t part = 0; part < 3; ++part) {
-      const int column = settings.ColumnPositions[part + 1];
-      if (column < 0 || static_cast<std::size_t>(column) >= pieces.size()) continue;
-      std::size_t offset = 0;
-      bool changed = false;
-      std::string& piece = pieces[static_cast<std::size_t>(column)];
-      piece = ReplaceFirst(row.OldAddress[part], row.NewAddress[part], piece, offset, changed);
-    }
-    line.clear();
-    for (const std::string& piece : pieces) line += piece;
   }
-  std::size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
-  result.bytes.reserve(size);
-  for (const std::string& line : lines) {
+
+  result.bytes.reserve(original.size() + lines.size() * 2);
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (next >= order.size() || static_cast<std::size_t>(rows[order[next]].LineIndex) != k) {
+      result.bytes += lines[k];
+      result.bytes += "\r\n";
+      continue;
+    }
+    // Each row cuts the line as the rows before it left it.
+    std::string line(lines[k]);
+    for (; next < order.size() && static_cast<std::size_t>(rows[order[next]].LineIndex) == k; ++next) {
+      const ConversionResult& row = rows[order[next]];
+      std::vector<std::string> pieces = SplitRawPieces(line, settings.Delimiters);
+      for (std::size_t part = 0; part < 3; ++part) {
+        const int column = settings.ColumnPositions[part + 1];
+        if (column < 0 || static_cast<std::size_t>(column) >= pieces.size()) continue;
+        std::size_t offset = 0;
+        bool changed = false;
+        std::string& piece = pieces[static_cast<std::size_t>(column)];
+        piece = ReplaceFirst(row.OldAddress[part], row.NewAddress[part], piece, offset, changed);
+      }
+      line.clear();
+      for (const std::string& piece : pieces) line += piece;
+    }
     result.bytes += line;
     result.bytes += "\r\n";
   }

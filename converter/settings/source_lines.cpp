@@ -2,21 +2,26 @@
 
 namespace soranix {
 
-std::vector<std::string> SplitSourceLines(std::string_view text) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> SourceLineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
+    const std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
+      lines.push_back(text.substr(start));
       break;
     }
     std::size_t lineEnd = end;
     if (lineEnd > start && text[lineEnd - 1] == '\r') --lineEnd;
-    lines.emplace_back(text.substr(start, lineEnd - start));
+    lines.push_back(text.substr(start, lineEnd - start));
     start = end + 1;
   }
   return lines;
+}
+
+std::vector<std::string> SplitSourceLines(std::string_view text) {
+  const auto views = SourceLineViews(text);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 }  // namespace soranix

@@ -13,5 +13,7 @@ namespace soranix {
 
 // The lines of a whole text, by the same rules.
 std::vector<std::string> SplitSourceLines(std::string_view text);
+// The same lines as views into the text.
+std::vector<std::string_view> SourceLineViews(std::string_view text);
 
 }  // namespace soranix

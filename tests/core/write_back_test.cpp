@@ -259,3 +259,11 @@ TEST_F(TempFolder, WrittenFilesKeepTheirPermissions) {
   EXPECT_EQ(WriteBack((folder / "missing.csv").string(), settings, results, host), "");
   EXPECT_FALSE(fs::exists(folder / "missing.csv"));
 }
+
+TEST(RewriteLines, EachRowCutsTheLineAsTheRowBeforeLeftIt) {
+  // The first row's new text holds a comma, so the second row finds its field one further on.
+  ResultsList results;
+  results.Append(Row(0, {"a", "", ""}, {"x,y", "", ""}));
+  results.Append(Row(0, {"", "y", ""}, {"", "Y", ""}));
+  EXPECT_EQ(RewriteLines("a,b", Settings(0, 1), results).bytes, "x,Y,b\r\n");
+}

@@ -22,7 +22,7 @@
 #include "results/EditAddress.h"
 #include "settings/sjis.h"
 #include "support.h"
-#include "test_database.h"
+#include "../db/db_fixture.h"
 #include "ui/EditFile.h"
 #include "ui/Main.h"
 #include "ui/file_dialog.h"
@@ -106,7 +106,7 @@ class MainRunTest : public QObject {
  private:
   QTemporaryDir dir_;
   std::unique_ptr<TMainForm> form_;
-  std::unique_ptr<uitest::TestDatabase> file_;
+  std::unique_ptr<soranix::db::test::TempDatabase> file_;
   std::unique_ptr<db::WorkDatabase> database_;
   std::unique_ptr<RecordingStore> store_;
   std::string source_;
@@ -149,7 +149,7 @@ class MainRunTest : public QObject {
     uitest::Reset();
     form_ = std::make_unique<TMainForm>();
     const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
-    file_ = std::make_unique<uitest::TestDatabase>();
+    file_ = std::make_unique<soranix::db::test::TempDatabase>();
     database_ = std::make_unique<db::WorkDatabase>(file_->File(), db::EngineMode::Server, *form_);
     database_->Login() = settings.Login;
     store_ = std::make_unique<RecordingStore>(*database_);
