@@ -101,8 +101,8 @@ std::string FindAmongSql(std::size_t codes) {
   for (std::size_t i = 0; i < codes; ++i) sql += i == 0 ? "?" : ", ?";
   sql +=
       ")\n"
-      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(32765) CHARACTER SET NONE)\n"
-      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(32765) CHARACTER SET NONE)";
+      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(1600) CHARACTER SET NONE)\n"
+      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(1600) CHARACTER SET NONE)";
   return sql;
 }
 

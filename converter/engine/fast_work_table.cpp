@@ -6,6 +6,9 @@
 
 namespace soranix {
 
+// The keyed search casts its patterns to 1600 bytes, more than any joined address holds.
+constexpr std::size_t kLongestKeyedValue = 1500;
+
 bool HasWildcard(const std::string& value) { return value.find_first_of("%_") != std::string::npos; }
 
 void FastWorkTable::Connect() { database_.Connect(); }
@@ -47,7 +50,8 @@ void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
 
 std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
   // Stored rows reach the database before it is searched again, in the search's transaction.
-  if (HasWildcard(prefecture) || HasWildcard(oldName2)) {
+  if (HasWildcard(prefecture) || HasWildcard(oldName2) || prefecture.size() > kLongestKeyedValue ||
+      oldName2.size() > kLongestKeyedValue) {
     FlushStores(false);
     return ToRowInputs(database_.FindCandidates(prefecture, oldName2));
   }
