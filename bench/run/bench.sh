@@ -11,4 +11,5 @@ rm -f "$work/data/DAT.FDB"
 "$root/scripts/firebird.sh" start >/dev/null
 trap '"$root/scripts/firebird.sh" stop >/dev/null; rm -rf "$work"' EXIT
 "$root/scripts/firebird.sh" create-db "$work" >/dev/null
-"$work/conversion_bench" "$@"
+# The embedded engine keeps its lock files apart from the server's.
+FIREBIRD_LOCK="$work/firebird-lock" "$work/conversion_bench" "$@"
