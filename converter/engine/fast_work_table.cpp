@@ -3,13 +3,20 @@
 #include "data/comma_text.h"
 #include "data/merger_record.h"
 #include "engine/database_work_table.h"
+#include "settings/sjis.h"
 
 namespace soranix {
 
 // The keyed search casts its patterns to 1600 bytes, more than any joined address holds.
 constexpr std::size_t kLongestKeyedValue = 1500;
 
-bool HasWildcard(const std::string& value) { return value.find_first_of("%_") != std::string::npos; }
+bool HasWildcard(const std::string& value) {
+  // Only a character of its own is a wildcard: 0x25 and 0x5F are also trail bytes.
+  for (std::size_t pos = 0; pos < value.size(); pos += sjis::CharLength(value, pos)) {
+    if (value[pos] == '%' || value[pos] == '_') return true;
+  }
+  return false;
+}
 
 void FastWorkTable::Connect() { database_.Connect(); }
 

@@ -38,7 +38,8 @@ class FastWorkTable : public WorkTable {
   std::vector<std::pair<long, std::array<std::string, 3>>> pendingStores_;
 };
 
-// Whether a value has the LIKE wildcards "%" or "_", which the index cannot answer for.
+// Whether a value has the LIKE wildcards "%" or "_" as characters, which the index cannot
+// answer for.
 bool HasWildcard(const std::string& value);
 
 }  // namespace soranix

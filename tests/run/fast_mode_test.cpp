@@ -119,6 +119,13 @@ TEST(FastMode, GivesWhatThePlainModeGives) {
   }
 }
 
+TEST(FastMode, OnlyWildcardCharactersTakeThePlainSearch) {
+  EXPECT_TRUE(HasWildcard("a%"));
+  EXPECT_TRUE(HasWildcard(S("南_町")));
+  EXPECT_FALSE(HasWildcard("\x8B\x5F"));  // a character whose trail byte is "_"
+  EXPECT_TRUE(HasWildcard("\x81%"));
+}
+
 TEST(FastMode, ConvertsTheFixtureOfTheEndToEndTest) {
   const Case c{{"CV,test", "静岡県,浜名郡,新居町,湖西市,新居町,2005/03/23", "長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B",
                 "#D,中野,中野町", "#D,中野,南川中野", "長野県,,東原市,,西原市,2006/01/01", "以上,,"},
