@@ -32,6 +32,11 @@ class TimedWorkTable : public WorkTable {
     Time(search, [&] { rows = inner_.FindCandidates(prefecture, oldName2); });
     return rows;
   }
+  std::vector<RowInput> FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) override {
+    std::vector<RowInput> rows;
+    Time(search, [&] { rows = inner_.FindRecordCandidates(record, prefecture); });
+    return rows;
+  }
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
     Time(store, [&] { inner_.StoreNewAddress(lineIndex, parts); });
   }

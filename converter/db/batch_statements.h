@@ -35,9 +35,10 @@ std::string UpdateBlockSql(std::size_t rows, const std::vector<int>& rooms);
 // Runs `rows` through statements made by `makeSql` in batches as large as their rooms allow;
 // each row gives its code and its first `textCount` texts. With `repeatable` (running a row
 // twice does what running it once does) a short batch is filled up with its last row, so that
-// batches come in a few sizes whose statements stay prepared. Throws the database's error.
+// batches come in a few sizes whose statements stay prepared. Throws the database's error;
+// `done` then tells how many rows the statements before the failing one stored.
 void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::size_t textCount,
-                std::string (*makeSql)(std::size_t, const std::vector<int>&), bool repeatable);
+                std::string (*makeSql)(std::size_t, const std::vector<int>&), bool repeatable, std::size_t& done);
 
 // The number of rows a short batch of `rows` rows is filled up to.
 std::size_t FilledBatchSize(std::size_t rows, std::size_t capacity);

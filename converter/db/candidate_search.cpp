@@ -154,7 +154,8 @@ void WorkDatabase::StoreNewAddresses(const std::vector<std::pair<long, std::arra
   for (const auto& [code, parts] : rows) batch.push_back({code, {parts[0], parts[1], parts[2], std::string()}});
   try {
     connection.StartTransaction();
-    RunBatches(connection, batch, 3, UpdateBlockSql, true);
+    std::size_t done = 0;
+    RunBatches(connection, batch, 3, UpdateBlockSql, true, done);
   } catch (...) {
     connection.EndTransactionQuietly();
     throw;

@@ -31,7 +31,9 @@ std::string_view FieldOf(const std::vector<std::string>& fields, const ImportSet
   return fields[static_cast<std::size_t>(position)];
 }
 
-void InsertLine(Connection& connection, const std::string& line, long number, const ImportSettings& settings) {
+// Stores one line as the row `number`; gives the three address parts it stored.
+std::array<std::string, 3> InsertLine(Connection& connection, const std::string& line, long number,
+                                      const ImportSettings& settings) {
   const std::vector<std::string> fields = SplitFields(line, settings.Delimiters);
   const std::string_view city = FieldOf(fields, settings, Address1);
   const std::string_view town = FieldOf(fields, settings, Address2);
@@ -50,6 +52,7 @@ void InsertLine(Connection& connection, const std::string& line, long number, co
     throw DatabaseError("対象データの行番号 " + std::to_string(number) + " を登録できません: " + error.what(),
                         error.SqlCode(), error.SqlState(), error.ErrorCode(), error.Codes());
   }
+  return {std::string(city), std::string(town), std::string(address)};
 }
 
 }  // namespace
@@ -81,14 +84,21 @@ class PendingRows {
 
   void Flush() {
     if (rows_.empty()) return;
+    std::size_t done = 0;
+    bool failed = false;
     try {
-      RunBatches(connection_, rows_, 4, InsertBlockSql, false);
-      for (const BatchRow& row : rows_) onRow_(row.code, {row.texts[1], row.texts[2], row.texts[3]});
+      RunBatches(connection_, rows_, 4, InsertBlockSql, false, done);
     } catch (const DatabaseError&) {
-      // The failed statement stored nothing: store its rows one by one, so that the error
-      // names the line and the rows before it are kept, as the plain load does.
+      failed = true;
+    }
+    for (std::size_t i = 0; i < (failed ? done : rows_.size()); ++i) {
+      onRow_(rows_[i].code, {rows_[i].texts[1], rows_[i].texts[2], rows_[i].texts[3]});
+    }
+    if (failed) {
+      // The failed statement stored nothing: store its rows and the rest one by one, so that
+      // the error names the line and the rows before it are kept, as the plain load does.
       connection_.Prepare(kInsertRow);
-      for (std::size_t i = 0; i < rows_.size(); ++i) {
+      for (std::size_t i = done; i < rows_.size(); ++i) {
         InsertLine(connection_, lines_[i], rows_[i].code, settings_);
         onRow_(rows_[i].code, {rows_[i].texts[1], rows_[i].texts[2], rows_[i].texts[3]});
       }
@@ -122,8 +132,9 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSin
     connection.Execute();
     connection.Prepare(kInsertRow);
     reader = std::make_unique<LineReader>(settings.SourceFileName);
+    // Batches save round trips to a server; the embedded engine has none to save.
     std::unique_ptr<PendingRows> pending;
-    if (onRow) pending = std::make_unique<PendingRows>(connection, settings, *onRow);
+    if (onRow && impl.mode == EngineMode::Server) pending = std::make_unique<PendingRows>(connection, settings, *onRow);
 
     // An empty file, or one with a header line alone, still gives one (empty) row.
     std::string line;
@@ -137,7 +148,8 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSin
       if (pending) {
         pending->Add(line, number);
       } else {
-        InsertLine(connection, line, number, settings);
+        const auto address = InsertLine(connection, line, number, settings);
+        if (onRow) (*onRow)(number, address);
       }
       if (reader->AtEnd()) break;
       reader->Next(line);

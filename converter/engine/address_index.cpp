@@ -51,7 +51,8 @@ void AddressIndex::IndexRow(std::uint32_t row) {
   }
 }
 
-std::vector<long> AddressIndex::Candidates(const std::string& prefecture, const std::string& oldName2) const {
+std::vector<long> AddressIndex::Candidates(const std::string& prefecture, const std::string& oldName2,
+                                           const std::function<bool(std::string_view)>& keep) const {
   // The shortest known list of rows that may hold one of the texts; every row otherwise.
   const std::vector<std::uint32_t>* list = nullptr;
   for (const std::string* text : {&oldName2, &prefecture}) {
@@ -74,7 +75,8 @@ std::vector<long> AddressIndex::Candidates(const std::string& prefecture, const 
   std::vector<long> codes;
   for (const std::uint32_t row : rows) {
     const std::string& text = texts_[row];
-    if ((prefecture.empty() || sjis::Contains(text, prefecture)) && (oldName2.empty() || sjis::Contains(text, oldName2))) {
+    if ((prefecture.empty() || sjis::Contains(text, prefecture)) && (oldName2.empty() || sjis::Contains(text, oldName2)) &&
+        (!keep || keep(text))) {
       codes.push_back(codes_[row]);
     }
   }

@@ -4,6 +4,8 @@
 // candidates are found without reading every row.
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -24,7 +26,9 @@ class AddressIndex {
   // The codes of the rows whose current address holds both texts (character-aware; an
   // empty text asks for nothing), in load order. Texts not given to SetSearchTexts are
   // looked for in every row.
-  std::vector<long> Candidates(const std::string& prefecture, const std::string& oldName2) const;
+  // `keep`, when given, may leave out more rows by their current address.
+  std::vector<long> Candidates(const std::string& prefecture, const std::string& oldName2,
+                               const std::function<bool(std::string_view)>& keep = nullptr) const;
 
   std::size_t RowCount() const { return codes_.size(); }
   void Clear();

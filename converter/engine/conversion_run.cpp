@@ -135,7 +135,7 @@ void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t r
   std::vector<RowInput> found;
   if (DateInRange(record.EffectiveDate, settings_)) {
     const std::string prefecture = SearchWithoutPrefecture(record.Prefecture, settings_) ? std::string() : record.Prefecture;
-    found = table_.FindCandidates(prefecture, record.OldName2);
+    found = table_.FindRecordCandidates(record, prefecture);
   }
 
   std::vector<CandidateRow> candidates;

@@ -3,6 +3,7 @@
 #include "data/comma_text.h"
 #include "data/merger_record.h"
 #include "engine/database_work_table.h"
+#include "engine/rewrite.h"
 #include "settings/sjis.h"
 
 namespace soranix {
@@ -56,13 +57,24 @@ void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
 }
 
 std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
+  return Search(prefecture, oldName2, nullptr);
+}
+
+std::vector<RowInput> FastWorkTable::FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) {
+  return Search(prefecture, record.OldName2, &record);
+}
+
+std::vector<RowInput> FastWorkTable::Search(const std::string& prefecture, const std::string& oldName2,
+                                            const MergerRecord* record) {
   // Stored rows reach the database before it is searched again, in the search's transaction.
   if (HasWildcard(prefecture) || HasWildcard(oldName2) || prefecture.size() > kLongestKeyedValue ||
       oldName2.size() > kLongestKeyedValue) {
     FlushStores(false);
     return ToRowInputs(database_.FindCandidates(prefecture, oldName2));
   }
-  const std::vector<long> codes = index_.Candidates(prefecture, oldName2);
+  std::function<bool(std::string_view)> keep;
+  if (record) keep = [record](std::string_view joined) { return !AlreadyConverted(*record, joined); };
+  const std::vector<long> codes = index_.Candidates(prefecture, oldName2, keep);
   if (codes.empty()) return {};
   FlushStores(false);
   // One transaction serves the stores and searches of the whole run; the run's end steps commit it.

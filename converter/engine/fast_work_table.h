@@ -28,9 +28,12 @@ class FastWorkTable : public WorkTable {
   void LoadCustomerRows(const ImportSettings& settings) override;
   void PrepareSearches(const std::vector<std::string>& dataLines) override;
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override;
+  // Leaves out the rows whose address already shows the record's new names.
+  std::vector<RowInput> FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) override;
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override;
 
  private:
+  std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
   void FlushStores(bool commit = true);
 
   db::WorkDatabase& database_;

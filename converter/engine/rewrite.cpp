@@ -99,17 +99,18 @@ bool ReplaceInFirstPart(std::string_view find, std::string_view replacement, Add
   return false;
 }
 
+bool AlreadyConverted(const MergerRecord& record, std::string_view joined) {
+  return !record.NewName1.empty() && sjis::Contains(joined, record.NewName1) && sjis::Contains(joined, record.NewName2) &&
+         (record.OldName1 != record.NewName1 || record.OldName2 != record.NewName2);
+}
+
 std::optional<CandidateRow> ApplyRecord(const MergerRecord& record, const RowInput& row) {
   const AddressParts& a = row.Address;
   for (const std::string& word : record.ExclusionWords) {
     if (OccursInAny(word, a, {0, 0, 0})) return std::nullopt;
   }
 
-  const std::string joined = a[0] + a[1] + a[2];
-  if (!record.NewName1.empty() && sjis::Contains(joined, record.NewName1) && sjis::Contains(joined, record.NewName2) &&
-      (record.OldName1 != record.NewName1 || record.OldName2 != record.NewName2)) {
-    return std::nullopt;
-  }
+  if (AlreadyConverted(record, a[0] + a[1] + a[2])) return std::nullopt;
 
   CandidateRow candidate;
   candidate.LineIndex = row.LineIndex;

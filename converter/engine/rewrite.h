@@ -43,6 +43,10 @@ std::string ReplaceFirst(std::string_view find, std::string_view replacement, st
 bool ReplaceInFirstPart(std::string_view find, std::string_view replacement, AddressParts& parts,
                         PartOffsets& offsets);
 
+// Whether an address (its three parts written together) already shows the record's new
+// names, so that the record leaves it alone.
+bool AlreadyConverted(const MergerRecord& record, std::string_view joined);
+
 // The row rewritten by the record, or nothing when the record excludes the row.
 std::optional<CandidateRow> ApplyRecord(const MergerRecord& record, const RowInput& row);
 

@@ -22,6 +22,11 @@ class WorkTable {
   // its rows for the searches to come can prepare here.
   virtual void PrepareSearches(const std::vector<std::string>& /*dataLines*/) {}
   virtual std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) = 0;
+  // The candidates of a record: FindCandidates with its second old name. A table may leave
+  // out rows that the record is sure to leave alone (ApplyRecord would give nothing).
+  virtual std::vector<RowInput> FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) {
+    return FindCandidates(prefecture, record.OldName2);
+  }
   virtual void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) = 0;
 };
 

@@ -119,6 +119,45 @@ TEST(FastMode, GivesWhatThePlainModeGives) {
   }
 }
 
+TEST(FastMode, ABatchedLoadFailsAtTheSameLineKeepingTheSameRows) {
+  // Line 250 holds a field longer than a column: the batch it is in fails, and its rows are
+  // stored one by one up to that line, as the plain load stores them.
+  std::string source = "h\n";
+  for (int i = 1; i < 400; ++i) source += std::to_string(i) + ",x," + (i == 250 ? std::string(600, 'a') : "addr") + "\n";
+  std::vector<std::vector<db::test::TableRow>> tables;
+  std::vector<std::string> errors;
+  for (const bool batched : {false, true}) {
+    db::test::TempDatabase temp;
+    TestHost host;
+    db::WorkDatabase database(temp.File(), db::EngineMode::Server, host);
+    database.Login() = db::test::ConfiguredLogin();
+    ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
+    settings.ColumnPositions = {1, 2, -1, -1};
+    settings.SourceFileName = temp.WriteSource("c.csv", source);
+    database.Connect();
+    std::size_t stored = 0;
+    try {
+      if (batched) {
+        database.LoadCustomerRowsBatched(settings, [&](long, const std::array<std::string, 3>&) { ++stored; });
+      } else {
+        database.LoadCustomerRows(settings);
+      }
+    } catch (const std::exception& e) {
+      errors.push_back(e.what());
+    }
+    database.Disconnect();
+    tables.push_back(db::test::ReadTable(temp.File()));
+    if (batched) {
+      EXPECT_EQ(stored, tables.back().size());
+    }
+  }
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], errors[1]);
+  EXPECT_NE(errors[0].find("250"), std::string::npos);
+  EXPECT_EQ(tables[0].size(), 250u);
+  EXPECT_EQ(tables[0], tables[1]);
+}
+
 TEST(FastMode, OnlyWildcardCharactersTakeThePlainSearch) {
   EXPECT_TRUE(HasWildcard("a%"));
   EXPECT_TRUE(HasWildcard(S("南_町")));
