@@ -160,7 +160,7 @@ stop_server() {
 
 cmd_stop() {
   local guard server users
-  if ! read -r guard server users <"$STARTED_FILE" 2>/dev/null; then
+  if [ ! -f "$STARTED_FILE" ] || ! read -r guard server users <"$STARTED_FILE"; then
     server_running && say "the running server was not started by this script; left running"
     return 0
   fi
