@@ -51,6 +51,15 @@ class TempFolder : public testing::Test {
     fs::create_directories(folder);
   }
   void TearDown() override { fs::remove_all(folder); }
+
+  // Writes the source file and gives settings that name it, address part 1 in column `a1`.
+  ImportSettings SourceSettings(const std::string& name, const std::string& bytes, int a1) {
+    Write(folder / name, bytes);
+    ImportSettings settings = Settings(a1);
+    settings.SourceFileName = (folder / name).string();
+    return settings;
+  }
+
   fs::path folder;
 };
 
@@ -100,10 +109,8 @@ TEST(RewriteLines, LinePastTheEndIsAnErrorNamingIt) {
 
 TEST_F(TempFolder, OverwriteBacksUpTheOriginalThenRewrites) {
   const fs::path source = folder / "customers.csv";
-  Write(source, "x,old\n");
   Write(folder / "customers.old", "previous backup");
-  ImportSettings settings = Settings(1);
-  settings.SourceFileName = source.string();
+  ImportSettings settings = SourceSettings("customers.csv", "x,old\n", 1);
   ResultsList results;
   results.Append(Row(0, {"", "old", ""}, {"", "new", ""}));
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
@@ -123,11 +130,9 @@ TEST_F(TempFolder, OverwriteBacksUpTheOriginalThenRewrites) {
 
 TEST_F(TempFolder, OverwriteWithoutABackupWritesNothing) {
   const fs::path source = folder / "customers.csv";
-  Write(source, "old\n");
   fs::create_directory(folder / "customers.old");  // the backup cannot take this name
   fs::create_directory(folder / "customers.old" / "x");
-  ImportSettings settings = Settings(0);
-  settings.SourceFileName = source.string();
+  ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
   ResultsList results;
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
@@ -142,9 +147,7 @@ TEST_F(TempFolder, OverwriteWithoutABackupWritesNothing) {
 
 TEST_F(TempFolder, OverwriteOfAnOldFileKeepsItAndNoMeansNothing) {
   const fs::path source = folder / "customers.old";
-  Write(source, "old\n");
-  ImportSettings settings = Settings(0);
-  settings.SourceFileName = source.string();
+  ImportSettings settings = SourceSettings("customers.old", "old\n", 0);
   ResultsList results;
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
@@ -158,9 +161,7 @@ TEST_F(TempFolder, OverwriteOfAnOldFileKeepsItAndNoMeansNothing) {
 
 TEST_F(TempFolder, OverwriteOfAShortenedFileKeepsTheBackupAndTheCopy) {
   const fs::path source = folder / "customers.csv";
-  Write(source, "a\n");
-  ImportSettings settings = Settings(0);
-  settings.SourceFileName = source.string();
+  ImportSettings settings = SourceSettings("customers.csv", "a\n", 0);
   ResultsList results;
   results.Append(Row(3, {"a", "", ""}, {"b", "", ""}));
   TestHost host;
@@ -176,10 +177,8 @@ TEST_F(TempFolder, OverwriteOfAShortenedFileKeepsTheBackupAndTheCopy) {
 
 TEST_F(TempFolder, SaveAsAddsCsvAndRefusesTheSourceByAnyName) {
   const fs::path source = folder / "customers.csv";
-  Write(source, "old\n");
   fs::create_symlink(source, folder / "link.csv");
-  ImportSettings settings = Settings(0);
-  settings.SourceFileName = source.string();
+  ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
   ResultsList results;
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
@@ -200,10 +199,8 @@ TEST_F(TempFolder, SaveAsAddsCsvAndRefusesTheSourceByAnyName) {
 
 TEST_F(TempFolder, SaveAsAsksBeforeReplacingAFile) {
   const fs::path source = folder / "customers.csv";
-  Write(source, "old\n");
   Write(folder / "out.txt", "keep");
-  ImportSettings settings = Settings(0);
-  settings.SourceFileName = source.string();
+  ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
   ResultsList results;
   TestHost host;
   host.fileNames = {(folder / "out.txt").string(), (folder / "out.txt").string()};
@@ -247,10 +244,8 @@ TEST_F(TempFolder, ReportListsEveryRowWithItsMark) {
 
 TEST_F(TempFolder, WrittenFilesKeepTheirPermissions) {
   const fs::path source = folder / "customers.csv";
-  Write(source, "old\n");
   fs::permissions(source, fs::perms(0640));
-  ImportSettings settings = Settings(0);
-  settings.SourceFileName = source.string();
+  ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
   ResultsList results;
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
