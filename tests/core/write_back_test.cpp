@@ -244,8 +244,8 @@ TEST_F(TempFolder, ReportListsEveryRowWithItsMark) {
 
 TEST_F(TempFolder, WrittenFilesKeepTheirPermissions) {
   const fs::path source = folder / "customers.csv";
-  fs::permissions(source, fs::perms(0640));
   ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
+  fs::permissions(source, fs::perms(0640));
   ResultsList results;
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
