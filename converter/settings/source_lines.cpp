@@ -19,9 +19,4 @@ std::vector<std::string_view> SourceLineViews(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> SplitSourceLines(std::string_view text) {
-  const auto views = SourceLineViews(text);
-  return std::vector<std::string>(views.begin(), views.end());
-}
-
 }  // namespace soranix

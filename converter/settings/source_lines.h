@@ -5,15 +5,12 @@
 // lone CR, a NUL, a Ctrl-Z) is part of its line. The last line needs no line end, and a line
 // end at the very end of the file adds no line.
 
-#include <string>
 #include <string_view>
 #include <vector>
 
 namespace soranix {
 
-// The lines of a whole text, by the same rules.
-std::vector<std::string> SplitSourceLines(std::string_view text);
-// The same lines as views into the text.
+// The lines of a whole text, by the same rules, as views into the text.
 std::vector<std::string_view> SourceLineViews(std::string_view text);
 
 }  // namespace soranix

@@ -204,6 +204,7 @@ TEST(SourceLines, WriteBackCutsLinesTheWayLoadingReadsThem) {
   Lines loaded;
   for (std::string line; reader.Next(line);) loaded.push_back(line);
   std::filesystem::remove(path);
-  EXPECT_EQ(SplitSourceLines(text), loaded);
+  const auto views = SourceLineViews(text);
+  EXPECT_EQ(Lines(views.begin(), views.end()), loaded);
   EXPECT_EQ(loaded.size(), 5u);
 }
