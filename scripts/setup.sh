@@ -14,7 +14,7 @@ PACKAGES=(
   # the work database: Firebird 3 server, client library and tools
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   # tools and the test HTTP server
-  python3 openssl
+  python3 openssl libssl-dev
 )
 
 missing=()

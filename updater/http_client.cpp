@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace tornel {
@@ -44,11 +45,15 @@ bool HttpClient::LookUpHost(const QString& host, QString* error) {
     answered = true;
     loop.quit();
   });
+  QTimer timeout;
+  timeout.setSingleShot(true);
+  connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timeout.start(timeoutMs_);
   if (!answered && !abortRequested_) loop.exec();
   waiting_ = nullptr;
   if (!answered) {
     QHostInfo::abortHostLookup(id);
-    *error = QStringLiteral("aborted");
+    *error = abortRequested_ ? QStringLiteral("aborted") : QStringLiteral("no answer to the host lookup");
     return false;
   }
   if (found.error() != QHostInfo::NoError || found.addresses().isEmpty()) {
@@ -80,6 +85,7 @@ HttpClient::Result HttpClient::Get(const QString& address, const QString& bodyFi
 
   QNetworkRequest request(url);
   request.setMaximumRedirectsAllowed(kMaximumRedirects);
+  request.setTransferTimeout(timeoutMs_);
   QNetworkReply* reply = manager_.get(request);
   reply_ = reply;
   QEventLoop loop;

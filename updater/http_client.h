@@ -29,6 +29,9 @@ class HttpClient : public QObject {
   };
 
   static constexpr int kMaximumRedirects = 10;
+  // A server that sends nothing for this long (to the lookup, the connection or the body)
+  // ends the call with Outcome::Failed.
+  static constexpr int kDefaultTimeoutMs = 30000;
 
   explicit HttpClient(QObject* parent = nullptr);
 
@@ -38,6 +41,8 @@ class HttpClient : public QObject {
 
   // Ends the call in progress with Outcome::Failed; harmless when there is none.
   void Abort();
+
+  void SetTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
 
  signals:
   void HostResolved();                               // after a host-name lookup
@@ -52,6 +57,7 @@ class HttpClient : public QObject {
   QPointer<QEventLoop> waiting_;
   bool busy_ = false;
   bool abortRequested_ = false;
+  int timeoutMs_ = kDefaultTimeoutMs;
 };
 
 }  // namespace tornel

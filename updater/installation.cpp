@@ -1,9 +1,14 @@
 #include "installation.h"
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
 
@@ -12,12 +17,27 @@ namespace tornel {
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
+const QString kStateKey = QStringLiteral("state");
+const QString kFilesKey = QStringLiteral("files");
+const QString kDestinationKey = QStringLiteral("destination");
+const QString kExistedKey = QStringLiteral("existed");
+const QString kTemporariesKey = QStringLiteral("temporaries");
 
-// Copies the content of `from` into the opened `to`.
-bool CopyContent(const QString& from, QIODevice& to, QString* error) {
+QString OldCopy(const QString& destination) { return destination + QLatin1String(kOldCopySuffix); }
+QString NewCopy(const QString& destination) { return destination + QLatin1String(kNewCopySuffix); }
+
+// Writes a complete copy of `from` at `to` with the given permissions and syncs it to disk,
+// so that a journal written afterwards can rely on it.
+bool CopySynced(const QString& from, const QString& to, QFile::Permissions permissions, QString* error) {
   QFile source(from);
+  QFile target(to);
   if (!source.open(QIODevice::ReadOnly)) {
     *error = source.errorString();
+    return false;
+  }
+  QFile::remove(to);
+  if (!target.open(QIODevice::WriteOnly)) {
+    *error = target.errorString();
     return false;
   }
   while (!source.atEnd()) {
@@ -26,90 +46,186 @@ bool CopyContent(const QString& from, QIODevice& to, QString* error) {
       *error = source.errorString();
       return false;
     }
-    if (to.write(chunk) != chunk.size()) {
-      *error = to.errorString();
+    if (target.write(chunk) != chunk.size()) {
+      *error = target.errorString();
       return false;
     }
+  }
+  if (!target.flush() || ::fsync(target.handle()) != 0 || !target.setPermissions(permissions)) {
+    *error = target.errorString();
+    return false;
+  }
+  target.close();
+  if (target.error() != QFile::NoError) {
+    *error = target.errorString();
+    return false;
   }
   return true;
 }
 
-bool RenameOver(const QString& from, const QString& to) {
-  std::error_code error;
-  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
-  return !error;
+bool RenameOver(const QString& from, const QString& to, QString* error) {
+  std::error_code failure;
+  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), failure);
+  if (failure && error) *error = QString::fromStdString(failure.message());
+  return !failure;
+}
+
+// A path from the journal: relative, without "..", so that a journal can only ever name
+// files below its own folder.
+bool IsSafeRelative(const QString& path) {
+  if (path.isEmpty() || QDir::isAbsolutePath(path)) return false;
+  for (const QString& step : path.split(QLatin1Char('/'))) {
+    if (step == QLatin1String("..")) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-Installation::~Installation() { RemoveCopies(); }
+bool IsInstallationCopyName(const QString& path) { return path.endsWith(QLatin1String(kOldCopySuffix)) || path.endsWith(QLatin1String(kNewCopySuffix)); }
 
-Installation::Backup* Installation::Find(const QString& destination) {
-  for (auto& backup : backups_) {
-    if (backup.destination == destination) return &backup;
+Installation::Installation(QString journalPath) : journal_(std::move(journalPath)), folder_(QFileInfo(journal_).absolutePath()) {}
+
+bool Installation::WriteJournal(const char* state, QString* error) const {
+  const QDir folder(folder_);
+  QJsonArray files;
+  for (const auto& entry : entries_) files.append(QJsonObject{{kDestinationKey, folder.relativeFilePath(entry.destination)}, {kExistedKey, entry.existed}});
+  QJsonArray temporaries;
+  for (const auto& file : temporaries_) temporaries.append(folder.relativeFilePath(file));
+  const QJsonObject journal{{kStateKey, QLatin1String(state)}, {kFilesKey, files}, {kTemporariesKey, temporaries}};
+  QSaveFile file(journal_);  // synced to disk and renamed into place by commit
+  if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(journal).toJson()) < 0 || !file.commit()) {
+    *error = file.errorString();
+    return false;
   }
-  return nullptr;
+  return true;
 }
 
-bool Installation::TakeBackups(const QStringList& destinations, QString* failedDestination, QString* error) {
-  for (const QString& destination : destinations) {
-    if (Find(destination)) continue;
-    const QFileInfo info(destination);
-    Backup backup{destination, {}, false};
-    if (info.exists() && !info.isFile()) continue;  // not a file: replacing it fails and changes nothing
-    if (info.isFile()) {
-      QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX.tornel-backup"));
-      if (!copy.open() || !CopyContent(destination, copy, error) || !copy.flush()) {
-        if (error->isEmpty()) *error = copy.errorString();
-        *failedDestination = destination;
-        return false;
-      }
-      copy.setPermissions(QFile::permissions(destination));
-      copy.setAutoRemove(false);
-      backup.copy = copy.fileName();
+void Installation::RemoveCopies(bool keepOld) const {
+  for (const auto& entry : entries_) {
+    QFile::remove(NewCopy(entry.destination));
+    if (!keepOld) QFile::remove(OldCopy(entry.destination));
+  }
+}
+
+void Installation::RemoveTemporaries() const {
+  for (const auto& file : temporaries_) QFile::remove(file);
+}
+
+bool Installation::Prepare(const std::vector<InstallFile>& files, QString* failedDestination, QString* error) {
+  entries_.clear();
+  sources_.clear();
+  for (const auto& file : files) {
+    const QFileInfo installed(file.destination);
+    entries_.push_back({file.destination, installed.isFile()});
+    sources_.push_back(file.source);
+  }
+  if (!WriteJournal("prepared", error)) {
+    *failedDestination = journal_;
+    return false;
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (entry.existed) permissions = QFile::permissions(entry.destination);
+    const bool copied = (!entry.existed || CopySynced(entry.destination, OldCopy(entry.destination), permissions, error)) &&
+                        CopySynced(sources_[i], NewCopy(entry.destination), permissions, error);
+    if (!copied) {
+      *failedDestination = entry.destination;
+      RemoveCopies(false);
+      QFile::remove(journal_);
+      return false;
     }
-    backups_.push_back(backup);
   }
-  return true;
-}
-
-bool Installation::Replace(const QString& source, const QString& destination, QString* error) {
-  Backup* backup = Find(destination);
-  QSaveFile target(destination);
-  if (!target.open(QIODevice::WriteOnly)) {
-    *error = target.errorString();
-    return false;
-  }
-  if (!CopyContent(source, target, error)) return false;
-  if (backup) backup->replaced = true;  // from here on the destination may have changed
-  if (!target.commit()) {
-    *error = target.errorString();
+  if (!WriteJournal("replacing", error)) {
+    *failedDestination = journal_;
+    RemoveCopies(false);
+    QFile::remove(journal_);
     return false;
   }
   return true;
 }
 
-std::vector<Installation::NotRestored> Installation::RollBack() {
+bool Installation::Replace(std::size_t index, QString* error) {
+  const QString& destination = entries_.at(index).destination;
+  if (QFileInfo(destination).isDir()) {
+    *error = QStringLiteral("a folder has this name");
+    return false;
+  }
+  return RenameOver(NewCopy(destination), destination, error);
+}
+
+bool Installation::Commit(QString* error) {
+  if (!WriteJournal("done", error)) return false;
+  RemoveCopies(false);
+  RemoveTemporaries();
+  QFile::remove(journal_);
+  return true;
+}
+
+std::vector<NotRestored> Installation::RollBack() {
   std::vector<NotRestored> notRestored;
-  for (auto it = backups_.rbegin(); it != backups_.rend(); ++it) {
-    if (!it->replaced) continue;
-    const bool restored = it->copy.isEmpty() ? (!QFileInfo::exists(it->destination) || QFile::remove(it->destination)) : RenameOver(it->copy, it->destination);
-    if (restored) {
-      it->copy.clear();
-      it->replaced = false;
-    } else {
-      notRestored.push_back({it->destination, it->copy});
-      it->copy.clear();  // kept on disk
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    const QString old = OldCopy(it->destination);
+    bool restored = true;
+    if (it->existed) {
+      // Missing only when an earlier attempt already put it back.
+      if (QFileInfo::exists(old)) restored = RenameOver(old, it->destination, nullptr);
+    } else if (QFileInfo(it->destination).isFile()) {
+      restored = QFile::remove(it->destination);
     }
+    if (!restored) notRestored.push_back({it->destination, it->existed ? old : QString()});
   }
+  RemoveCopies(true);
+  RemoveTemporaries();
+  if (notRestored.empty()) QFile::remove(journal_);
   return notRestored;
 }
 
-void Installation::RemoveCopies() {
-  for (auto& backup : backups_) {
-    if (!backup.copy.isEmpty()) QFile::remove(backup.copy);
+InterruptedInstall FinishInterruptedInstall(const QString& journalPath) {
+  InterruptedInstall result;
+  QFile file(journalPath);
+  if (!file.exists()) return result;
+  result.outcome = InterruptedInstall::Outcome::Failed;
+  if (!file.open(QIODevice::ReadOnly)) {
+    result.error = file.errorString();
+    return result;
   }
-  backups_.clear();
+  QJsonParseError parseError;
+  const QJsonObject journal = QJsonDocument::fromJson(file.readAll(), &parseError).object();
+  file.close();
+  const QString state = journal.value(kStateKey).toString();
+  if (parseError.error != QJsonParseError::NoError || (state != QLatin1String("prepared") && state != QLatin1String("replacing") && state != QLatin1String("done"))) {
+    result.error = QStringLiteral("unreadable journal %1").arg(journalPath);
+    return result;
+  }
+
+  Installation installation(journalPath);
+  const QDir folder(installation.folder_);
+  for (const auto& value : journal.value(kFilesKey).toArray()) {
+    const QJsonObject entry = value.toObject();
+    const QString destination = entry.value(kDestinationKey).toString();
+    if (!IsSafeRelative(destination)) {
+      result.error = QStringLiteral("journal %1 names %2").arg(journalPath, destination);
+      return result;
+    }
+    installation.entries_.push_back({folder.absoluteFilePath(destination), entry.value(kExistedKey).toBool()});
+  }
+  for (const auto& value : journal.value(kTemporariesKey).toArray()) {
+    if (IsSafeRelative(value.toString())) installation.temporaries_.push_back(folder.absoluteFilePath(value.toString()));
+  }
+
+  // Before "replacing" no installed file was touched, and the old copies may be incomplete.
+  if (state != QLatin1String("replacing")) {
+    installation.RemoveCopies(false);
+    installation.RemoveTemporaries();
+    QFile::remove(journalPath);
+    result.outcome = state == QLatin1String("done") ? InterruptedInstall::Outcome::Finished : InterruptedInstall::Outcome::RolledBack;
+    return result;
+  }
+  result.notRestored = installation.RollBack();
+  result.outcome = result.notRestored.empty() ? InterruptedInstall::Outcome::RolledBack : InterruptedInstall::Outcome::Failed;
+  return result;
 }
 
 }  // namespace tornel

@@ -1,48 +1,87 @@
 #pragma once
-// Installs fetched files over their destinations so that a failure part-way leaves the
-// installed files as they were: every destination is copied aside first, each file is
-// replaced by renaming a complete copy in the destination's own folder over it (which also
-// replaces a program that is running), and a failure puts the copies back.
+// Installs fetched files over their destinations all or none, even across a crash.
+//
+// Prepare writes a journal beside the updater, then, for every destination, a copy of the
+// installed file ("<name>.tornel-old") and a complete copy of the new one
+// ("<name>.tornel-new"), both synced to disk, in the destination's own folder. Only then
+// does the journal say "replacing" and is each new copy renamed over its destination (which
+// also replaces a running program). Commit marks the journal "done" and removes the old
+// copies; RollBack puts the old copies back. A start that finds a journal finishes what it
+// says: "done" is cleaned up, anything earlier is rolled back.
 
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 namespace tornel {
 
+// The two names that an installation gives its copies; no destination may end in them.
+inline constexpr char kOldCopySuffix[] = ".tornel-old";
+inline constexpr char kNewCopySuffix[] = ".tornel-new";
+bool IsInstallationCopyName(const QString& path);
+
+struct InstallFile {
+  QString source;       // absolute: the fetched file
+  QString destination;  // absolute, inside the journal's folder
+};
+
+struct NotRestored {
+  QString destination;
+  QString copy;  // the old content, left on disk for the next start or a person; empty for a new file
+};
+
+// What the start of the updater or the converter found of an earlier, interrupted install.
+struct InterruptedInstall {
+  enum class Outcome {
+    None,        // no journal
+    RolledBack,  // the installed files are as before that update
+    Finished,    // the update had been installed; its clean-up is now done
+    Failed,      // the journal cannot be read, or files could not be put back
+  };
+  Outcome outcome = Outcome::None;
+  std::vector<NotRestored> notRestored;
+  QString error;
+};
+
+// Finishes or rolls back the install that the journal at journalPath describes.
+InterruptedInstall FinishInterruptedInstall(const QString& journalPath);
+
 class Installation {
  public:
-  Installation() = default;
-  ~Installation();
-  Installation(const Installation&) = delete;
-  Installation& operator=(const Installation&) = delete;
+  // The journal lives at journalPath; every destination lies in the journal's folder or below.
+  explicit Installation(QString journalPath);
 
-  // Copies every destination that is an existing file aside, in its own folder. On failure
-  // nothing is replaced yet; failedDestination names the file that could not be copied.
-  bool TakeBackups(const QStringList& destinations, QString* failedDestination, QString* error);
+  // Journal and copies. On failure nothing installed has changed (and nothing is left
+  // behind); failedDestination names the file whose copy could not be made.
+  bool Prepare(const std::vector<InstallFile>& files, QString* failedDestination, QString* error);
 
-  // Replaces destination by a copy of source.
-  bool Replace(const QString& source, const QString& destination, QString* error);
+  // Renames the new copy of files[index] (as given to Prepare) over its destination.
+  bool Replace(std::size_t index, QString* error);
 
-  struct NotRestored {
-    QString destination;
-    QString copy;  // left on disk for a person to restore by hand; empty for a new file
-  };
+  // Every file is in place: the journal says "done", then the old copies and the journal go.
+  bool Commit(QString* error);
 
-  // Puts every replaced destination back as it was: its copy renamed over it, or removed
-  // when it did not exist before. Returns what could not be put back.
+  // Puts every destination back as it was and removes the copies and the journal. What could
+  // not be put back keeps its old copy and the journal, so that the next start tries again.
   std::vector<NotRestored> RollBack();
 
- private:
-  struct Backup {
-    QString destination;
-    QString copy;  // empty when the destination did not exist
-    bool replaced = false;
-  };
-  Backup* Find(const QString& destination);
-  void RemoveCopies();
+  // Also deleted when an interrupted installation is finished: the numbered temporary files.
+  void SetTemporaryFiles(std::vector<QString> files) { temporaries_ = std::move(files); }
 
-  std::vector<Backup> backups_;
+ private:
+  friend InterruptedInstall FinishInterruptedInstall(const QString& journalPath);
+  struct Entry {
+    QString destination;
+    bool existed = false;  // an old copy was made
+  };
+  bool WriteJournal(const char* state, QString* error) const;
+  void RemoveCopies(bool keepOld) const;
+  void RemoveTemporaries() const;
+
+  QString journal_;
+  QString folder_;
+  std::vector<Entry> entries_;
+  std::vector<QString> sources_;
+  std::vector<QString> temporaries_;
 };
 
 }  // namespace tornel

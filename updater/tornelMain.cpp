@@ -64,11 +64,13 @@ TForm1::TForm1(tornel::UpdaterPaths paths, QWidget* parent)
   const auto settings = tornel::ReadTargetSettings(paths.SettingsFile());
   if (!settings.error.isEmpty()) ShowMessage(MessageIcon::Error, settings.error);
   run_ = std::make_unique<tornel::UpdateRun>(std::move(paths), settings.settings, *this);
+  run_->RecoverInterruptedInstall();
 }
 
 TForm1::~TForm1() {
   const auto& paths = run_->Paths();
   QFile::remove(paths.InformationFile());
+  QFile::remove(paths.SignatureFile());
   if (!launch_) return;
   // Nobody is left to show a message to; the failure goes to the standard error output.
   const QString program = tornel::ProgramPath(paths, run_->Target().programFile);

@@ -8,6 +8,9 @@ namespace tornel {
 
 namespace {
 
+// "以上" in Shift-JIS.
+constexpr std::string_view kClosingField = "\x88\xc8\x8f\xe3";
+
 char FoldAsciiCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -41,12 +44,20 @@ bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-InformationCheck CheckUpdateInformation(const std::vector<std::string>& lines, std::string_view programFile) {
-  if (lines.size() < 2) return InformationCheck::Malformed;
+InformationVerdict CheckUpdateInformation(const std::vector<std::string>& lines, std::string_view programFile) {
+  if (lines.size() < 2) return {InformationCheck::Malformed};
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    bool exact = false;
+    soranix::sjis::ToUtf8(lines[k], &exact);
+    if (!exact) return {InformationCheck::Undecodable, static_cast<int>(k)};
+  }
   const auto header = soranix::SplitCommaText(lines[0]);
-  if (header.size() < 2) return InformationCheck::Malformed;
-  if (!SameTextIgnoringAsciiCase(FileNamePart(programFile), header[0])) return InformationCheck::OtherTarget;
-  return InformationCheck::Accepted;
+  if (header.size() < 2) return {InformationCheck::Malformed};
+  std::size_t last = lines.size() - 1;
+  while (last > 0 && soranix::SplitCommaText(lines[last]).empty()) --last;
+  if (last == 0 || soranix::SplitCommaText(lines[last]).front() != kClosingField) return {InformationCheck::Incomplete};
+  if (!SameTextIgnoringAsciiCase(FileNamePart(programFile), header[0])) return {InformationCheck::OtherTarget};
+  return {InformationCheck::Accepted};
 }
 
 std::vector<UpdateFileLine> FileLines(const std::vector<std::string>& lines) {

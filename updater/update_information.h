@@ -1,6 +1,8 @@
 #pragma once
 // The update information: the Shift-JIS text served at the address the user enters. Line 0
-// names the program the update is for; every later line k lists one file to install.
+// names the program the update is for; every later line k lists one file to install. The
+// last line that is not blank is the closing line, whose first field is "以上": without it
+// the information is taken as cut short and nothing is installed.
 
 #include <string>
 #include <string_view>
@@ -21,13 +23,20 @@ bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 enum class InformationCheck {
   Accepted,
-  Malformed,    // fewer than two lines, or a header of fewer than two fields
-  OtherTarget,  // the header names another program
+  Malformed,     // fewer than two lines, or a header of fewer than two fields
+  Undecodable,   // a line that is not Shift-JIS
+  Incomplete,    // no closing line: the information was cut short
+  OtherTarget,   // the header names another program
+};
+
+struct InformationVerdict {
+  InformationCheck check = InformationCheck::Accepted;
+  int line = 0;  // the line at fault, for Undecodable
 };
 
 // Checks the form of the information and that its header names the program file (line 2
 // of the settings file, of which only the file-name part counts).
-InformationCheck CheckUpdateInformation(const std::vector<std::string>& lines, std::string_view programFile);
+InformationVerdict CheckUpdateInformation(const std::vector<std::string>& lines, std::string_view programFile);
 
 // One file line with at least three fields. Texts are Shift-JIS as read.
 struct UpdateFileLine {

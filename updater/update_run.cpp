@@ -1,12 +1,17 @@
 #include "update_run.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <filesystem>
+#include <set>
+#include <system_error>
 
 #include "destination.h"
 #include "installation.h"
 #include "md5.h"
 #include "settings/sjis.h"
+#include "signature.h"
 
 namespace tornel {
 
@@ -16,11 +21,24 @@ const QString kAbortedLog = QStringLiteral("操作を中断しました");
 const QString kFetchFailed = QStringLiteral("ファイルの受信に失敗しました");
 const QString kFetchAborted = QStringLiteral("ファイルの受信を中断しました");
 const QString kInformationReceived = QStringLiteral("アップデート情報受信完了");
+const QString kMalformed = QStringLiteral("アップデート情報が不正です");
+const QString kCheckingSignature = QStringLiteral("署名を検査中... ");
 
 // Shift-JIS text from the network or the settings file, for the screen.
 QString Screen(std::string_view sjis) { return QString::fromStdString(soranix::sjis::ToUtf8(sjis)); }
 
 std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+std::string Canonical(const QString& path) {
+  std::error_code error;
+  return std::filesystem::weakly_canonical(Native(path), error).string();
+}
+
+QByteArray ReadAll(const QString& path, bool* ok) {
+  QFile file(path);
+  *ok = file.open(QIODevice::ReadOnly);
+  return *ok ? file.readAll() : QByteArray();
+}
 
 // Deletes the numbered temporary files 1 to n when the run ends, however it ends.
 class NumberedFilesCleanup {
@@ -68,6 +86,32 @@ void UpdateRun::ShowProgress(qint64 received, qint64 total) {
   view_.ProcessMessages();
 }
 
+void UpdateRun::SetTimeout(int milliseconds) {
+  information_.SetTimeout(milliseconds);
+  files_.SetTimeout(milliseconds);
+}
+
+void UpdateRun::RecoverInterruptedInstall() {
+  const InterruptedInstall found = FinishInterruptedInstall(paths_.JournalFile());
+  switch (found.outcome) {
+    case InterruptedInstall::Outcome::None:
+      return;
+    case InterruptedInstall::Outcome::RolledBack:
+      view_.LogAdd(QStringLiteral("中断された更新を取り消し、ファイルを更新前に戻しました"));
+      return;
+    case InterruptedInstall::Outcome::Finished:
+      view_.LogAdd(QStringLiteral("中断された更新の後片付けを終えました"));
+      return;
+    case InterruptedInstall::Outcome::Failed:
+      break;
+  }
+  QString message = QStringLiteral("中断された更新を元に戻せませんでした");
+  if (!found.error.isEmpty()) message += QStringLiteral(": ") + found.error;
+  for (const auto& file : found.notRestored) message += QStringLiteral("\n") + file.destination + QStringLiteral(" (更新前のファイル: ") + file.copy + QStringLiteral(")");
+  view_.LogAdd(message);
+  view_.ShowMessage(MessageIcon::Error, message);
+}
+
 void UpdateRun::Abort() {
   aborted_ = true;
   information_.Abort();
@@ -99,36 +143,73 @@ RunEnd UpdateRun::Run(const QString& address) {
   view_.SetStatus(kInformationReceived);
   view_.LogReplaceLast(kInformationReceived);
   view_.ProcessMessages();
-  QFile file(paths_.InformationFile());
-  if (!file.open(QIODevice::ReadOnly)) return Stop(MessageIcon::Error, kFetchFailed);
-  const QByteArray bytes = file.readAll();
-  file.close();
+  bool read = false;
+  const QByteArray bytes = ReadAll(paths_.InformationFile(), &read);
+  if (!read) return Stop(MessageIcon::Error, kFetchFailed);
+  if (const RunEnd signature = CheckSignature(address, bytes); signature != RunEnd::Succeeded) return signature;
   return RunInformation(SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+}
+
+// With a public key beside the updater, the information counts only with a valid signature,
+// fetched from the information's address followed by ".sig".
+RunEnd UpdateRun::CheckSignature(const QString& address, const QByteArray& information) {
+  if (!QFileInfo::exists(paths_.PublicKeyFile())) return RunEnd::Succeeded;
+  bool read = false;
+  const QByteArray key = ReadAll(paths_.PublicKeyFile(), &read);
+  QString error;
+  if (!read || !CheckPublicKey(key, &error)) {
+    return Stop(MessageIcon::Error, QStringLiteral("公開鍵 %1 を読み込めません。アップデートできません").arg(paths_.PublicKeyFile()));
+  }
+  view_.LogAdd(kCheckingSignature);
+  const auto result = information_.Get(address + QStringLiteral(".sig"), paths_.SignatureFile());
+  if (result.outcome == HttpClient::Outcome::ErrorStatus) return Stop(MessageIcon::Error, QStringLiteral("アップデート情報に署名がありません。アップデートできません"));
+  if (result.outcome != HttpClient::Outcome::Success) return FetchEnded(result);
+  const QByteArray signature = ReadAll(paths_.SignatureFile(), &read);
+  QFile::remove(paths_.SignatureFile());
+  if (!read || !VerifySignature(key, information, signature)) {
+    return Stop(MessageIcon::Error, QStringLiteral("アップデート情報の署名が正しくありません。改ざんされた可能性があるため、アップデートできません"));
+  }
+  view_.LogReplaceLast(kCheckingSignature + QStringLiteral("OK"));
+  return RunEnd::Succeeded;
+}
+
+RunEnd UpdateRun::Refuse(int line, const QString& what, const QString& name) {
+  const QString refused = QStringLiteral("アップデート情報の") + QString::number(line + 1) + QStringLiteral("行目の") + what + name;
+  view_.LogAdd(refused);
+  return Stop(MessageIcon::Error, refused);
 }
 
 RunEnd UpdateRun::RunInformation(const std::vector<std::string>& lines) {
   const int n = FileLineCount(lines);
   const NumberedFilesCleanup cleanup(paths_, n);
-  switch (CheckUpdateInformation(lines, target_.programFile)) {
+  const InformationVerdict verdict = CheckUpdateInformation(lines, target_.programFile);
+  switch (verdict.check) {
     case InformationCheck::Malformed:
-      return Stop(MessageIcon::Error, QStringLiteral("アップデート情報が不正です"));
+      return Stop(MessageIcon::Error, kMalformed);
+    case InformationCheck::Undecodable:
+      return Stop(MessageIcon::Error, kMalformed + QStringLiteral("\n%1行目に Shift-JIS として読めない文字があります").arg(verdict.line + 1));
+    case InformationCheck::Incomplete:
+      return Stop(MessageIcon::Error, kMalformed + QStringLiteral("\n終わりの行 (以上) がありません。途中までしか受信できていない可能性があります"));
     case InformationCheck::OtherTarget:
       return Stop(MessageIcon::Warning, QStringLiteral("アップデート対象が異なります"));
     case InformationCheck::Accepted:
       break;
   }
 
-  // Every destination is checked before anything is fetched: one bad name refuses the update.
+  // Every line is checked before anything is fetched: one bad line refuses the update. No
+  // destination may be one of the updater's own files or the copies of an install.
+  std::set<std::string> ownFiles;
+  for (const QString& own : paths_.OwnFiles(n)) ownFiles.insert(Canonical(own));
   const auto files = FileLines(lines);
   std::vector<Destination> destinations;
   for (const auto& line : files) {
     const auto path = ResolveDestination(Native(paths_.Folder()), line.destination);
-    if (!path) {
-      const QString refused = QStringLiteral("アップデート情報の") + QString::number(line.number + 1) + QStringLiteral("行目の更新先が不正です: ") + Screen(line.destination);
-      view_.LogAdd(refused);
-      return Stop(MessageIcon::Error, refused);
+    const QString destination = path ? QFile::decodeName(QByteArray::fromStdString(path->string())) : QString();
+    if (!path || ownFiles.count(Canonical(destination)) > 0 || IsInstallationCopyName(destination)) {
+      return Refuse(line.number, QStringLiteral("更新先が不正です: "), Screen(line.destination));
     }
-    destinations.push_back({&line, QFile::decodeName(QByteArray::fromStdString(path->string()))});
+    if (line.digest.empty()) return Refuse(line.number, QStringLiteral("ファイルにハッシュ値がありません: "), Screen(line.destination));
+    destinations.push_back({&line, destination});
   }
 
   if (const RunEnd fetched = FetchPass(files, n); fetched != RunEnd::Succeeded) return fetched;
@@ -161,40 +242,49 @@ RunEnd UpdateRun::FetchPass(const std::vector<UpdateFileLine>& files, int n) {
 }
 
 RunEnd UpdateRun::ReplacePass(const std::vector<Destination>& destinations) {
-  Installation installation;
-  QStringList paths;
-  for (const auto& destination : destinations) paths << destination.path;
+  Installation installation(paths_.JournalFile());
+  std::vector<InstallFile> files;
+  std::vector<QString> temporaries;
+  for (const auto& destination : destinations) {
+    files.push_back({paths_.NumberedFile(destination.line->number), destination.path});
+    temporaries.push_back(files.back().source);
+  }
+  installation.SetTemporaryFiles(std::move(temporaries));
   QString failed;
   QString error;
-  if (!installation.TakeBackups(paths, &failed, &error)) {
+  if (!installation.Prepare(files, &failed, &error)) {
     return Stop(MessageIcon::Error, QStringLiteral("ファイル") + failed + QStringLiteral("の更新に失敗しました: ") + error +
                                         QStringLiteral("\nインストールされているファイルは更新前のままです"));
   }
-  for (const auto& destination : destinations) {
-    const QString name = Screen(destination.line->destination);
+  for (std::size_t i = 0; i < destinations.size(); ++i) {
+    const QString name = Screen(destinations[i].line->destination);
     const QString updating = QStringLiteral("ファイル") + name + QStringLiteral("を更新中... ");
     view_.LogAdd(updating);
-    if (installation.Replace(paths_.NumberedFile(destination.line->number), destination.path, &error)) {
+    if (installation.Replace(i, &error)) {
       view_.LogReplaceLast(updating + QStringLiteral("OK"));
       continue;
     }
     view_.LogReplaceLast(updating + QStringLiteral("失敗: ") + error);
-    const auto notRestored = installation.RollBack();
-    QString message = QStringLiteral("ファイル") + name + QStringLiteral("の更新に失敗しました: ") + error;
-    if (notRestored.empty()) {
-      view_.LogAdd(QStringLiteral("インストールされているファイルを更新前に戻しました"));
-      message += QStringLiteral("\nインストールされているファイルは更新前のままです");
-    } else {
-      message += QStringLiteral("\n更新前に戻せなかったファイルがあります:");
-      for (const auto& file : notRestored) {
-        const QString line = file.destination + (file.copy.isEmpty() ? QString() : QStringLiteral(" (更新前のファイル: ") + file.copy + QStringLiteral(")"));
-        view_.LogAdd(QStringLiteral("更新前に戻せませんでした: ") + line);
-        message += QStringLiteral("\n") + line;
-      }
-    }
-    return Stop(MessageIcon::Error, message);
+    return RolledBack(installation, QStringLiteral("ファイル") + name + QStringLiteral("の更新に失敗しました: ") + error);
   }
+  if (!installation.Commit(&error)) return RolledBack(installation, QStringLiteral("更新の記録に失敗しました: ") + error);
   return RunEnd::Succeeded;
+}
+
+RunEnd UpdateRun::RolledBack(Installation& installation, QString message) {
+  const auto notRestored = installation.RollBack();
+  if (notRestored.empty()) {
+    view_.LogAdd(QStringLiteral("インストールされているファイルを更新前に戻しました"));
+    message += QStringLiteral("\nインストールされているファイルは更新前のままです");
+  } else {
+    message += QStringLiteral("\n更新前に戻せなかったファイルがあります (次の起動でもう一度戻します):");
+    for (const auto& file : notRestored) {
+      const QString line = file.destination + (file.copy.isEmpty() ? QString() : QStringLiteral(" (更新前のファイル: ") + file.copy + QStringLiteral(")"));
+      view_.LogAdd(QStringLiteral("更新前に戻せませんでした: ") + line);
+      message += QStringLiteral("\n") + line;
+    }
+  }
+  return Stop(MessageIcon::Error, message);
 }
 
 }  // namespace tornel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "http_client.h"
+#include "installation.h"
 #include "target_settings.h"
 #include "update_information.h"
 #include "update_view.h"
@@ -35,6 +36,13 @@ class UpdateRun : public QObject {
   void Abort();
   bool Running() const { return running_; }
 
+  // Finishes or rolls back an install that a crash interrupted, and says so on the view.
+  // The updater does this as it starts, before any run.
+  void RecoverInterruptedInstall();
+
+  // How long a silent server is waited for.
+  void SetTimeout(int milliseconds);
+
   const UpdaterPaths& Paths() const { return paths_; }
   const TargetSettings& Target() const { return target_; }
 
@@ -44,9 +52,12 @@ class UpdateRun : public QObject {
     QString path;
   };
 
+  RunEnd CheckSignature(const QString& address, const QByteArray& information);
   RunEnd RunInformation(const std::vector<std::string>& lines);
+  RunEnd Refuse(int line, const QString& what, const QString& name);
   RunEnd FetchPass(const std::vector<UpdateFileLine>& files, int n);
   RunEnd ReplacePass(const std::vector<Destination>& destinations);
+  RunEnd RolledBack(Installation& installation, QString message);
   RunEnd FetchEnded(const HttpClient::Result& result);
   RunEnd Stop(MessageIcon icon, const QString& message);
   void ShowProgress(qint64 received, qint64 total);

@@ -22,6 +22,18 @@ QString UpdaterPaths::SettingsFile() const { return WithExtensionReplaced(QStrin
 
 QString UpdaterPaths::InformationFile() const { return WithExtensionReplaced(QStringLiteral("tmp")); }
 
+QString UpdaterPaths::SignatureFile() const { return WithExtensionReplaced(QStringLiteral("tmp.sig")); }
+
+QString UpdaterPaths::PublicKeyFile() const { return WithExtensionReplaced(QStringLiteral(".pub")); }
+
+QString UpdaterPaths::JournalFile() const { return WithExtensionReplaced(QStringLiteral(".journal")); }
+
 QString UpdaterPaths::NumberedFile(int k) const { return Folder() + QString::number(k); }
+
+QStringList UpdaterPaths::OwnFiles(int n) const {
+  QStringList files{Executable(), SettingsFile(), InformationFile(), SignatureFile(), PublicKeyFile(), JournalFile()};
+  for (int k = 1; k <= n; ++k) files << NumberedFile(k);
+  return files;
+}
 
 }  // namespace tornel

@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "db/work_database.h"
+#include "installation.h"
 #include "ui/Main.h"
 #include "ui/database_store.h"
 #include "ui/images.h"
@@ -13,6 +14,7 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/termination.h"
+#include "updater_paths.h"
 
 int main(int argc, char** argv) {
   using namespace soranix;
@@ -24,6 +26,12 @@ int main(int argc, char** argv) {
   if (qtTranslation.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(&qtTranslation);
+  }
+
+  // An update that was cut off (a crash of tornel) is rolled back before the files are used.
+  const auto install = tornel::FinishInterruptedInstall(tornel::UpdaterPaths(QCoreApplication::applicationDirPath() + QStringLiteral("/tornel")).JournalFile());
+  if (install.outcome == tornel::InterruptedInstall::Outcome::Failed) {
+    ui::MessageBox::ShowError(nullptr, QStringLiteral("中断された更新を元に戻せませんでした。tornel を起動してやり直してください: ") + install.error);
   }
 
   TMainForm form;

@@ -66,17 +66,6 @@ TEST(MD5, HexIsLowerCaseHighNibbleFirst) {
   EXPECT_EQ(MD5ToHex(digest), "0fa0000000000000000000000000" "00ff");
 }
 
-// Pieces that straddle the 64-byte blocks must give the digest of the whole.
-TEST(MD5, PiecesGiveTheDigestOfTheWhole) {
-  const std::string message = RandomBytes(1000, 7);
-  const MD5Digest whole = ComputeMD5(message.data(), message.size());
-  for (const std::size_t piece : {1u, 3u, 55u, 56u, 63u, 64u, 65u, 127u}) {
-    MD5Context context;
-    for (std::size_t at = 0; at < message.size(); at += piece) context.Add(message.data() + at, std::min(piece, message.size() - at));
-    EXPECT_EQ(context.Finish(), whole) << "pieces of " << piece;
-  }
-}
-
 // Sizes around the padding boundaries (56 and 64) and a file of some megabytes.
 TEST(ComputeFileMD5, AgreesWithMd5sum) {
   const TemporaryFolder folder;

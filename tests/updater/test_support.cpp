@@ -76,8 +76,9 @@ QMap<QString, QByteArray> UpdaterFolder::Snapshot() const {
   return entries;
 }
 
-QByteArray Information(const QStringList& lines) {
-  return QByteArray::fromStdString(soranix::sjis::Literal(lines.join(QStringLiteral("\r\n")).toStdString() + "\r\n"));
+QByteArray Information(const QStringList& lines, bool closed) {
+  const QStringList all = closed ? lines + QStringList{QStringLiteral("以上")} : lines;
+  return QByteArray::fromStdString(soranix::sjis::Literal(all.join(QStringLiteral("\r\n")).toStdString() + "\r\n"));
 }
 
 QByteArray RandomBytes(int size, unsigned seed) {

@@ -48,8 +48,9 @@ class UpdaterFolder {
   QTemporaryDir dir_;
 };
 
-// The update information as served: lines in UTF-8, turned into Shift-JIS with CR LF.
-QByteArray Information(const QStringList& lines);
+// The update information as served: lines in UTF-8, turned into Shift-JIS with CR LF, and
+// the closing line "以上" after them unless closed is false.
+QByteArray Information(const QStringList& lines, bool closed = true);
 QByteArray RandomBytes(int size, unsigned seed);
 QString HexMD5(const QByteArray& bytes);
 

@@ -27,7 +27,7 @@ class UpdateRunTest : public QObject {
   void init();
   void cleanup();
 
-  void updatesSeveralFilesWithAndWithoutDigests();
+  void updatesSeveralFiles();
   void blankLinesCountAndAnEmptyFileVerifies();
   void headerAndBlankLinesOnlyInstallNothing();
   void informationFetchLog_data();
@@ -40,6 +40,9 @@ class UpdateRunTest : public QObject {
   void abortsWhileTheBodyArrives_data();
   void abortsWhileTheBodyArrives();
   void checksServerCertificates();
+  void namesAreShiftJis();
+  void signedInformation_data();
+  void signedInformation();
 
  private:
   // Serves bytes under /files/name.
@@ -67,6 +70,7 @@ void UpdateRunTest::init() {
   installed_ = folder_->Snapshot();
   view_ = std::make_unique<RecordingView>();
   run_ = std::make_unique<UpdateRun>(folder_->Paths(), TargetSettings{soranix::sjis::Literal("ソラニア"), "soranix"}, *view_);
+  run_->SetTimeout(1500);
 }
 
 void UpdateRunTest::cleanup() {
@@ -92,14 +96,14 @@ RunEnd UpdateRunTest::RunWith(const QByteArray& information) {
 // No numbered temporary file and no copy of an installed file is left behind.
 void UpdateRunTest::VerifyNothingLeft() const {
   for (const QString& entry : folder_->Snapshot().keys()) {
-    QVERIFY2(!entry.contains(QLatin1String("tornel-backup")), qPrintable(entry));
+    QVERIFY2(!entry.contains(QLatin1String(".tornel-")) && entry != QLatin1String("tornel.journal"), qPrintable(entry));
     bool number = false;
     entry.toInt(&number);
     QVERIFY2(!number, qPrintable(entry));
   }
 }
 
-void UpdateRunTest::updatesSeveralFilesWithAndWithoutDigests() {
+void UpdateRunTest::updatesSeveralFiles() {
   const QByteArray program = RandomBytes(300000, 1);
   const QByteArray readme = "new readme\r\n";
   const QByteArray data = RandomBytes(5000, 2);
@@ -109,7 +113,7 @@ void UpdateRunTest::updatesSeveralFilesWithAndWithoutDigests() {
   const RunEnd end = RunWith(Information({
       QStringLiteral("soranix,1.1"),
       File(QStringLiteral("u1/soranix")) + QStringLiteral(",soranix,") + HexMD5(program),
-      File(QStringLiteral("u1/readme.txt")) + QStringLiteral(",readme.txt,\"\""),
+      File(QStringLiteral("u1/readme.txt")) + QStringLiteral(",readme.txt,") + HexMD5(readme),
       File(QStringLiteral("u1/CV_data.dat")) + QStringLiteral(",data\\CV_data.dat,") + HexMD5(data),
   }));
 
@@ -121,6 +125,7 @@ void UpdateRunTest::updatesSeveralFilesWithAndWithoutDigests() {
       QStringLiteral("ファイル") + File(QStringLiteral("u1/soranix")) + QStringLiteral("を受信完了"),
       QStringLiteral("ファイルを検査中... OK"),
       QStringLiteral("ファイル") + File(QStringLiteral("u1/readme.txt")) + QStringLiteral("を受信完了"),
+      QStringLiteral("ファイルを検査中... OK"),
       QStringLiteral("ファイル") + File(QStringLiteral("u1/CV_data.dat")) + QStringLiteral("を受信完了"),
       QStringLiteral("ファイルを検査中... OK"),
       QStringLiteral("ファイルsoranixを更新中... OK"),
@@ -129,7 +134,7 @@ void UpdateRunTest::updatesSeveralFilesWithAndWithoutDigests() {
       QStringLiteral("更新が終了しました"),
   };
   QCOMPARE(view_->log, expectedLog);
-  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u1/readme.txt")) + QStringLiteral("を受信中... (2 / 3)")));
+  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u1/readme.txt")) + QStringLiteral("を受信中... (2 / 4)")));  // the closing line counts
   QCOMPARE(view_->status, QStringLiteral("5000 / 5000 バイト 受信中..."));
   QCOMPARE(view_->messages.size(), 1);
   QCOMPARE(view_->messages[0].icon, MessageIcon::Information);
@@ -150,13 +155,13 @@ void UpdateRunTest::blankLinesCountAndAnEmptyFileVerifies() {
       QString(),
       File(QStringLiteral("u2/empty.dat")) + QStringLiteral(",empty.dat,d41d8cd98f00b204e9800998ecf8427e"),
       File(QStringLiteral("u2/skipped.txt")) + QStringLiteral(",skipped.txt"),
-      File(QStringLiteral("u2/two.txt")) + QStringLiteral(",two.txt,\"\""),
+      File(QStringLiteral("u2/two.txt")) + QStringLiteral(",two.txt,") + HexMD5("two"),
   }));
 
   QCOMPARE(end, RunEnd::Succeeded);
-  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u2/empty.dat")) + QStringLiteral("を受信中... (2 / 4)")));
-  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u2/two.txt")) + QStringLiteral("を受信中... (4 / 4)")));
-  QVERIFY(view_->log.contains(QStringLiteral("ファイルを検査中... OK")));
+  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u2/empty.dat")) + QStringLiteral("を受信中... (2 / 5)")));
+  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u2/two.txt")) + QStringLiteral("を受信中... (4 / 5)")));
+  QCOMPARE(view_->log.count(QStringLiteral("ファイルを検査中... OK")), 2);
   QVERIFY(!view_->operations.join(QLatin1Char('\n')).contains(QLatin1String("skipped")));
   QVERIFY(QFileInfo(folder_->Path(QStringLiteral("empty.dat"))).isFile());
   QCOMPARE(folder_->Read(QStringLiteral("empty.dat")), QByteArray());
@@ -211,7 +216,7 @@ void UpdateRunTest::followsRedirects() {
 }
 
 void UpdateRunTest::endsWithoutInstalling_data() {
-  QTest::addColumn<QString>("address");  // "-" for the information given below
+  QTest::addColumn<QString>("address");  // "-" for the information given below, "-open" for it without its closing line
   QTest::addColumn<QStringList>("information");
   QTest::addColumn<int>("icon");
   QTest::addColumn<QString>("message");
@@ -219,8 +224,9 @@ void UpdateRunTest::endsWithoutInstalling_data() {
 
   Serve(QStringLiteral("u4/one.txt"), "one");
   Serve(QStringLiteral("u4/two.txt"), "two");
+  Serve(QStringLiteral("u4/big"), RandomBytes(5000, 9));
   const QString one = File(QStringLiteral("u4/one.txt")) + QStringLiteral(",soranix,") + HexMD5("one");
-  const QString two = File(QStringLiteral("u4/two.txt")) + QStringLiteral(",data\\CV_data.dat,\"\"");
+  const QString two = File(QStringLiteral("u4/two.txt")) + QStringLiteral(",data\\CV_data.dat,") + HexMD5("two");
   const QString header = QStringLiteral("soranix,1.1");
   const int error = static_cast<int>(MessageIcon::Error);
   const QString failed = QStringLiteral("ファイルの受信に失敗しました");
@@ -232,17 +238,34 @@ void UpdateRunTest::endsWithoutInstalling_data() {
   QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:1/update.txt") << QStringList() << error << failed << false;
   QTest::newRow("not http") << QStringLiteral("file:///etc/passwd") << QStringList() << error << failed << false;
   QTest::newRow("redirect loop") << server_.Url(QStringLiteral("/loop/x")) << QStringList() << error << failed << false;
-  QTest::newRow("one line only") << QStringLiteral("-") << QStringList{header} << error << malformed << false;
+  QTest::newRow("one line only") << QStringLiteral("-open") << QStringList{header} << error << malformed << false;
   QTest::newRow("header of one field") << QStringLiteral("-") << QStringList{QStringLiteral("soranix"), one} << error << malformed << false;
   QTest::newRow("header naming another program") << QStringLiteral("-") << QStringList{QStringLiteral("other.exe,1.1"), one} << static_cast<int>(MessageIcon::Warning)
                                                   << QStringLiteral("アップデート対象が異なります") << false;
-  QTest::newRow("404 for the third of three files") << QStringLiteral("-") << QStringList{header, one, two, File(QStringLiteral("u4/none.txt")) + QStringLiteral(",readme.txt,\"\"")} << error
+  QTest::newRow("404 for the third of three files") << QStringLiteral("-") << QStringList{header, one, two, File(QStringLiteral("u4/none.txt")) + QStringLiteral(",readme.txt,") + HexMD5("x")} << error
                                                     << failed << true;
   QTest::newRow("digest in upper case") << QStringLiteral("-") << QStringList{header, two, File(QStringLiteral("u4/one.txt")) + QStringLiteral(",soranix,") + HexMD5("one").toUpper()}
                                         << error << QStringLiteral("ファイルのハッシュ値が一致しません") << true;
-  QTest::newRow("destination with ..") << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",data\\..\\..\\evil,\"\"")} << error
+  QTest::newRow("destination with ..") << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",data\\..\\..\\evil,") + HexMD5("two")} << error
                                        << QStringLiteral("アップデート情報の3行目の更新先が不正です: data\\..\\..\\evil") << false;
-  QTest::newRow("absolute destination") << QStringLiteral("-") << QStringList{header, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",/tmp/evil,\"\""), one} << error
+  // Tornel's own files and the copies of an install are no destinations, however written.
+  for (const QString& own : {QStringLiteral("torneltmp"), QStringLiteral("torneltmp.sig"), QStringLiteral("3"), QStringLiteral(".\\2"), QStringLiteral("tornel.ini"),
+                             QStringLiteral("tornel"), QStringLiteral("tornel.pub"), QStringLiteral("tornel.journal"), QStringLiteral("soranix.tornel-old"),
+                             QStringLiteral("data\\CV_data.dat.tornel-new")}) {
+    QTest::newRow(qPrintable(QStringLiteral("destination ") + own)) << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QLatin1Char(',') + own + QLatin1Char(',') + HexMD5("two"), QString()}
+                                                           << error << QStringLiteral("アップデート情報の3行目の更新先が不正です: ") + own << false;
+  }
+  QTest::newRow("file without a digest") << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",readme.txt,\"\"")} << error
+                                         << QStringLiteral("アップデート情報の3行目のファイルにハッシュ値がありません: readme.txt") << false;
+  QTest::newRow("no closing line") << QStringLiteral("-open") << QStringList{header, one, two} << error
+                                   << malformed + QStringLiteral("\n終わりの行 (以上) がありません。途中までしか受信できていない可能性があります") << false;
+  QTest::newRow("cut inside a file line") << QStringLiteral("-open") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",readme.txt,") + HexMD5("two").left(7)}
+                                          << error << malformed + QStringLiteral("\n終わりの行 (以上) がありません。途中までしか受信できていない可能性があります") << false;
+  // A server that accepts and then says nothing, before the headers or within the body.
+  QTest::newRow("stalled server") << server_.Url(QStringLiteral("/stall/u4/one.txt")) << QStringList() << error << failed << false;
+  QTest::newRow("stalled body") << QStringLiteral("-") << QStringList{header, one, server_.Url(QStringLiteral("/stallbody/u4/big")) + QStringLiteral(",readme.txt,") + HexMD5(RandomBytes(5000, 9))}
+                                << error << failed << true;
+  QTest::newRow("absolute destination") << QStringLiteral("-") << QStringList{header, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",/tmp/evil,") + HexMD5("two"), one} << error
                                         << QStringLiteral("アップデート情報の2行目の更新先が不正です: /tmp/evil") << false;
 }
 
@@ -253,7 +276,7 @@ void UpdateRunTest::endsWithoutInstalling() {
   QFETCH(QString, message);
   QFETCH(bool, fetchesFiles);
 
-  const RunEnd end = address == QLatin1String("-") ? RunWith(Information(information)) : run_->Run(address);
+  const RunEnd end = address.startsWith(QLatin1Char('-')) ? RunWith(Information(information, address == QLatin1String("-"))) : run_->Run(address);
 
   QCOMPARE(end, RunEnd::Failed);
   QCOMPARE(view_->messages.size(), 1);
@@ -273,10 +296,10 @@ void UpdateRunTest::putsBackReplacedFilesWhenACopyFails() {
   Serve(QStringLiteral("u5/d"), "new help");
   const RunEnd end = RunWith(Information({
       QStringLiteral("soranix,1.1"),
-      File(QStringLiteral("u5/a")) + QStringLiteral(",soranix,\"\""),
-      File(QStringLiteral("u5/b")) + QStringLiteral(",readme.txt,\"\""),
-      File(QStringLiteral("u5/c")) + QStringLiteral(",data\\CV_data.dat,\"\""),
-      File(QStringLiteral("u5/d")) + QStringLiteral(",help,\"\""),
+      File(QStringLiteral("u5/a")) + QStringLiteral(",soranix,") + HexMD5("new soranix"),
+      File(QStringLiteral("u5/b")) + QStringLiteral(",readme.txt,") + HexMD5("new readme"),
+      File(QStringLiteral("u5/c")) + QStringLiteral(",data\\CV_data.dat,") + HexMD5("new data"),
+      File(QStringLiteral("u5/d")) + QStringLiteral(",help,") + HexMD5("new help"),
   }));
 
   QCOMPARE(end, RunEnd::Failed);
@@ -322,7 +345,7 @@ void UpdateRunTest::abortsWhileTheBodyArrives() {
   QFETCH(bool, duringTheInformation);
   const QByteArray big = RandomBytes(200000, 4);
   Serve(QStringLiteral("u7/big"), big);
-  const QByteArray information = Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/u7/big")) + QStringLiteral(",soranix,\"\"")});
+  const QByteArray information = Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/u7/big")) + QStringLiteral(",soranix,") + HexMD5(big)});
   Serve(QStringLiteral("u7/info.txt"), information + QByteArray(duringTheInformation ? 200000 : 0, '\n'));
   const qint64 slowTotal = duringTheInformation ? information.size() + 200000 : big.size();
   view_->onProgress = [this, slowTotal](qint64 received, qint64 total) {
@@ -339,7 +362,7 @@ void UpdateRunTest::abortsWhileTheBodyArrives() {
 
   // The next run starts afresh.
   view_->onProgress = nullptr;
-  Serve(QStringLiteral("u7/quick.txt"), Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u7/big")) + QStringLiteral(",soranix,\"\"")}));
+  Serve(QStringLiteral("u7/quick.txt"), Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u7/big")) + QStringLiteral(",soranix,") + HexMD5(big)}));
   QCOMPARE(run_->Run(File(QStringLiteral("u7/quick.txt"))), RunEnd::Succeeded);
   QCOMPARE(folder_->Read(QStringLiteral("soranix")), big);
 }
@@ -358,7 +381,7 @@ void UpdateRunTest::checksServerCertificates() {
   QCOMPARE(openssl.exitCode(), 0);
   TestServer https;
   QVERIFY(https.Start(served_.path(), {QStringLiteral("--cert"), keys.filePath(QStringLiteral("cert.pem")), QStringLiteral("--key"), keys.filePath(QStringLiteral("key.pem"))}));
-  Serve(QStringLiteral("u8/info.txt"), Information({QStringLiteral("soranix,1.1"), https.Url(QStringLiteral("/files/u8/soranix")) + QStringLiteral(",soranix,\"\"")}));
+  Serve(QStringLiteral("u8/info.txt"), Information({QStringLiteral("soranix,1.1"), https.Url(QStringLiteral("/files/u8/soranix")) + QStringLiteral(",soranix,") + HexMD5("over https")}));
   Serve(QStringLiteral("u8/soranix"), "over https");
 
   QCOMPARE(run_->Run(https.Url(QStringLiteral("/files/u8/info.txt"))), RunEnd::Failed);
@@ -373,6 +396,107 @@ void UpdateRunTest::checksServerCertificates() {
   QSslConfiguration::setDefaultConfiguration(original);
   QCOMPARE(end, RunEnd::Succeeded);
   QCOMPARE(folder_->Read(QStringLiteral("soranix")), QByteArray("over https"));
+}
+
+// Destinations are Shift-JIS in the information and the file system's names on disk; text
+// that is not Shift-JIS (here UTF-8) refuses the update instead of installing garbled names.
+void UpdateRunTest::namesAreShiftJis() {
+  Serve(QStringLiteral("u9/a.txt"), "a");
+  QVERIFY(QDir().mkpath(folder_->Path(QStringLiteral("データ"))));  // folders are not created
+  QCOMPARE(RunWith(Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u9/a.txt")) + QStringLiteral(",データ\\ソラニア表.txt,") + HexMD5("a")})), RunEnd::Succeeded);
+  QCOMPARE(folder_->Read(QStringLiteral("データ/ソラニア表.txt")), QByteArray("a"));
+
+  installed_ = folder_->Snapshot();
+  view_->messages.clear();
+  QByteArray utf8 = Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u9/a.txt")) + QStringLiteral(",NAME,") + HexMD5("a")});
+  utf8.replace("NAME", QStringLiteral("データ.txt").toUtf8());
+  QCOMPARE(RunWith(utf8), RunEnd::Failed);
+  QCOMPARE(view_->messages.value(0).text, QStringLiteral("アップデート情報が不正です\n2行目に Shift-JIS として読めない文字があります"));
+  QCOMPARE(folder_->Snapshot(), installed_);
+}
+
+namespace {
+
+bool RunTool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.start(program, arguments);
+  return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+}  // namespace
+
+// With tornel.pub beside the updater only information signed by its private key installs.
+// Keys and signatures come from the openssl command as well as from signupdate.
+void UpdateRunTest::signedInformation_data() {
+  QTest::addColumn<QString>("signer");  // "openssl", "signupdate", "other key" or "none"
+  QTest::addColumn<QByteArray>("appended");  // bytes added to the information after signing
+  QTest::addColumn<int>("signatureBytes");   // how much of the signature is served; -1 for all
+  QTest::addColumn<QString>("message");      // empty for a successful update
+  const QString refused = QStringLiteral("アップデート情報の署名が正しくありません。改ざんされた可能性があるため、アップデートできません");
+  QTest::newRow("signed with openssl") << QStringLiteral("openssl") << QByteArray() << -1 << QString();
+  QTest::newRow("signed with signupdate") << QStringLiteral("signupdate") << QByteArray() << -1 << QString();
+  QTest::newRow("unsigned") << QStringLiteral("none") << QByteArray() << -1 << QStringLiteral("アップデート情報に署名がありません。アップデートできません");
+  QTest::newRow("tampered after signing") << QStringLiteral("signupdate") << QByteArray("\r\n") << -1 << refused;
+  QTest::newRow("signed with another key") << QStringLiteral("other key") << QByteArray() << -1 << refused;
+  QTest::newRow("signature cut short") << QStringLiteral("openssl") << QByteArray() << 63 << refused;
+}
+
+void UpdateRunTest::signedInformation() {
+  QFETCH(QString, signer);
+  QFETCH(QByteArray, appended);
+  QFETCH(int, signatureBytes);
+  QFETCH(QString, message);
+  const QString openssl = QStringLiteral("openssl");
+  QTemporaryDir keys;
+  const QString key = keys.filePath(QStringLiteral("key.pem"));
+  const QString publicKey = keys.filePath(QStringLiteral("public.pem"));
+  const QString otherKey = keys.filePath(QStringLiteral("other.pem"));
+  QVERIFY(RunTool(QStringLiteral(SIGNUPDATE_EXECUTABLE), {QStringLiteral("keygen"), key, publicKey}));
+  QVERIFY(RunTool(QStringLiteral(SIGNUPDATE_EXECUTABLE), {QStringLiteral("keygen"), otherKey, keys.filePath(QStringLiteral("other.pub"))}));
+  if (signer == openssl) {  // the openssl command's own pair
+    QFile::remove(key);
+    QVERIFY(RunTool(openssl, {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519"), QStringLiteral("-out"), key}));
+    QVERIFY(RunTool(openssl, {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-pubout"), QStringLiteral("-out"), publicKey + QStringLiteral(".openssl")}));
+    QFile::remove(publicKey);
+    QVERIFY(QFile::rename(publicKey + QStringLiteral(".openssl"), publicKey));
+  }
+  QVERIFY(QFile::copy(publicKey, folder_->Path(QStringLiteral("tornel.pub"))));
+  installed_ = folder_->Snapshot();
+
+  const QByteArray program = RandomBytes(1000, 10);
+  Serve(QStringLiteral("s/soranix"), program);
+  const QByteArray information = Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("s/soranix")) + QStringLiteral(",soranix,") + HexMD5(program)});
+  const QString name = QStringLiteral("s/%1.txt").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+  Serve(name, information);
+  const QString served = served_.filePath(name);
+  if (signer == openssl) {
+    QVERIFY(RunTool(openssl, {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"), QStringLiteral("-inkey"), key, QStringLiteral("-in"), served,
+                              QStringLiteral("-out"), served + QStringLiteral(".sig")}));
+  } else if (signer != QLatin1String("none")) {
+    QVERIFY(RunTool(QStringLiteral(SIGNUPDATE_EXECUTABLE), {QStringLiteral("sign"), signer == QLatin1String("other key") ? otherKey : key, served}));
+  }
+  if (!appended.isEmpty()) Serve(name, information + appended);
+  if (signatureBytes >= 0) {
+    QFile signature(served + QStringLiteral(".sig"));
+    QVERIFY(signature.resize(signatureBytes));
+  }
+
+  const RunEnd end = run_->Run(File(name));
+
+  if (message.isEmpty()) {
+    QCOMPARE(end, RunEnd::Succeeded);
+    QVERIFY(view_->log.contains(QStringLiteral("署名を検査中... OK")));
+    QCOMPARE(folder_->Read(QStringLiteral("soranix")), program);
+  } else {
+    QCOMPARE(end, RunEnd::Failed);
+    QCOMPARE(view_->messages.size(), 1);
+    QCOMPARE(view_->messages[0].icon, MessageIcon::Error);
+    QCOMPARE(view_->messages[0].text, message);
+    QVERIFY(!view_->operations.join(QLatin1Char('\n')).contains(QStringLiteral("を受信中...")));
+    QCOMPARE(folder_->Snapshot(), installed_);
+  }
+  VerifyNothingLeft();
 }
 
 QTEST_GUILESS_MAIN(UpdateRunTest)

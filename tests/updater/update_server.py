@@ -6,6 +6,8 @@ Prints "port N" on its first line once it listens, then serves files under ROOT:
   /files/PATH        the file ROOT/PATH
   /slow/PATH         the same file, sent slowly after a first part (for abort tests)
   /nolength/PATH     the same file without a Content-Length header
+  /stall/PATH        accepts the request and never answers
+  /stallbody/PATH    sends the headers and the first 1024 bytes of the file, then nothing
   /redirect/REST     302 to /REST
   /loop/REST         302 to itself, for ever
   anything else      404
@@ -49,7 +51,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_empty(302, "/" + rest)
         if mode == "loop":
             return self.send_empty(302, self.path)
-        if mode not in ("files", "slow", "nolength"):
+        if mode == "stall":
+            time.sleep(3600)
+            return None
+        if mode not in ("files", "slow", "nolength", "stallbody"):
             return self.send_empty(404)
         file = self.resolve(rest)
         if file is None:
@@ -62,7 +67,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         try:
-            if mode == "slow":
+            if mode == "stallbody":
+                self.wfile.write(body[:1024])
+                self.wfile.flush()
+                time.sleep(3600)
+            elif mode == "slow":
                 self.wfile.write(body[:1024])
                 self.wfile.flush()
                 for start in range(1024, len(body), 1024):

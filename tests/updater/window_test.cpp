@@ -1,5 +1,6 @@
 // The window TForm1 over a real HTTP server on 127.0.0.1 (QT_QPA_PLATFORM=offscreen).
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include "message_box.h"
+#include "qt_japanese.h"
 #include "test_support.h"
 #include "tornelMain.h"
 
@@ -29,6 +31,7 @@ class WindowTest : public QObject {
   void failedFetchReturnsToIdle();
   void abortButtonStopsASlowTransfer();
   void closingDuringARunAbortsItFirst();
+  void qtOwnTextsAreJapanese();
 
  private:
   template <typename T>
@@ -159,7 +162,7 @@ void WindowTest::failedFetchReturnsToIdle() {
 }
 
 void WindowTest::abortButtonStopsASlowTransfer() {
-  Serve(QStringLiteral("slow.txt"), Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,\"\"")}));
+  Serve(QStringLiteral("slow.txt"), Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,") + HexMD5(RandomBytes(200000, 5))}));
   bool buttonsDuringTheRun = false;
   WhenBytesArrive([&] {
     buttonsDuringTheRun = !Control<QPushButton>("Button1")->isEnabled() && Control<QPushButton>("Button2")->isEnabled();
@@ -185,7 +188,7 @@ void WindowTest::abortButtonStopsASlowTransfer() {
 }
 
 void WindowTest::closingDuringARunAbortsItFirst() {
-  Serve(QStringLiteral("slow2.txt"), Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,\"\"")}));
+  Serve(QStringLiteral("slow2.txt"), Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,") + HexMD5(RandomBytes(200000, 5))}));
   WhenBytesArrive([this] { form_->close(); });
   Start(File(QStringLiteral("slow2.txt")));
 
@@ -196,6 +199,15 @@ void WindowTest::closingDuringARunAbortsItFirst() {
   QCOMPARE(shown[0].text, QStringLiteral("ファイルの受信を中断しました"));
   QVERIFY(QFileInfo(folder_->Path(QStringLiteral("soranix"))).size() > 0);
   QVERIFY(folder_->Read(QStringLiteral("soranix")) != RandomBytes(200000, 5));
+}
+
+// The standard buttons and dialogs that Qt words itself, as tornel's start sets them up.
+void WindowTest::qtOwnTextsAreJapanese() {
+  QVERIFY(InstallQtJapanese(*QCoreApplication::instance()));
+  QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+  QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("はい(&Y)"));
+  QCOMPARE(buttons.button(QDialogButtonBox::No)->text(), QStringLiteral("いいえ(&N)"));
+  QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
 }
 
 QTEST_MAIN(WindowTest)
