@@ -3,6 +3,7 @@
 //   cvdata pack [--utf8] SOURCE DEST   check a plain-text list, add the closing line, scramble it into DEST
 //   cvdata unpack [--utf8] FILE        print a packed list as text
 //   cvdata check [--utf8] [--packed] FILE
+//   cvdata sjis SOURCE DEST            write a UTF-8 text file (the postal index) as Shift-JIS
 //
 // Lists are Shift-JIS; --utf8 reads (or, for unpack, prints) UTF-8 instead.
 
@@ -24,7 +25,8 @@ using namespace soranix;
 int Usage() {
   std::cerr << "usage: cvdata pack [--utf8] SOURCE DEST\n"
                "       cvdata unpack [--utf8] FILE\n"
-               "       cvdata check [--utf8] [--packed] FILE\n";
+               "       cvdata check [--utf8] [--packed] FILE\n"
+               "       cvdata sjis SOURCE DEST\n";
   return 2;
 }
 
@@ -66,6 +68,37 @@ bool Check(const std::string& path, const std::vector<std::string>& lines) {
   const auto problems = CheckConversionData(lines);
   for (const std::string& problem : problems) std::cerr << path << ": " << sjis::ToUtf8(problem) << "\n";
   return problems.empty();
+}
+
+bool WriteFile(const std::string& dest, const std::string& bytes) {
+  const std::string temporary = dest + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      std::cerr << "cvdata: cannot write " << temporary << "\n";
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), dest.c_str()) != 0) {
+    std::cerr << "cvdata: cannot replace " << dest << "\n";
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+int ToShiftJis(const std::string& source, const std::string& dest) {
+  std::string bytes;
+  if (!ReadFile(source, bytes)) return 1;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  const auto converted = sjis::FromUtf8(bytes);
+  if (!converted) {
+    std::cerr << source << ": not UTF-8, or a character that Shift-JIS (code page 932) cannot hold\n";
+    return 1;
+  }
+  return WriteFile(dest, *converted) ? 0 : 1;
 }
 
 int Pack(const std::string& source, const std::string& dest, bool utf8) {
@@ -123,6 +156,7 @@ int main(int argc, char** argv) {
     }
   }
   if (command == "pack" && paths.size() == 2) return Pack(paths[0], paths[1], utf8);
+  if (command == "sjis" && paths.size() == 2 && !utf8 && !packed) return ToShiftJis(paths[0], paths[1]);
   if (command == "unpack" && paths.size() == 1) return Unpack(paths[0], utf8);
   if (command == "check" && paths.size() == 1) {
     std::vector<std::string> lines;

@@ -4,6 +4,7 @@ of real addresses that the accuracy check converts.
 
   mergerlist.py build  [--data DIR] [--out FILE] [--report FILE]
   mergerlist.py sample [--data DIR] [--out FILE] [--per-former N]
+  mergerlist.py postal-index [--data DIR] [--out FILE]
 
 DIR holds estat-haichi.csv, merged-town-names/ and utf_ken_all.zip (default /work/shared/data).
 """
@@ -15,6 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import listbuild  # noqa: E402
+import postal_index  # noqa: E402
 import sample  # noqa: E402
 from postal import PostalData  # noqa: E402
 
@@ -121,6 +123,14 @@ def write_sample(args):
     return 0
 
 
+def write_postal_index(args):
+    lines, problems = postal_index.write_index(os.path.join(args.data, "utf_ken_all.zip"), args.out, args.postal_edition)
+    for problem in problems:
+        print(f"{args.out}: {problem}", file=sys.stderr)
+    print(f"{args.out}: {sum(1 for l in lines if l.startswith('*'))} municipalities, {len(lines)} lines")
+    return 1 if problems else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
@@ -133,7 +143,13 @@ def main():
     s.add_argument("--data", default="/work/shared/data")
     s.add_argument("--out", required=True)
     s.add_argument("--per-former", type=int, default=4)
+    p = sub.add_parser("postal-index")
+    p.add_argument("--data", default="/work/shared/data")
+    p.add_argument("--out", default=os.path.join(REPO, "data", "postal_areas.txt"))
+    p.add_argument("--postal-edition", default="2026-05-29")
     args = parser.parse_args()
+    if args.command == "postal-index":
+        return write_postal_index(args)
     for needed in ("estat-haichi.csv", "utf_ken_all.zip"):
         if not os.path.exists(os.path.join(args.data, needed)):
             print(f"mergerlist: {os.path.join(args.data, needed)} is missing", file=sys.stderr)
