@@ -1,5 +1,6 @@
 #include "installation.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace tornel {
@@ -63,6 +65,20 @@ bool CopySynced(const QString& from, const QString& to, QFile::Permissions permi
   return true;
 }
 
+// Makes the names created or renamed in a folder survive a power cut, as the journal relies on.
+void SyncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void SyncFoldersOf(const std::vector<QString>& paths) {
+  std::set<QString> folders;
+  for (const QString& path : paths) folders.insert(QFileInfo(path).absolutePath());
+  for (const QString& folder : folders) SyncFolder(folder);
+}
+
 bool RenameOver(const QString& from, const QString& to, QString* error) {
   std::error_code failure;
   std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), failure);
@@ -98,6 +114,7 @@ bool Installation::WriteJournal(const char* state, QString* error) const {
     *error = file.errorString();
     return false;
   }
+  SyncFolder(folder_);
   return true;
 }
 
@@ -137,6 +154,7 @@ bool Installation::Prepare(const std::vector<InstallFile>& files, QString* faile
       return false;
     }
   }
+  SyncFoldersOf(Destinations());
   if (!WriteJournal("replacing", error)) {
     *failedDestination = journal_;
     RemoveCopies(false);
@@ -155,7 +173,14 @@ bool Installation::Replace(std::size_t index, QString* error) {
   return RenameOver(NewCopy(destination), destination, error);
 }
 
+std::vector<QString> Installation::Destinations() const {
+  std::vector<QString> destinations;
+  for (const auto& entry : entries_) destinations.push_back(entry.destination);
+  return destinations;
+}
+
 bool Installation::Commit(QString* error) {
+  SyncFoldersOf(Destinations());
   if (!WriteJournal("done", error)) return false;
   RemoveCopies(false);
   RemoveTemporaries();
@@ -176,6 +201,7 @@ std::vector<NotRestored> Installation::RollBack() {
     }
     if (!restored) notRestored.push_back({it->destination, it->existed ? old : QString()});
   }
+  SyncFoldersOf(Destinations());
   RemoveCopies(true);
   RemoveTemporaries();
   if (notRestored.empty()) QFile::remove(journal_);

@@ -74,6 +74,7 @@ class Installation {
     bool existed = false;  // an old copy was made
   };
   bool WriteJournal(const char* state, QString* error) const;
+  std::vector<QString> Destinations() const;
   void RemoveCopies(bool keepOld) const;
   void RemoveTemporaries() const;
 

@@ -135,6 +135,14 @@ RunEnd UpdateRun::FetchEnded(const HttpClient::Result& result) {
 RunEnd UpdateRun::Run(const QString& address) {
   if (running_) return RunEnd::Failed;
   const RunningScope running(running_);
+  // A journal that the start could not settle still holds the only copies of files that
+  // were replaced: a new install must not take its place.
+  if (QFileInfo::exists(paths_.JournalFile())) {
+    RecoverInterruptedInstall();
+    if (QFileInfo::exists(paths_.JournalFile())) {
+      return Stop(MessageIcon::Error, QStringLiteral("中断された更新を元に戻せていないため、アップデートできません: ") + paths_.JournalFile());
+    }
+  }
   view_.LogAdd(QStringLiteral("接続中..."));
   aborted_ = false;
   const auto result = information_.Get(address, paths_.InformationFile());
@@ -201,6 +209,7 @@ RunEnd UpdateRun::RunInformation(const std::vector<std::string>& lines) {
   std::set<std::string> ownFiles;
   for (const QString& own : paths_.OwnFiles(n)) ownFiles.insert(Canonical(own));
   const auto files = FileLines(lines);
+  std::set<std::string> taken;
   std::vector<Destination> destinations;
   for (const auto& line : files) {
     const auto path = ResolveDestination(Native(paths_.Folder()), line.destination);
@@ -209,6 +218,7 @@ RunEnd UpdateRun::RunInformation(const std::vector<std::string>& lines) {
       return Refuse(line.number, QStringLiteral("更新先が不正です: "), Screen(line.destination));
     }
     if (line.digest.empty()) return Refuse(line.number, QStringLiteral("ファイルにハッシュ値がありません: "), Screen(line.destination));
+    if (!taken.insert(Canonical(destination)).second) return Refuse(line.number, QStringLiteral("更新先が前の行と重複しています: "), Screen(line.destination));
     destinations.push_back({&line, destination});
   }
 

@@ -41,6 +41,7 @@ class UpdateRunTest : public QObject {
   void abortsWhileTheBodyArrives();
   void checksServerCertificates();
   void namesAreShiftJis();
+  void anUnsettledJournalBlocksTheNextInstall();
   void signedInformation_data();
   void signedInformation();
 
@@ -255,6 +256,8 @@ void UpdateRunTest::endsWithoutInstalling_data() {
     QTest::newRow(qPrintable(QStringLiteral("destination ") + own)) << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QLatin1Char(',') + own + QLatin1Char(',') + HexMD5("two"), QString()}
                                                            << error << QStringLiteral("アップデート情報の3行目の更新先が不正です: ") + own << false;
   }
+  QTest::newRow("two lines for one destination") << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",./soranix,") + HexMD5("two")} << error
+                                                << QStringLiteral("アップデート情報の3行目の更新先が前の行と重複しています: ./soranix") << false;
   QTest::newRow("file without a digest") << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",readme.txt,\"\"")} << error
                                          << QStringLiteral("アップデート情報の3行目のファイルにハッシュ値がありません: readme.txt") << false;
   QTest::newRow("no closing line") << QStringLiteral("-open") << QStringList{header, one, two} << error
@@ -412,6 +415,21 @@ void UpdateRunTest::namesAreShiftJis() {
   utf8.replace("NAME", QStringLiteral("データ.txt").toUtf8());
   QCOMPARE(RunWith(utf8), RunEnd::Failed);
   QCOMPARE(view_->messages.value(0).text, QStringLiteral("アップデート情報が不正です\n2行目に Shift-JIS として読めない文字があります"));
+  QCOMPARE(folder_->Snapshot(), installed_);
+}
+
+// A journal that cannot be settled (here one that names a file outside the folder) keeps
+// the only record of what was replaced: no new install may overwrite it.
+void UpdateRunTest::anUnsettledJournalBlocksTheNextInstall() {
+  folder_->Write(QStringLiteral("tornel.journal"), R"({"state": "replacing", "files": [{"destination": "../elsewhere", "existed": true}]})");
+  installed_ = folder_->Snapshot();
+  Serve(QStringLiteral("u10/soranix"), "new soranix");
+
+  QCOMPARE(RunWith(Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u10/soranix")) + QStringLiteral(",soranix,") + HexMD5("new soranix")})), RunEnd::Failed);
+  QCOMPARE(view_->messages.size(), 2);
+  QVERIFY(view_->messages[0].text.startsWith(QStringLiteral("中断された更新を元に戻せませんでした: ")));
+  QCOMPARE(view_->messages[1].text, QStringLiteral("中断された更新を元に戻せていないため、アップデートできません: ") + folder_->Path(QStringLiteral("tornel.journal")));
+  QCOMPARE(view_->log.last(), kAborted);
   QCOMPARE(folder_->Snapshot(), installed_);
 }
 

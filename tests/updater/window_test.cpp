@@ -32,6 +32,7 @@ class WindowTest : public QObject {
   void abortButtonStopsASlowTransfer();
   void closingDuringARunAbortsItFirst();
   void qtOwnTextsAreJapanese();
+  void startSettlesAnInterruptedInstall();
 
  private:
   template <typename T>
@@ -208,6 +209,22 @@ void WindowTest::qtOwnTextsAreJapanese() {
   QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("はい(&Y)"));
   QCOMPARE(buttons.button(QDialogButtonBox::No)->text(), QStringLiteral("いいえ(&N)"));
   QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+}
+
+// Tornel was killed while it made the copies of an install: its next start removes them and
+// says so; the installed program is left as it was.
+void WindowTest::startSettlesAnInterruptedInstall() {
+  form_.reset();
+  const QByteArray installed = folder_->Read(QStringLiteral("soranix"));
+  folder_->Write(QStringLiteral("soranix.tornel-old"), installed.left(100));
+  folder_->Write(QStringLiteral("tornel.journal"), R"({"state": "prepared", "files": [{"destination": "soranix", "existed": true}], "temporaries": ["1"]})");
+  folder_->Write(QStringLiteral("1"), "new soranix");
+
+  form_ = std::make_unique<TForm1>(folder_->Paths());
+  QCOMPARE(Log(), QStringList{QStringLiteral("中断された更新を取り消し、ファイルを更新前に戻しました")});
+  QVERIFY(message_box::TakeRecorded().isEmpty());
+  QCOMPARE(folder_->Read(QStringLiteral("soranix")), installed);
+  for (const char* left : {"soranix.tornel-old", "tornel.journal", "1"}) QVERIFY2(!QFile::exists(folder_->Path(QLatin1String(left))), left);
 }
 
 QTEST_MAIN(WindowTest)
