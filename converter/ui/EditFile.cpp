@@ -23,6 +23,7 @@
 #include "ui/images.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/role_keys.h"
 #include "ui/sjis_edit.h"
 #include "ui/uVistaFuncs.h"
 
@@ -83,6 +84,7 @@ TEditFileForm::TEditFileForm(QWidget* owner, ImportSettings& settings) : QDialog
   setWindowTitle(QStringLiteral("更新対象ファイル設定"));
   setFixedSize(647, 510);
   BuildControls();
+  SetTabOrder();
   FormCreate();
 }
 
@@ -172,7 +174,10 @@ void TEditFileForm::BuildControls() {
   ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ListView1->horizontalHeader()->setMinimumSectionSize(8);
   ListView1->setIconSize(QSize(12, 12));
+  // Tab leaves the preview; the arrow keys move within it.
+  ListView1->setTabKeyNavigation(false);
   connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditFileForm::HeaderClicked);
+  ui::OpenRoleMenuByKeyboard(ListView1, [this](int column) { HeaderClicked(column); });
   MakeLabel(this, QStringLiteral("住所列の位置指定(&R)"), 12, 272, 128, 16, "Label1")->setBuddy(ListView1);
   Label6 = MakeLabel(this, QStringLiteral("リストのヘッダをクリックして更新の対象列を指定してください。"), 144, 272, 420,
                      16, "Label6");
@@ -211,6 +216,13 @@ void TEditFileForm::BuildControls() {
   QAction* release = PopupMenu1->addAction(QStringLiteral("設定を解除"));
   release->setObjectName(QStringLiteral("N5"));
   connect(release, &QAction::triggered, this, &TEditFileForm::TakeRole);
+}
+
+void TEditFileForm::SetTabOrder() {
+  // Top to bottom, left to right, as the dialog reads.
+  const QList<QWidget*> order{Edit1,     Button4,   CheckBox1, CheckBox2,       CheckBox3,       Button3, CheckListBox1,
+                              ComboBox1, CheckBox4, DateTimePicker1, DateTimePicker2, ListView1, Button2, Button1};
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void TEditFileForm::FormCreate() {
@@ -260,9 +272,12 @@ DelimiterSet TEditFileForm::Delimiters() const {
 void TEditFileForm::Button4Click() {
   const QString folder = path_.empty() ? QString() : ui::FromPath(std::filesystem::path(path_).parent_path().string());
   const QString chosen = ui::FileDialog::OpenFileName(this, folder);
-  if (chosen.isEmpty()) return;
-  path_ = ui::ToPath(chosen);
-  Edit1->setText(chosen);
+  if (!chosen.isEmpty()) ChooseFile(chosen);
+}
+
+void TEditFileForm::ChooseFile(const QString& file) {
+  path_ = ui::ToPath(file);
+  Edit1->setText(file);
   RefreshPreview();
 }
 

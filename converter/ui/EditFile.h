@@ -32,9 +32,12 @@ class TEditFileForm : public QDialog {
   // The role of a preview column (ColumnRole), None when it has none.
   int RoleOf(int column) const;
   int SelectedColumn() const { return selectedColumn_; }
+  // Chooses `file` as "参照(&Q)..." does (a file dropped on the main window, a recent file).
+  void ChooseFile(const QString& file);
 
  private:
   void BuildControls();
+  void SetTabOrder();
   void FormCreate();
   void Button4Click();
   void Button3Click();

@@ -17,8 +17,10 @@
 #include "ui/images.h"
 #include "ui/qt_text.h"
 #include "ui/results_view.h"
+#include "ui/shortcuts.h"
 #include "ui/splash.h"
 #include "ui/uVistaFuncs.h"
+#include "ui/warning_navigation.h"
 
 namespace soranix {
 
@@ -44,6 +46,7 @@ TMainForm::TMainForm() {
   BuildViews();
   BuildMenus();
   BuildToolBar();
+  ui::AssignShortcuts(*this);
   resize(1040, 600);
 }
 
@@ -80,8 +83,7 @@ void TMainForm::BuildActions() {
   for (const auto& [action, handler] : handlers) {
     connect(action, &QAction::triggered, this, [this, handler = handler] { Guard([this, handler] { (this->*handler)(); }); });
   }
-  // The report item is never shown; the end of a run sets its enabled state.
-  E3->setVisible(false);
+  // The end of a run sets the report item's enabled state.
   for (QAction* action : {ConvertAction, AbortAction, SaveAction, SaveAsAction, EditAction, DelAction, E3}) {
     action->setEnabled(false);
   }
@@ -112,6 +114,10 @@ void TMainForm::BuildViews() {
   connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TMainForm::SelectionChanged);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &TMainForm::SelectionChanged);
   connect(model_, &QAbstractItemModel::modelReset, this, &TMainForm::SelectionChanged);
+  // Rows come and go during a run and by excluding: the title's unsaved mark follows them.
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &TMainForm::UpdateTitle);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, &TMainForm::UpdateTitle);
+  connect(model_, &QAbstractItemModel::modelReset, this, &TMainForm::UpdateTitle);
 
   Memo1 = new QPlainTextEdit;
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -160,6 +166,7 @@ void TMainForm::BuildMenus() {
   file->addAction(Exit1);
   QMenu* edit = MainMenu1->addMenu(QStringLiteral("編集(&E)"));
   edit->addActions({EditAction, DelAction});
+  ui::AddWarningNavigation(edit, ListView1, results_);
   QMenu* data = MainMenu1->addMenu(QStringLiteral("データ(&D)"));
   data->addActions({ConvertAction, AbortAction});
   QMenu* help = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));

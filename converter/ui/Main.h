@@ -124,6 +124,10 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void About1Click();
   void Exit1Click();
   void FormActivate();
+  // Runs the import settings dialog, with `file` already chosen when it is not empty.
+  void OpenSourceFile(const QString& file);
+  // The opened file's name in the title, with "*" while its results are unsaved.
+  void UpdateTitle();
 
   bool FormCloseQuery();
   bool FormClose();
@@ -138,6 +142,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   ConversionRun::DataLoader dataLoader_ = LoadConversionData;
   QString programFolder_;
   QString lastSaveName_;
+  QString openedFile_;  // the source file the import dialog last accepted
   QPointer<TSplashForm> splash_;
   bool updateRequested_ = false;
   bool firstActivation_ = true;

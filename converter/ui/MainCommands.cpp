@@ -11,6 +11,7 @@
 #include "results/write_back.h"
 #include "ui/AboutInfo.h"
 #include "ui/EditFile.h"
+#include "ui/alternative_text.h"
 #include "ui/Main.h"
 #include "ui/desktop.h"
 #include "ui/message_box.h"
@@ -40,6 +41,7 @@ void TMainForm::Guard(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     MessageBox::ShowError(this, Utf8(e.what()));
   }
+  UpdateTitle();
 }
 
 int TMainForm::SelectedRow() const {
@@ -47,9 +49,13 @@ int TMainForm::SelectedRow() const {
   return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void TMainForm::Button3Click() {
+void TMainForm::Button3Click() { OpenSourceFile(QString()); }
+
+void TMainForm::OpenSourceFile(const QString& file) {
   TEditFileForm form(this, settings_);
+  if (!file.isEmpty()) form.ChooseFile(file);
   if (form.exec() == QDialog::Accepted && SourceExists(settings_.SourceFileName)) {
+    openedFile_ = ui::FromPath(settings_.SourceFileName);
     ResetResults(results_, *this);
     LoadAction->setEnabled(true);
     ConvertAction->setEnabled(true);
@@ -122,8 +128,9 @@ void TMainForm::SelectionChanged() {
     const ConversionResult& result = results_.At(static_cast<std::size_t>(row));
     if (result.Alternatives) {
       for (const std::string& alternative : *result.Alternatives) {
-        // The caption is the comma text exactly: "&" is doubled so that it stays a character.
-        QString caption = ui::FromSjis(alternative);
+        // The caption reads as an address; the entry keeps the comma text it applies.
+        // "&" is doubled so that it stays a character.
+        QString caption = ui::ReadableAlternative(alternative);
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* entry = PopupMenu1->addAction(caption);
         entry->setData(QByteArray::fromStdString(alternative));

@@ -139,6 +139,72 @@ class EditFileTest : public QObject {
     for (int c = 0; c < Preview(&form)->columnCount(); ++c) QCOMPARE(form.RoleOf(c), int(None));
   }
 
+  void tabWalksTheDialogAndLeavesThePreview() {
+    const std::string path = WriteFile("tab.csv", "1,山田,静岡県\n2,鈴木,長野県\n");
+    TEditFileForm form(nullptr, settings_);
+    Browse(form, path);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QStringList expected = QStringLiteral(
+                                     "Edit1 Button4 CheckBox1 CheckBox2 CheckBox3 Button3 CheckListBox1 ComboBox1 CheckBox4 "
+                                     "DateTimePicker1 DateTimePicker2 ListView1 Button2 Button1")
+                                     .split(QLatin1Char(' '));
+    // The control that holds the focus, named by the dialog's own control (an editor's inner line edit counts as it).
+    auto focused = [&] {
+      for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget()) {
+        if (expected.contains(w->objectName())) return w->objectName();
+      }
+      return QString();
+    };
+    Find<QWidget>(&form, "Edit1")->setFocus();
+    // A date picker takes Tab through its year, month and day first, as Qt's date fields do.
+    QStringList walked{focused()};
+    for (int presses = 0; walked.size() < expected.size() && presses < 3 * expected.size(); ++presses) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (focused() != walked.back()) walked << focused();
+    }
+    QCOMPARE(walked, expected);
+    // Backwards out of the preview as well, also with a current cell in it.
+    Preview(&form)->setCurrentCell(1, 1);
+    Preview(&form)->setFocus();
+    QTest::keyClick(Preview(&form), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), QStringLiteral("DateTimePicker2"));
+  }
+
+  void keyboardGivesColumnRoles_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+  }
+  void keyboardGivesColumnRoles() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const std::string path = WriteFile("keys.csv", "1,山田,静岡県,湖西市\n2,鈴木,長野県,佐久市\n");
+    TEditFileForm form(nullptr, settings_);
+    Browse(form, path);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTableWidget* preview = Preview(&form);
+    preview->setFocus();
+    // The arrow keys choose the column.
+    preview->setCurrentCell(0, 0);
+    QTest::keyClick(preview, Qt::Key_Right);
+    QTest::keyClick(preview, Qt::Key_Right);
+    QTest::keyClick(preview, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(form.SelectedColumn(), 2);
+    // Down twice: "住所欄 １ に設定".
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCOMPARE(form.RoleOf(2), int(Address1));
+    QVERIFY(!menu->isVisible());
+    QVERIFY(form.isVisible());  // the key did not reach OK or Cancel
+  }
+
   void headerOnlyFileShowsNoMenuAndRefusesOk() {
     const std::string path = WriteFile("header.csv", "コード,名前,住所");
     settings_.FirstRowIsHeader = true;

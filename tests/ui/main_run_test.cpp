@@ -216,7 +216,7 @@ class MainRunTest : public QObject {
     form_->ListView1->selectRow(0);
     const QList<QAction*> entries = form_->PopupMenu1->actions();
     QCOMPARE(entries.size(), 5);
-    QCOMPARE(entries[4]->text(), QStringLiteral("長野県東原市南川町,南川中野上野12,"));
+    QCOMPARE(entries[4]->text(), QStringLiteral("長野県東原市南川町 ／ 南川中野上野12 ／ （空欄）"));
     entries[4]->trigger();
     QCOMPARE(form_->Results().At(0).NewAddress[1], Sjis("南川中野上野12"));
 

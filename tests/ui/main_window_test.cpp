@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -22,7 +23,10 @@
 #include "ui/termination.h"
 #include <csignal>
 #include "ui/Main.h"
+#include "ui/alternative_text.h"
 #include "ui/desktop.h"
+#include "ui/file_dialog.h"
+#include "ui/warning_navigation.h"
 #include "ui/message_box.h"
 #include "ui/version_info.h"
 
@@ -85,7 +89,9 @@ class MainWindowTest : public QObject {
     for (QAction* off : {form.ConvertAction, form.AbortAction, form.SaveAction, form.SaveAsAction, form.EditAction, form.DelAction}) {
       QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     }
-    QVERIFY(!form.E3->isVisible());
+    // The report export is reachable from the file menu; a run enables it.
+    QVERIFY(form.E3->isVisible());
+    QVERIFY(!form.E3->isEnabled());
     // The drawn images come from the resource file.
     for (QAction* withImage : {form.LoadAction, form.ConvertAction, form.AbortAction, form.SaveAction, form.EditAction, form.DelAction}) {
       QVERIFY2(!withImage->icon().pixmap(16, 16).isNull(), qPrintable(withImage->objectName()));
@@ -207,7 +213,8 @@ class MainWindowTest : public QObject {
     form.Results().Append(Row(3, "a", "b", ResultMark::rmNone));
     Select(form, 0);
     QVERIFY(form.EditAction->isEnabled() && form.DelAction->isEnabled());
-    QCOMPARE(AlternativeEntries(form), (QStringList{QStringLiteral("静岡県,x,1"), QStringLiteral("静岡県,y,1"), QStringLiteral("A&&B,z,1")}));
+    QCOMPARE(AlternativeEntries(form), (QStringList{QStringLiteral("静岡県 ／ x ／ 1"), QStringLiteral("静岡県 ／ y ／ 1"),
+                                                    QStringLiteral("A&&B ／ z ／ 1")}));
     QCOMPARE(form.PopupMenu1->defaultAction(), form.EditAction);
     Select(form, 1);
     QCOMPARE(AlternativeEntries(form).size(), 2);
@@ -255,6 +262,150 @@ class MainWindowTest : public QObject {
     // The edit touches neither the saved flag nor the mark.
     QVERIFY(form.Flags().ResultsSaved);
     QCOMPARE(form.Results().At(0).Mark, ResultMark::rmHasAlternatives);
+  }
+
+  void alternativesReadAsAddresses_data() {
+    QTest::addColumn<QString>("commaText");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("three parts") << QStringLiteral("静岡県,富士宮市,芝川町1") << QStringLiteral("静岡県 ／ 富士宮市 ／ 芝川町1");
+    QTest::newRow("empty last part") << QStringLiteral("静岡県,富士宮市,") << QStringLiteral("静岡県 ／ 富士宮市 ／ （空欄）");
+    QTest::newRow("quoted comma") << QStringLiteral("\"大字a,b\",x,1") << QStringLiteral("大字a,b ／ x ／ 1");
+    // 表 ends in the byte 0x5C: the scan must not take it for an escape.
+    QTest::newRow("trail byte 0x5C") << QStringLiteral("表,能,1") << QStringLiteral("表 ／ 能 ／ 1");
+  }
+  void alternativesReadAsAddresses() {
+    QFETCH(QString, commaText);
+    QFETCH(QString, shown);
+    QCOMPARE(ui::ReadableAlternative(Sjis(commaText.toUtf8().constData())), shown);
+  }
+
+  void shortcuts_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("inList");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");  // what the command asks: 0 nothing, 1 a dialog, 2 a question, 3 a file name
+    QTest::newRow("Ctrl+O opens") << QKeySequence(Qt::CTRL | Qt::Key_O) << false << "LoadAction" << 1;
+    QTest::newRow("Ctrl+S overwrites") << QKeySequence(Qt::CTRL | Qt::Key_S) << false << "SaveAction" << 2;
+    QTest::newRow("Ctrl+Shift+S saves as") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) << false << "SaveAsAction" << 3;
+    QTest::newRow("F1 opens the help") << QKeySequence(Qt::Key_F1) << false << "H1" << 0;
+    QTest::newRow("F2 edits") << QKeySequence(Qt::Key_F2) << false << "EditAction" << 1;
+    QTest::newRow("Enter in the list edits") << QKeySequence(Qt::Key_Return) << true << "EditAction" << 1;
+    QTest::newRow("Delete excludes") << QKeySequence(Qt::Key_Delete) << true << "DelAction" << 0;
+    QTest::newRow("F8 goes to the next warning") << QKeySequence(Qt::Key_F8) << true << "NextWarningAction" << 0;
+    QTest::newRow("Shift+F8 goes back") << QKeySequence(Qt::SHIFT | Qt::Key_F8) << true << "PreviousWarningAction" << 0;
+    QTest::newRow("Ctrl+Q quits") << QKeySequence(Qt::CTRL | Qt::Key_Q) << false << "Exit1" << 0;
+  }
+  void shortcuts() {
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, inList);
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    TMainForm form;
+    form.FormCreate({});
+    form.Settings().SourceFileName = dir_.filePath(QStringLiteral("keys.csv")).toStdString();
+    form.Results().Append(Row(0, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,x,1"}));
+    form.SaveAction->setEnabled(true);
+    form.SaveAsAction->setEnabled(true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Select(form, 0);
+    QWidget* target = inList ? static_cast<QWidget*>(form.ListView1) : static_cast<QWidget*>(form.Memo1);
+    target->setFocus();
+    if (answer == 1) uitest::WhenModal<QDialog>([](QDialog* dialog) { dialog->reject(); });
+    if (answer == 2) ui::MessageBox::SetNextAnswer(QMessageBox::No);
+    if (answer == 3) ui::FileDialog::SetNextFileName(QString());
+
+    // Every command of the menus, and which of them the key ran.
+    QList<QAction*> fired;
+    for (QAction* menu : form.menuBar()->actions()) {
+      for (QAction* each : menu->menu()->actions()) {
+        connect(each, &QAction::triggered, &form, [&fired, each] { fired << each; });
+      }
+    }
+    QTest::keySequence(target, key);
+    QTRY_COMPARE(fired.size(), 1);
+    QCOMPARE(fired.front()->objectName(), action);
+  }
+
+  void nextWarning_data() {
+    QTest::addColumn<QString>("marks");  // one letter a row: n none, a alternatives, m old name missing
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("forward from nothing") << "nnan" << -1 << 1 << 2;
+    QTest::newRow("backward from nothing") << "anmn" << -1 << -1 << 2;
+    QTest::newRow("forward skips the current row") << "nana" << 1 << 1 << 3;
+    QTest::newRow("forward wraps") << "mnan" << 2 << 1 << 0;
+    QTest::newRow("backward wraps") << "nnam" << 2 << -1 << 3;
+    QTest::newRow("the only mark is the current row") << "nan" << 1 << 1 << 1;
+    QTest::newRow("no marks") << "nnn" << 0 << 1 << -1;
+    QTest::newRow("empty list") << "" << -1 << 1 << -1;
+  }
+  void nextWarning() {
+    QFETCH(QString, marks);
+    QFETCH(int, current);
+    QFETCH(int, step);
+    QFETCH(int, expected);
+    ResultsList results;
+    for (QChar mark : marks) {
+      results.Append(Row(0, "a", "b", mark == u'a' ? ResultMark::rmHasAlternatives : mark == u'm' ? ResultMark::rmOldNameMissing : ResultMark::rmNone));
+    }
+    QCOMPARE(ui::NextMarkedRow(results, current, step), expected);
+  }
+
+  void nextWarningSelectsAndShowsTheRow() {
+    TMainForm form;
+    form.FormCreate({});
+    for (int i = 0; i < 200; ++i) form.Results().Append(Row(i, "a", "b", i == 150 ? ResultMark::rmOldNameMissing : ResultMark::rmNone));
+    form.resize(900, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QAction*>(QStringLiteral("NextWarningAction"))->trigger();
+    QCOMPARE(form.SelectedRow(), 150);
+    QVERIFY(form.EditAction->isEnabled());
+    const QRect shown = form.ListView1->visualRect(form.ListView1->model()->index(150, 0));
+    QVERIFY(form.ListView1->viewport()->rect().contains(shown));
+  }
+
+  void titleShowsTheFileAndItsUnsavedState() {
+    const QString source = dir_.filePath(QStringLiteral("顧客.csv"));
+    std::ofstream(source.toStdString(), std::ios::binary) << "0,a,b\n";
+    TMainForm form;
+    form.FormCreate({});
+    form.show();
+    auto shownTitle = [&] { return form.windowHandle()->title(); };
+    QCOMPARE(shownTitle(), QStringLiteral("ソラニア"));
+
+    ui::FileDialog::SetNextFileName(source);
+    uitest::WhenModal<QDialog>([](QDialog* dialog) {
+      dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+      // Give column 2 the first address part by keyboard, then accept.
+      auto* preview = dialog->findChild<QTableView*>(QStringLiteral("ListView1"));
+      preview->setCurrentIndex(preview->model()->index(0, 2));
+      QTest::keyClick(preview, Qt::Key_Space);
+      dialog->findChild<QAction*>(QStringLiteral("N11"))->trigger();
+      dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    });
+    form.LoadAction->trigger();
+    QCOMPARE(shownTitle(), QStringLiteral("顧客.csv - ソラニア"));
+
+    // A run clears the saved flag and adds rows: the title marks them unsaved.
+    form.Flags().ResultsSaved = false;
+    form.Results().Append(Row(0, "a", "b", ResultMark::rmNone));
+    QCOMPARE(shownTitle(), QStringLiteral("顧客.csv* - ソラニア"));
+    // Excluding the last row leaves nothing to save.
+    Select(form, 0);
+    form.DelAction->trigger();
+    QCOMPARE(shownTitle(), QStringLiteral("顧客.csv - ソラニア"));
+    // Overwriting saves them.
+    form.Results().Append(Row(0, "a", "b", ResultMark::rmNone));
+    QCOMPARE(shownTitle(), QStringLiteral("顧客.csv* - ソラニア"));
+    form.SaveAction->setEnabled(true);
+    ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);  // the backup notice
+    form.SaveAction->trigger();
+    QVERIFY(form.Flags().ResultsSaved);
+    QCOMPARE(shownTitle(), QStringLiteral("顧客.csv - ソラニア"));
   }
 
   void closeQuery_data() {

@@ -1,0 +1,30 @@
+#include "ui/shortcuts.h"
+
+#include <QAction>
+#include <QTableView>
+
+#include "ui/Main.h"
+
+namespace soranix::ui {
+
+void AssignShortcuts(TMainForm& form) {
+  form.LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  form.SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  form.SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  form.H1->setShortcut(QKeySequence(Qt::Key_F1));
+  form.Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  form.EditAction->setShortcut(QKeySequence(Qt::Key_F2));
+  form.DelAction->setShortcut(QKeySequence(Qt::Key_Delete));
+
+  // Enter edits only where it means "this row": in the list, not anywhere in the window.
+  auto* enter = new QAction(form.ListView1);
+  enter->setObjectName(QStringLiteral("EditByEnter"));
+  enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  enter->setShortcutContext(Qt::WidgetShortcut);
+  form.ListView1->addAction(enter);
+  QObject::connect(enter, &QAction::triggered, form.EditAction, [edit = form.EditAction] {
+    if (edit->isEnabled()) edit->trigger();
+  });
+}
+
+}  // namespace soranix::ui
