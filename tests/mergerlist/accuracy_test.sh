@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The committed merger list is what the generator makes from the public data, the data tool
-# accepts it, and a sample of real addresses written as before their mergers comes out as the
-# postal data write them today in at least 95% of cases.
+# accepts it, today's addresses come out of it unchanged, the addresses reported wrong in the
+# past come out right, and former addresses come out as today's postal data write them.
 set -euo pipefail
 python=$1 source=$2 check=$3 cvdata=$4 data=$5
 if [ ! -f "$data/estat-haichi.csv" ] || [ ! -f "$data/utf_ken_all.zip" ]; then
@@ -10,13 +10,24 @@ if [ ! -f "$data/estat-haichi.csv" ] || [ ! -f "$data/utf_ken_all.zip" ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+list=$source/data/cv_data.txt
+tool=$source/tools/mergerlist/mergerlist.py
 
-"$python" "$source/tools/mergerlist/mergerlist.py" build --data "$data" --out "$work/cv_data.txt" --report "$work/report.txt"
-if ! diff -q "$source/data/cv_data.txt" "$work/cv_data.txt" >/dev/null; then
+"$python" "$tool" build --data "$data" --out "$work/cv_data.txt" --report "$work/report.txt"
+if ! diff -q "$list" "$work/cv_data.txt" >/dev/null; then
   echo "data/cv_data.txt differs from what tools/mergerlist/mergerlist.py builds; rebuild and commit it"
-  diff "$source/data/cv_data.txt" "$work/cv_data.txt" | head -20
+  diff "$list" "$work/cv_data.txt" | head -20
   exit 1
 fi
-"$cvdata" check --utf8 "$source/data/cv_data.txt"
-"$python" "$source/tools/mergerlist/mergerlist.py" sample --data "$data" --out "$work/sample.tsv"
-"$check" "$source/data/cv_data.txt" "$work/sample.tsv" --min 0.95
+"$cvdata" check --utf8 "$list"
+"$python" "$tool" evaluate --data "$data" --out "$work/former.tsv" --areas "$work/places.txt" --current "$work/current.tsv"
+
+echo "== today's addresses, every town area in one and in two columns: none may change"
+"$check" "$list" "$work/current.tsv" --min 1 --max-unmarked 0
+echo "== addresses reported wrong before"
+"$check" "$list" "$source/tests/mergerlist/issue_examples.tsv" --areas "$work/places.txt" --min 1 --max-unmarked 0
+echo "== former addresses by postal-code block, designated cities without their wards"
+"$check" "$list" "$work/former.tsv" --areas "$work/places.txt" --min 0.9 --max-unmarked 0.01
+echo "== sample of areas that carry a former name"
+"$python" "$tool" sample --data "$data" --out "$work/sample.tsv"
+"$check" "$list" "$work/sample.tsv" --areas "$work/places.txt" --min 0.95

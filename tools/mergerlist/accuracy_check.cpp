@@ -2,16 +2,23 @@
 // mergers, with a merger list, and counts how many come out exactly as the postal data write
 // them today.
 //
-//   mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE] [--examples N]
+//   mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE]
+//                    [--max-unmarked SHARE] [--areas FILE] [--examples N]
 //
 // LIST is the readable list (UTF-8); SAMPLE has one address a line, tab-separated: prefecture,
 // old parts 1-3, expected address, expected prefecture and municipality, a label (all UTF-8).
-// Exits 1 when the overall share of exact matches is below SHARE (default 0.95).
+// The label's text before " | " names the row's class ("former, without county"); each class
+// is scored on its own. A wrong result is marked for review when the list offered
+// alternatives for it or, with --areas (today's places, one a line: prefecture, municipality
+// and town area), when it does not begin with a place of today.
+// Exits 1 when the share of exact matches is below SHARE (default 0.95), or the share of
+// wrong results without a mark above the --max-unmarked share (default 0.01), in any class.
 
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,8 +121,47 @@ Miss Classify(const mergerlist::ReplayRow& row, const SampleRow& sample, const s
   return Miss::RestDiffers;
 }
 
+struct Tally {
+  std::size_t total = 0;
+  std::size_t exact = 0;
+  std::size_t marked = 0;  // wrong, but marked for review
+};
+
+double Percent(std::size_t part, std::size_t whole) {
+  return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// A label's class is its text before " | ", or the whole label.
+std::string ClassOf(const std::string& label) { return label.substr(0, label.find(" | ")); }
+
+bool ReadPlaces(const std::string& path, std::set<std::string>& places) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "mergerlist_check: cannot open " << path << "\n";
+    return false;
+  }
+  std::string line;
+  for (std::size_t number = 1; std::getline(in, line); ++number) {
+    std::string place;
+    if (!ToSjis(line, place, path + ": line " + std::to_string(number))) return false;
+    places.insert(std::move(place));
+  }
+  return true;
+}
+
+// Whether the address begins with a place of today: some character-boundary prefix of it is
+// in the set.
+bool BeginsWithPlace(const std::string& address, const std::set<std::string>& places) {
+  for (std::size_t end = 0; end < address.size();) {
+    end += sjis::IsLeadByte(static_cast<unsigned char>(address[end])) ? 2 : 1;
+    if (places.contains(address.substr(0, end))) return true;
+  }
+  return false;
+}
+
 int Usage() {
-  std::cerr << "usage: mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE] [--examples N]\n";
+  std::cerr << "usage: mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE]\n"
+               "                        [--max-unmarked SHARE] [--areas FILE] [--examples N]\n";
   return 2;
 }
 
@@ -125,6 +171,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths;
   mergerlist::ReplayRange range{Date{1999, 4, 1}, Today()};
   double minimum = 0.95;
+  double maximumUnmarked = 0.01;
+  std::string placesPath;
   std::size_t examples = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -135,6 +183,10 @@ int main(int argc, char** argv) {
       (arg == "--from" ? range.from : range.to) = *date;
     } else if (arg == "--min" && hasValue) {
       minimum = std::stod(argv[++i]);
+    } else if (arg == "--max-unmarked" && hasValue) {
+      maximumUnmarked = std::stod(argv[++i]);
+    } else if (arg == "--areas" && hasValue) {
+      placesPath = argv[++i];
     } else if (arg == "--examples" && hasValue) {
       examples = std::stoul(argv[++i]);
     } else if (arg.starts_with("--")) {
@@ -148,7 +200,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines;
   std::vector<mergerlist::ReplayRow> rows;
   std::vector<SampleRow> samples;
+  std::set<std::string> places;
   if (!ReadList(paths[0], lines) || !ReadSample(paths[1], rows, samples)) return 2;
+  if (!placesPath.empty() && !ReadPlaces(placesPath, places)) return 2;
   if (rows.empty()) {
     std::cerr << "mergerlist_check: the sample is empty\n";
     return 2;
@@ -159,33 +213,41 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  struct Tally {
-    std::size_t total = 0;
-    std::size_t exact = 0;
-  };
   std::map<std::string, Tally> byPrefecture;
+  std::map<std::string, Tally> byClass;
   std::map<Miss, std::vector<std::size_t>> misses;
   Tally all;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string result = rows[i].address[0] + rows[i].address[1] + rows[i].address[2];
-    Tally& tally = byPrefecture[samples[i].prefecture];
-    ++tally.total;
-    ++all.total;
-    if (result == samples[i].expected) {
-      ++tally.exact;
-      ++all.exact;
-    } else {
-      misses[Classify(rows[i], samples[i], result)].push_back(i);
+    const bool exact = result == samples[i].expected;
+    const bool marked = rows[i].hadAlternatives || (!places.empty() && !BeginsWithPlace(result, places));
+    for (Tally* tally : {&byPrefecture[samples[i].prefecture], &byClass[ClassOf(samples[i].label)], &all}) {
+      ++tally->total;
+      if (exact) {
+        ++tally->exact;
+      } else if (marked) {
+        ++tally->marked;
+      }
     }
+    if (!exact) misses[Classify(rows[i], samples[i], result)].push_back(i);
   }
 
-  auto share = [](const Tally& t) { return 100.0 * static_cast<double>(t.exact) / static_cast<double>(t.total); };
   std::cout << std::fixed << std::setprecision(1);
   std::cout << "prefecture\texact\tsample\tshare %\n";
   for (const auto& [prefecture, tally] : byPrefecture) {
-    std::cout << prefecture << "\t" << tally.exact << "\t" << tally.total << "\t" << share(tally) << "\n";
+    std::cout << prefecture << "\t" << tally.exact << "\t" << tally.total << "\t" << Percent(tally.exact, tally.total) << "\n";
   }
-  std::cout << "all\t" << all.exact << "\t" << all.total << "\t" << share(all) << "\n\nmisses:\n";
+  std::cout << "all\t" << all.exact << "\t" << all.total << "\t" << Percent(all.exact, all.total) << "\n\n";
+  std::cout << "class\taddresses\texact %\tmarked for review %\twrong without a mark %\n";
+  bool ok = true;
+  for (const auto& [name, tally] : byClass) {
+    const std::size_t unmarked = tally.total - tally.exact - tally.marked;
+    std::cout << name << "\t" << tally.total << "\t" << Percent(tally.exact, tally.total) << "\t"
+              << Percent(tally.marked, tally.total) << "\t" << Percent(unmarked, tally.total) << "\n";
+    ok = ok && Percent(tally.exact, tally.total) >= 100.0 * minimum &&
+         Percent(unmarked, tally.total) <= 100.0 * maximumUnmarked;
+  }
+  std::cout << "\nmisses:\n";
   for (const auto& [miss, indices] : misses) {
     std::cout << "  " << MissName(miss) << ": " << indices.size() << "\n";
     for (std::size_t k = 0; k < indices.size() && k < examples; ++k) {
@@ -195,7 +257,7 @@ int main(int argc, char** argv) {
                 << sjis::ToUtf8(samples[i].expected) << "\n";
     }
   }
-  const bool ok = share(all) >= 100.0 * minimum;
-  std::cout << "\noverall " << share(all) << "% " << (ok ? ">=" : "<") << " " << 100.0 * minimum << "%\n";
+  std::cout << "\n" << (ok ? "every class" : "some class falls") << " within exact >= " << 100.0 * minimum
+            << "% and wrong without a mark <= " << 100.0 * maximumUnmarked << "%\n";
   return ok ? 0 : 1;
 }

@@ -10,6 +10,8 @@ from collections import defaultdict
 import estat
 
 SUFFIXES = ("町", "村", "市")
+# The share of a former municipality's areas that must carry its name for the record to keep it.
+KEEP_SHARE = 0.8
 
 
 def stem(name):
@@ -17,23 +19,39 @@ def stem(name):
     return name[:-1] if name.endswith(SUFFIXES) and len(name) >= 3 else ""
 
 
+def former_areas(name, short, areas):
+    """Today's town areas that lay in a former municipality. The postal codes were given out
+    in 1998 in blocks per municipality and kept through the mergers, so the blocks in which
+    an area carries the former name (or the name without 町/村/市) hold the former's areas."""
+    names = [n for n in (name, short) if n]
+    blocks = {a.code_block() for a in areas if any(a.name.startswith(n) for n in names)}
+    return [a for a in areas if a.code_block() in blocks]
+
+
 class Record:
     def __init__(self, date, pref, old1, old2, new1, new2, new_pref="", exclusions=(), subrules=(), source=""):
         self.date, self.pref = date, pref
         self.old1, self.old2, self.new1, self.new2 = old1, old2, new1, new2
         self.new_pref, self.exclusions, self.subrules, self.source = new_pref, list(exclusions), list(subrules), source
+        self.without_county = False  # the second record of a town, for addresses written without its county
         self.is_merger = False  # a record of one former municipality, which other records must not touch
+        self.name = old2  # the former name alone, without the county or prefecture the record may require
+        self.county = old1
+        self.successor = ""  # the municipality the record writes
 
     def result(self):
         """What the record writes in place of its old names."""
         return self.new1 + self.new2 if self.old1 else self.new2
 
-    def fires_guard(self):
-        """Whether the converter's already-converted test would take an unconverted address
-        of this record for a converted one."""
-        text = self.pref + self.old1 + self.old2
+    def guards(self, text):
+        """Whether the converter's already-converted test leaves an address alone."""
         return bool(self.new1) and bool(self.new2) and self.new1 in text and self.new2 in text and (
             self.old1 != self.new1 or self.old2 != self.new2)
+
+    def fires_guard(self):
+        """Whether the already-converted test would take an unconverted address of this record
+        for a converted one."""
+        return self.guards(self.pref + self.county + self.name) or self.guards(self.pref + self.name)
 
     def fields(self):
         fields = [self.pref, self.old1, self.old2, self.new1, self.new2, self.date.replace("-", "/")]
@@ -50,6 +68,7 @@ class Placement:
         self.city = ""  # the municipality text the record writes (a designated city with its ward)
         self.ward_rules = []  # (place, replacement) when the ward depends on the place
         self.areas = []  # the former's town areas today, when the postal data show them
+        self.exceptions = []  # areas that do not take the kept former name
         self.note = ""
 
 
@@ -112,21 +131,26 @@ class ListBuilder:
         placement.city = self.text(change.new)
 
         short = stem(old.name)
-        # A designated city's ward named after the former municipality holds its addresses.
+        # A designated city's ward named after the former municipality.
         own_ward = [c for c in cities if designated and short and c[len(final_text):] == short + "区"]
-        full = [a for a in areas if a.name.startswith(old.name)]
-        stemmed = [a for a in areas if short and a.name.startswith(short) and not a.name.startswith(old.name)]
-        if own_ward:
-            pass
-        elif full:
-            placement.trace, placement.areas = old.name, full
-        elif stemmed:
-            placement.trace, placement.areas = short, stemmed
+        if own_ward and change.date < self.designation_date(final):
+            own_ward = []  # the city had no wards yet: its areas went to several of them
+        mine = former_areas(old.name, short, areas)
+        full = [a for a in mine if a.name.startswith(old.name)]
+        stemmed = [a for a in mine if short and a.name.startswith(short) and not a.name.startswith(old.name)]
+        carrying, trace = (full, old.name) if full else (stemmed, short)
+        # The former name was put before the areas' names when the merger took effect only where
+        # (nearly) all of its areas carry it; where few do, those few were named so before.
+        if carrying and not own_ward and len(carrying) >= KEEP_SHARE * len(mine) and (
+                len(mine) > 1 or carrying[0].name != trace):
+            placement.trace = trace
+            placement.exceptions = sorted({a.name for a in mine if not a.name.startswith(trace)}, key=lambda n: (-len(n), n))
+        placement.areas = mine
         if not (designated and same_city):
             return placement
 
-        if placement.areas:
-            wards = sorted({a.city for a in placement.areas})
+        if mine:
+            wards = sorted({a.city for a in mine})
         elif own_ward:
             wards = own_ward
             placement.areas = [a for a in areas if a.city == own_ward[0]]
@@ -135,16 +159,18 @@ class ListBuilder:
         if len(wards) == 1:
             placement.city = wards[0]
             return placement
-        if not placement.trace and change.date < self.designation_date(final):
+        if change.date < self.designation_date(final):
             # The city had no wards yet: the record that brings them puts each place in its ward.
             placement.city = final_text
             return placement
         # The ward depends on the place: one sub-rule a town area, all of them when the
         # former's areas cannot be told apart.
         placement.city = final_text
-        chosen = placement.areas if placement.trace else areas
+        chosen = placement.areas or areas
+        if placement.trace:
+            chosen = [a for a in chosen if a.name.startswith(placement.trace)]
         placement.ward_rules = ward_rules(final_text, chosen, placement.trace)
-        placement.note = "ward by place" if placement.trace else "ward by place (whole city)"
+        placement.note = "ward by place" if placement.areas else "ward by place (whole city)"
         return placement
 
     def designation_date(self, city):
@@ -166,10 +192,20 @@ class ListBuilder:
             records.append(self.designation_record(designation))
         records.extend(self.manual_records())
         records.sort(key=lambda r: r.date)  # stable: same-day records keep their order
+        ambiguous = ambiguous_without_county(records)
+        for record in records:
+            if record.without_county and (record.pref, record.name) in ambiguous:
+                self.undecided.append(f"{record.source}: {record.pref}{record.name} without its county could be "
+                                      f"more than one place; left to the user")
+        records = [r for r in records if not (r.without_county and (r.pref, r.name) in ambiguous)]
         add_collision_exclusions(records)
+        keep_off_current_places(records, current_places(self.postal), self.undecided)
         return records, placements
 
     def change_records(self, change, placement):
+        """The record for addresses written with the former's county, and one for those written
+        without it; a former city has one record. Both write the whole new municipality, so
+        that no address is left without one."""
         old, new = change.old, change.new
         new_pref = new.pref if new.pref != old.pref else ""
         old_county = self.county(old, fallback=new)
@@ -181,26 +217,26 @@ class ListBuilder:
             if trace:
                 subrules.append(("#", "", trace))
             trace = ""
-        new_county = self.county(new) if not new.name.endswith("市") else ""
-        if old_county and new_county and city.startswith(new_county):
-            # A town or village into a town or village: the county stays or changes, the
-            # new name comes before what is left of the old one.
-            record = Record(change.date, old.pref, old_county, old.name, new_county,
-                            city[len(new_county):] + trace, new_pref, subrules=subrules, source=source)
-            if record.fires_guard():  # 西有田町 -> 有田町: the new name is part of the old one
-                record = Record(change.date, old.pref, old_county, old.name, city, trace, new_pref,
-                                subrules=subrules, source=source)
-        elif old_county:
-            record = Record(change.date, old.pref, old_county, old.name, city, trace, new_pref,
-                            subrules=subrules, source=source)
-        else:
-            # A former city: no county to replace, the new municipality goes into the second name.
-            record = Record(change.date, old.pref, "", old.name, city, city + trace, new_pref,
-                            subrules=subrules, source=source)
-        if record.fires_guard():
-            self.undecided.append(f"{source}: the record takes its own old addresses for converted ones")
-        record.is_merger = True
-        return [record]
+        elif trace and placement.exceptions:
+            # The areas that do not take the former name keep theirs; the others get it.
+            subrules = [("#", name, name) for name in placement.exceptions] + [("#", "", trace)]
+            trace = ""
+        records = []
+        if old_county:
+            records.append(Record(change.date, old.pref, "", old_county + old.name, city, city + trace, new_pref,
+                                  subrules=subrules, source=source))
+        if city + trace != old_county and not (old_county and city.endswith("郡" + old.name)):
+            # (Only the county changed: written without it, the address is as right as before.)
+            records.append(Record(change.date, old.pref, "", old.name, city, city + trace, new_pref,
+                                  exclusions=[old_county + old.name] if old_county else [], subrules=subrules,
+                                  source=source))
+        for record in records:
+            record.name, record.county, record.successor = old.name, old_county, city
+            record.is_merger = True
+            record.without_county = record is records[-1] and bool(old_county)
+            if record.fires_guard():
+                self.undecided.append(f"{source}: the record takes its own old addresses for converted ones")
+        return records
 
     def designation_record(self, designation):
         city = designation.old
@@ -222,10 +258,14 @@ class ListBuilder:
         records.append(Record("2006-03-01", "山梨県", "西八代郡", "上九一色村", "", "", subrules=[
             ("#", "梯", "甲府市梯町"), ("#", "古関", "甲府市古関町"),
             ("#", "精進", "南都留郡富士河口湖町精進"), ("#", "本栖", "南都留郡富士河口湖町本栖"),
-            ("#", "富士ヶ嶺", "南都留郡富士河口湖町富士ケ嶺"), ("#", "富士ケ嶺", "南都留郡富士河口湖町富士ケ嶺")],
+            ("#", "富士ヶ嶺", "南都留郡富士河口湖町富士ケ嶺"), ("#", "富士ケ嶺", "南都留郡富士河口湖町富士ケ嶺"),
+            # A place the split does not name: the address stays as it was rather than lose its village.
+            ("#", "", "西八代郡上九一色村")],
             source="2006-03-01 上九一色村の分割編入 (甲府市, 富士河口湖町)"))
-        records.append(Record("2006-03-01", "山梨県", "東八代郡", "中道町", "甲府市", "",
-                              source="2006-03-01 中道町が甲府市に編入"))
+        for old2 in ("東八代郡中道町", "中道町"):
+            records.append(Record("2006-03-01", "山梨県", "", old2, "甲府市", "甲府市",
+                                  exclusions=["東八代郡中道町"] if old2 == "中道町" else [],
+                                  source="2006-03-01 中道町が甲府市に編入"))
         # 浜松市 went from seven wards to three.
         sanpogahara = ("初生町", "三方原町", "東三方町", "豊岡町", "三幸町", "大原町", "根洗町")
         for ward in ("中区", "東区", "西区", "南区"):
@@ -240,33 +280,127 @@ class ListBuilder:
 
 
 def add_collision_exclusions(records):
-    """A record rewrites every row that holds its second old name, even without its county.
-    Rows of other places that hold that name are kept away from it: a longer old name around
-    it (上平村 for 平村), the same name in another county (宍粟郡一宮町 for 津名郡一宮町) and
-    what another record wrote that contains it (三次市三和町 for 神石郡三和町), unless that
-    is the record's own old names, which a chain of changes takes further."""
+    """A record rewrites every row that holds its second old name. Rows of other places that
+    hold the former name are kept away from it: a longer old name around it (上平村 for 平村),
+    the same name in another county (宍粟郡一宮町 for 津名郡一宮町) and what another record
+    wrote that contains it (三次市三和町 for 神石郡三和町), unless that is the record's own
+    old names, which a chain of changes takes further."""
     by_pref = defaultdict(list)
     for record in records:
         if record.is_merger:
             by_pref[record.pref].append(record)
     for group in by_pref.values():
         for record in group:
-            name, own_old, own_result = record.old2, record.old1 + record.old2, record.result()
+            name, own_old, own_result = record.name, record.old2, record.result()
             words = []
             for other in group:
-                if other is record:
-                    continue
-                if name in other.old2 and other.old2 != name:
-                    words.append(other.old2)
-                elif other.old2 == name and other.old1 != record.old1 and other.old1:
-                    words.append(other.old1 + other.old2)
+                if other.name == name and other.county == record.county:
+                    continue  # the record's twin for the other way of writing the same place
+                if name in other.name and other.name != name:
+                    words.append(other.name)
+                elif other.name == name and other.county != record.county and other.county:
+                    words.append(other.county + other.name)
                 result = other.result()
                 # A result that holds this record's own old names is one it must take further.
                 if name in result and result != own_result and own_old not in result:
                     words.append(result)
-            words = [w for w in dict.fromkeys(words) if w not in own_old]
-            if words:
-                record.exclusions = record.exclusions + words
+            words = [w for w in dict.fromkeys(words) if w not in own_old and w not in record.exclusions]
+            record.exclusions = record.exclusions + words
+
+
+def ambiguous_without_county(records):
+    """Names of towns or villages that two counties of one prefecture had: written without
+    the county, the address does not say which one it is."""
+    counties = defaultdict(set)
+    for record in records:
+        if record.is_merger and record.county:
+            counties[(record.pref, record.name)].add(record.county)
+    # A town that only moved to another county is one place under two county names.
+    moved = {(r.pref, r.name, r.successor[: -len(r.name)]) for r in records
+             if r.is_merger and r.county and r.successor.endswith("郡" + r.name)}
+    ambiguous = set()
+    for (pref, name), found in counties.items():
+        places = {c for c in found if (pref, name, c) not in moved}
+        if len(places) > 1:
+            ambiguous.add((pref, name))
+    return ambiguous
+
+
+def current_places(postal):
+    """Today's addresses of each prefecture as the records meet them: (municipality with its
+    county, municipality without it, town area), the town area empty for the municipality alone."""
+    places = defaultdict(list)
+    for (pref, city), areas in postal.areas.items():
+        bare = re.sub(r"^.+?郡(?=.+[町村]$)", "", city)
+        places[pref].append((city, bare, ""))
+        places[pref].extend((city, bare, a.name) for a in areas)
+    for (pref, city) in postal.not_listed_codes:
+        if (pref, city) not in postal.areas:
+            places[pref].append((city, re.sub(r"^.+?郡(?=.+[町村]$)", "", city), ""))
+    return places
+
+
+def keep_off_current_places(records, places, undecided):
+    """No record may change an address of today. Where a record's old name stands inside a
+    place of today, the place's word that holds it becomes an exclusion word (東栄町 for 栄町,
+    山陽小野田市 for 小野田市); where today's place begins with the old name itself (岡山市北区旭町
+    for 旭町), the record asks for the old name right after the prefecture."""
+    for record in records:
+        if not record.old2 or record.pref not in places:
+            continue
+        for attempt in range(2):
+            hits = list(_current_hits(record, places[record.pref]))
+            words, blocked = [], False
+            for head, area in hits:
+                word = _place_word(record.old2, head, area)
+                if word is None:
+                    blocked = True
+                elif word not in words:
+                    words.append(word)
+            if blocked and attempt == 0 and not record.old2.startswith(record.pref):
+                # Try again with the narrower name; the prefecture it asks for is written back.
+                record.old2 = record.pref + record.old2
+                record.new2 = (record.new_pref or record.pref) + record.new2
+                record.new_pref = ""
+                continue
+            if blocked:
+                undecided.append(f"{record.source}: {record.old2} stands in a place of today that no word can keep apart")
+            record.exclusions = record.exclusions + words
+            break
+
+
+def _current_hits(record, places):
+    """Today's addresses (as prefecture and municipality, town area) that the record would change."""
+    seen = set()
+    for city, bare, area in places:
+        for head in {record.pref + city, record.pref + bare}:
+            if (head, area) in seen:
+                continue
+            seen.add((head, area))
+            joined = head + area
+            if record.old2 not in joined or record.guards(joined):
+                continue
+            if any(w and (w in head or w in area) for w in record.exclusions):
+                continue
+            yield head, area
+
+
+def _place_word(old, head, area):
+    """The shortest word of a place of today that holds the old name and that no address of
+    the old place holds: within the town area, or the municipality; None when the old name is
+    the whole of it (the place begins with the old name)."""
+    if old in area:
+        word = area[: area.index(old) + len(old)]
+        return word if word != old else None
+    if old in head:
+        municipality = head[head.index(old):] if head.index(old) > 0 else head
+        # The municipality's name from its start: what the old name sits in.
+        for start in range(head.index(old), -1, -1):
+            if head[start - 1: start] in ("県", "都", "府", "道", "郡", "市", "区") or start == 0:
+                municipality = head[start:]
+                break
+        return municipality if municipality != old else None
+    return None
 
 
 def ward_rules(city, areas, trace):

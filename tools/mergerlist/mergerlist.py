@@ -5,6 +5,7 @@ of real addresses that the accuracy check converts.
   mergerlist.py build  [--data DIR] [--out FILE] [--report FILE]
   mergerlist.py sample [--data DIR] [--out FILE] [--per-former N]
   mergerlist.py postal-index [--data DIR] [--out FILE]
+  mergerlist.py evaluate [--data DIR] --out FILE --areas FILE [--per-former N] [--current FILE]
 
 DIR holds estat-haichi.csv, merged-town-names/ and utf_ken_all.zip (default /work/shared/data).
 """
@@ -15,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import evalset  # noqa: E402
 import listbuild  # noqa: E402
 import postal_index  # noqa: E402
 import sample  # noqa: E402
@@ -131,6 +133,25 @@ def write_postal_index(args):
     return 1 if problems else 0
 
 
+def write_evaluation(args):
+    """The evaluation set (former addresses by postal-code block, designated cities without
+    their wards, today's addresses) and the list of today's places the check compares with."""
+    postal = PostalData.load(os.path.join(args.data, "utf_ken_all.zip"))
+    builder = listbuild.ListBuilder(args.data, postal, SINCE)
+    _, placements = builder.records()
+    rows = list(evalset.former_rows(builder, placements, args.per_former, listbuild.former_areas))
+    rows += evalset.designated_rows(builder, args.per_former * 8)
+    with open(args.out, "w", encoding="utf-8", newline="\n") as f:
+        f.writelines("\t".join(row) + "\n" for row in rows)
+    if args.current:
+        with open(args.current, "w", encoding="utf-8", newline="\n") as f:
+            f.writelines("\t".join(row) + "\n" for row in evalset.current_rows(postal))
+    with open(args.areas, "w", encoding="utf-8", newline="\n") as f:
+        f.writelines(line + "\n" for line in evalset.place_lines(postal))
+    print(f"{args.out}: {len(rows)} addresses; {args.areas}: today's places")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
@@ -147,6 +168,12 @@ def main():
     p.add_argument("--data", default="/work/shared/data")
     p.add_argument("--out", default=os.path.join(REPO, "data", "postal_areas.txt"))
     p.add_argument("--postal-edition", default="2026-05-29")
+    e = sub.add_parser("evaluate")
+    e.add_argument("--data", default="/work/shared/data")
+    e.add_argument("--out", required=True)
+    e.add_argument("--areas", required=True)
+    e.add_argument("--per-former", type=int, default=4)
+    e.add_argument("--current", help="also write every address of today, in one and in two columns, to this file")
     args = parser.parse_args()
     if args.command == "postal-index":
         return write_postal_index(args)
@@ -154,7 +181,8 @@ def main():
         if not os.path.exists(os.path.join(args.data, needed)):
             print(f"mergerlist: {os.path.join(args.data, needed)} is missing", file=sys.stderr)
             return 2
-    return build(args) if args.command == "build" else write_sample(args)
+    commands = {"build": build, "sample": write_sample, "evaluate": write_evaluation}
+    return commands[args.command](args)
 
 
 if __name__ == "__main__":

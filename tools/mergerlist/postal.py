@@ -13,12 +13,19 @@ RULE_TEXTS = ("の次に番地がくる場合", "一円")
 
 
 class Area:
-    __slots__ = ("name", "city", "postcode")
+    __slots__ = ("name", "city", "postcode", "old_code")
 
-    def __init__(self, name, city, postcode):
+    def __init__(self, name, city, postcode, old_code=""):
         self.name = name  # the town area, parenthesised notes removed
         self.city = city  # the municipality as the address writes it: 湖西市, 網走郡大空町, 浜松市中央区
         self.postcode = postcode
+        self.old_code = old_code.strip()  # the five-digit (or three-digit) code before 1998
+
+    def code_block(self):
+        """The block of postal codes the area was given in 1998: the old five-digit code, which
+        went by municipality, or the first five digits of today's code where the old one had
+        three (a city's main office)."""
+        return self.old_code if len(self.old_code) == 5 else self.postcode[:5]
 
 
 class PostalData:
@@ -30,7 +37,7 @@ class PostalData:
         open_note = False
         seen = set()
         for row in rows:
-            code, postcode, pref, city, area = row[0], row[2], row[6], row[7], row[8]
+            code, old_code, postcode, pref, city, area = row[0], row[1], row[2], row[6], row[7], row[8]
             self.cities_by_code[code].add((pref, city))
             self.cities_by_pref[pref].add(city)
             # A long area is split over several rows; the rows after the first continue
@@ -50,7 +57,7 @@ class PostalData:
             if key in seen:
                 continue
             seen.add(key)
-            self.areas[(pref, city)].append(Area(area, city, postcode))
+            self.areas[(pref, city)].append(Area(area, city, postcode, old_code))
 
     @staticmethod
     def load(path):

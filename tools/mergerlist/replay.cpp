@@ -11,17 +11,16 @@ using namespace soranix;
 
 // The candidate search: the three parts joined contain the prefecture and the second old name.
 // A byte search first, since most rows hold neither; the character-aware search decides.
-bool IsCandidate(const AddressParts& parts, const std::string& prefecture, const std::string& oldName2) {
-  const std::string joined = parts[0] + parts[1] + parts[2];
+bool IsCandidate(const std::string& joined, const std::string& prefecture, const std::string& oldName2) {
   auto contains = [&](const std::string& what) {
     if (what.empty()) return !joined.empty();  // the pattern "%%" matches every address
     return joined.find(what) != std::string::npos && sjis::Contains(joined, what);
   };
-  return contains(prefecture) && contains(oldName2);
+  return contains(oldName2) && contains(prefecture);
 }
 
 std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, const std::vector<std::string>& subRuleLines,
-                     const ReplayRange& range, std::vector<ReplayRow>& rows) {
+                     const ReplayRange& range, std::vector<ReplayRow>& rows, std::vector<std::string>& joined) {
   auto parsed = ParseMergerRecord(SplitCommaText(recordLine), lineNumber);
   if (!parsed.record) return parsed.error;
   MergerRecord& record = *parsed.record;
@@ -30,7 +29,7 @@ std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, cons
   std::vector<std::size_t> found;
   std::vector<CandidateRow> candidates;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!IsCandidate(rows[i].address, record.Prefecture, record.OldName2)) continue;
+    if (!IsCandidate(joined[i], record.Prefecture, record.OldName2)) continue;
     auto candidate = ApplyRecord(record, RowInput{std::to_string(i), {}, rows[i].address});
     if (!candidate) continue;
     found.push_back(i);
@@ -43,14 +42,15 @@ std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, cons
     if (candidate.NewAddress == candidate.OldAddress && !candidate.Alternatives) continue;
     ReplayRow& row = rows[found[k]];
     row.address = candidate.NewAddress;
+    joined[found[k]] = row.address[0] + row.address[1] + row.address[2];
     ++row.changes;
     if (candidate.Alternatives) {
       row.hadAlternatives = true;
       row.offered.clear();
       for (const std::string& alternative : *candidate.Alternatives) {
-        std::string joined;
-        for (const std::string& part : SplitCommaText(alternative)) joined += part;
-        row.offered.push_back(joined);
+        std::string text;
+        for (const std::string& part : SplitCommaText(alternative)) text += part;
+        row.offered.push_back(text);
       }
     }
   }
@@ -64,6 +64,11 @@ std::string Replay(const std::vector<std::string>& lines, const ReplayRange& ran
   std::string recordLine;
   std::size_t recordNumber = 0;
   std::vector<std::string> subRuleLines;
+  // Each row's parts written together, kept up to date, so that the search does not join them
+  // again for every record.
+  std::vector<std::string> joined;
+  joined.reserve(rows.size());
+  for (const ReplayRow& row : rows) joined.push_back(row.address[0] + row.address[1] + row.address[2]);
   for (std::size_t j = 1; j < lines.size(); ++j) {
     switch (ClassifyLine(lines[j], j, recordOpen)) {
       case LineKind::Header:
@@ -75,7 +80,7 @@ std::string Replay(const std::vector<std::string>& lines, const ReplayRange& ran
         break;
       case LineKind::Record:
         if (recordOpen) {
-          std::string error = ApplyOne(recordLine, recordNumber, subRuleLines, range, rows);
+          std::string error = ApplyOne(recordLine, recordNumber, subRuleLines, range, rows, joined);
           if (!error.empty()) return error;
         }
         recordOpen = true;

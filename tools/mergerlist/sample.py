@@ -53,7 +53,7 @@ def build_sample(builder, placements, per_former):
             trace = ""
         else:
             continue
-        label = f"{change.date} {old_part1} -> {key[1]}"
+        label = f"sample of former names kept | {change.date} {old_part1} -> {key[1]}"
         for area in spread(areas, per_former):
             rest = area.name[len(trace):]
             rows.append([old.pref, old_part1, rest + HOUSE_NUMBER, "",
@@ -67,5 +67,5 @@ def build_sample(builder, placements, per_former):
         for area in spread(areas, per_former * 4):
             rows.append([city.pref, city.pref + city.name, area.name + HOUSE_NUMBER, "",
                          city.pref + area.city + area.name + HOUSE_NUMBER, city.pref + area.city,
-                         f"{designation.date} {city.pref}{city.name} wards"])
+                         f"sample of former names kept | {designation.date} {city.pref}{city.name} wards"])
     return rows
