@@ -19,6 +19,13 @@ def stem(name):
     return name[:-1] if name.endswith(SUFFIXES) and len(name) >= 3 else ""
 
 
+def municipality_name(city):
+    """The municipality alone, without its county or ward: 浜松市中央区 -> 浜松市."""
+    city = re.sub(r"^.+?郡(?=.+[町村]$)", "", city)
+    m = re.fullmatch(r"(.+?市).+区", city)
+    return m.group(1) if m else city
+
+
 def former_areas(name, short, areas):
     """Today's town areas that lay in a former municipality. The postal codes were given out
     in 1998 in blocks per municipality and kept through the mergers, so the blocks in which
@@ -227,9 +234,14 @@ class ListBuilder:
                                   subrules=subrules, source=source))
         if city + trace != old_county and not (old_county and city.endswith("郡" + old.name)):
             # (Only the county changed: written without it, the address is as right as before.)
+            # An address that names the new municipality is one of today: 浜松市舞阪町 is no
+            # address of 舞阪町 written without its county.
+            exclusions = [old_county + old.name] if old_county else []
+            municipality = municipality_name(city)
+            if municipality not in old.name:
+                exclusions.append(municipality)
             records.append(Record(change.date, old.pref, "", old.name, city, city + trace, new_pref,
-                                  exclusions=[old_county + old.name] if old_county else [], subrules=subrules,
-                                  source=source))
+                                  exclusions=exclusions, subrules=subrules, source=source))
         for record in records:
             record.name, record.county, record.successor = old.name, old_county, city
             record.is_merger = True

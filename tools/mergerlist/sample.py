@@ -40,8 +40,8 @@ def build_sample(builder, placements, per_former):
         old = change.old
         key = (final.pref, builder.text(final))
         old_part1 = old.pref + builder.county(old, fallback=change.new) + old.name
-        if placement.areas:
-            areas, trace = placement.areas, placement.trace
+        if placement.areas and placement.trace:
+            areas, trace = [a for a in placement.areas if a.name.startswith(placement.trace)], placement.trace
         elif len(nameless[key]) == 1:
             # The one former whose name is gone: its town areas are those outside the
             # postal district of the municipality that holds it (first three digits).
