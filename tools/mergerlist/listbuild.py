@@ -19,6 +19,14 @@ def stem(name):
     return name[:-1] if name.endswith(SUFFIXES) and len(name) >= 3 else ""
 
 
+def shift_jis_safe(text):
+    """Whether the text reads back the same from Shift-JIS (a full-width minus does not)."""
+    try:
+        return text.encode("cp932").decode("cp932") == text
+    except UnicodeEncodeError:
+        return False
+
+
 def municipality_name(city):
     """The municipality alone, without its county or ward: 浜松市中央区 -> 浜松市."""
     city = re.sub(r"^.+?郡(?=.+[町村]$)", "", city)
@@ -151,7 +159,8 @@ class ListBuilder:
         if carrying and not own_ward and len(carrying) >= KEEP_SHARE * len(mine) and (
                 len(mine) > 1 or carrying[0].name != trace):
             placement.trace = trace
-            placement.exceptions = sorted({a.name for a in mine if not a.name.startswith(trace)}, key=lambda n: (-len(n), n))
+            placement.exceptions = sorted({a.name for a in mine if not a.name.startswith(trace) and shift_jis_safe(a.name)},
+                                          key=lambda n: (-len(n), n))
         placement.areas = mine
         if not (designated and same_city):
             return placement

@@ -50,7 +50,8 @@ def comma_line(fields):
 def check_cp932(lines, problems):
     for number, line in enumerate(lines):
         try:
-            line.encode("cp932")
+            if line.encode("cp932").decode("cp932") != line:
+                problems.append(f"line {number}: '{line}' reads back otherwise from Shift-JIS")
         except UnicodeEncodeError as error:
             problems.append(f"line {number}: '{line}' has a character that Shift-JIS cannot hold ({error.object[error.start]})")
 
