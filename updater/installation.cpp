@@ -100,7 +100,10 @@ bool IsSafeRelative(const QString& path) {
 
 bool IsInstallationCopyName(const QString& path) { return path.endsWith(QLatin1String(kOldCopySuffix)) || path.endsWith(QLatin1String(kNewCopySuffix)); }
 
-Installation::Installation(QString journalPath) : journal_(std::move(journalPath)), folder_(QFileInfo(journal_).absolutePath()) {}
+QString JournalLockFile(const QString& journalPath) { return journalPath + QStringLiteral(".lock"); }
+
+Installation::Installation(QString journalPath)
+    : journal_(std::move(journalPath)), folder_(QFileInfo(journal_).absolutePath()), lock_(JournalLockFile(journal_)) {}
 
 bool Installation::WriteJournal(const char* state, QString* error) const {
   const QDir folder(folder_);
@@ -130,6 +133,11 @@ void Installation::RemoveTemporaries() const {
 }
 
 bool Installation::Prepare(const std::vector<InstallFile>& files, QString* failedDestination, QString* error) {
+  if (!lock_.isLocked() && !lock_.tryLock(0)) {
+    *error = QStringLiteral("another install is in progress");
+    *failedDestination = journal_;
+    return false;
+  }
   entries_.clear();
   sources_.clear();
   for (const auto& file : files) {
@@ -212,6 +220,13 @@ InterruptedInstall FinishInterruptedInstall(const QString& journalPath) {
   InterruptedInstall result;
   QFile file(journalPath);
   if (!file.exists()) return result;
+  // A lock held by a running process is an install in progress; one left by a killed
+  // process is stale and taken over.
+  QLockFile lock(JournalLockFile(journalPath));
+  if (!lock.tryLock(0)) {
+    result.outcome = InterruptedInstall::Outcome::Busy;
+    return result;
+  }
   result.outcome = InterruptedInstall::Outcome::Failed;
   if (!file.open(QIODevice::ReadOnly)) {
     result.error = file.errorString();

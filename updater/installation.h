@@ -7,8 +7,10 @@
 // does the journal say "replacing" and is each new copy renamed over its destination (which
 // also replaces a running program). Commit marks the journal "done" and removes the old
 // copies; RollBack puts the old copies back. A start that finds a journal finishes what it
-// says: "done" is cleaned up, anything earlier is rolled back.
+// says: "done" is cleaned up, anything earlier is rolled back. A lock file beside the
+// journal ("tornel.journal.lock") keeps a start from doing that while an install runs.
 
+#include <QLockFile>
 #include <QString>
 #include <vector>
 
@@ -36,11 +38,15 @@ struct InterruptedInstall {
     RolledBack,  // the installed files are as before that update
     Finished,    // the update had been installed; its clean-up is now done
     Failed,      // the journal cannot be read, or files could not be put back
+    Busy,        // another process is installing right now: nothing was touched
   };
   Outcome outcome = Outcome::None;
   std::vector<NotRestored> notRestored;
   QString error;
 };
+
+// The lock file of the journal at journalPath.
+QString JournalLockFile(const QString& journalPath);
 
 // Finishes or rolls back the install that the journal at journalPath describes.
 InterruptedInstall FinishInterruptedInstall(const QString& journalPath);
@@ -50,8 +56,9 @@ class Installation {
   // The journal lives at journalPath; every destination lies in the journal's folder or below.
   explicit Installation(QString journalPath);
 
-  // Journal and copies. On failure nothing installed has changed (and nothing is left
-  // behind); failedDestination names the file whose copy could not be made.
+  // Lock, journal and copies. On failure nothing installed has changed (and nothing is left
+  // behind); failedDestination names the file whose copy could not be made. The lock is
+  // held until the installation is destroyed.
   bool Prepare(const std::vector<InstallFile>& files, QString* failedDestination, QString* error);
 
   // Renames the new copy of files[index] (as given to Prepare) over its destination.
@@ -80,6 +87,7 @@ class Installation {
 
   QString journal_;
   QString folder_;
+  QLockFile lock_;
   std::vector<Entry> entries_;
   std::vector<QString> sources_;
   std::vector<QString> temporaries_;

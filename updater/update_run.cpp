@@ -91,17 +91,18 @@ void UpdateRun::SetTimeout(int milliseconds) {
   files_.SetTimeout(milliseconds);
 }
 
-void UpdateRun::RecoverInterruptedInstall() {
+InterruptedInstall::Outcome UpdateRun::RecoverInterruptedInstall() {
   const InterruptedInstall found = FinishInterruptedInstall(paths_.JournalFile());
   switch (found.outcome) {
     case InterruptedInstall::Outcome::None:
-      return;
+    case InterruptedInstall::Outcome::Busy:
+      return found.outcome;
     case InterruptedInstall::Outcome::RolledBack:
       view_.LogAdd(QStringLiteral("中断された更新を取り消し、ファイルを更新前に戻しました"));
-      return;
+      return found.outcome;
     case InterruptedInstall::Outcome::Finished:
       view_.LogAdd(QStringLiteral("中断された更新の後片付けを終えました"));
-      return;
+      return found.outcome;
     case InterruptedInstall::Outcome::Failed:
       break;
   }
@@ -110,6 +111,7 @@ void UpdateRun::RecoverInterruptedInstall() {
   for (const auto& file : found.notRestored) message += QStringLiteral("\n") + file.destination + QStringLiteral(" (更新前のファイル: ") + file.copy + QStringLiteral(")");
   view_.LogAdd(message);
   view_.ShowMessage(MessageIcon::Error, message);
+  return found.outcome;
 }
 
 void UpdateRun::Abort() {
@@ -138,7 +140,9 @@ RunEnd UpdateRun::Run(const QString& address) {
   // A journal that the start could not settle still holds the only copies of files that
   // were replaced: a new install must not take its place.
   if (QFileInfo::exists(paths_.JournalFile())) {
-    RecoverInterruptedInstall();
+    if (RecoverInterruptedInstall() == InterruptedInstall::Outcome::Busy) {
+      return Stop(MessageIcon::Error, QStringLiteral("ほかのアップデートを実行中のため、アップデートできません"));
+    }
     if (QFileInfo::exists(paths_.JournalFile())) {
       return Stop(MessageIcon::Error, QStringLiteral("中断された更新を元に戻せていないため、アップデートできません: ") + paths_.JournalFile());
     }

@@ -38,7 +38,7 @@ class UpdateRun : public QObject {
 
   // Finishes or rolls back an install that a crash interrupted, and says so on the view.
   // The updater does this as it starts, before any run.
-  void RecoverInterruptedInstall();
+  InterruptedInstall::Outcome RecoverInterruptedInstall();
 
   // How long a silent server is waited for.
   void SetTimeout(int milliseconds);

@@ -103,4 +103,18 @@ TEST_F(FinishInterruptedInstallTest, RefusesAJournalItCannotTrust) {
   }
 }
 
+// While an install runs (here: its lock is held by this process) a start touches nothing.
+TEST_F(FinishInterruptedInstallTest, LeavesAnInstallInProgressAlone) {
+  Write(folder / "soranix", "new soranix");
+  Write(folder / "soranix.tornel-old", "installed soranix");
+  WriteJournal("replacing");
+  QLockFile running(JournalLockFile(QString::fromStdString((folder / "tornel.journal").string())));
+  ASSERT_TRUE(running.tryLock(0));
+
+  EXPECT_EQ(Finish().outcome, InterruptedInstall::Outcome::Busy);
+  EXPECT_EQ(Read(folder / "soranix"), "new soranix");
+  EXPECT_EQ(Read(folder / "soranix.tornel-old"), "installed soranix");
+  EXPECT_TRUE(fs::exists(folder / "tornel.journal"));
+}
+
 TEST_F(FinishInterruptedInstallTest, NoJournalNothingToDo) { EXPECT_EQ(Finish().outcome, InterruptedInstall::Outcome::None); }

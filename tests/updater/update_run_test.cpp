@@ -97,7 +97,7 @@ RunEnd UpdateRunTest::RunWith(const QByteArray& information) {
 // No numbered temporary file and no copy of an installed file is left behind.
 void UpdateRunTest::VerifyNothingLeft() const {
   for (const QString& entry : folder_->Snapshot().keys()) {
-    QVERIFY2(!entry.contains(QLatin1String(".tornel-")) && entry != QLatin1String("tornel.journal"), qPrintable(entry));
+    QVERIFY2(!entry.contains(QLatin1String(".tornel-")) && !entry.startsWith(QLatin1String("tornel.journal")), qPrintable(entry));
     bool number = false;
     entry.toInt(&number);
     QVERIFY2(!number, qPrintable(entry));
@@ -251,7 +251,7 @@ void UpdateRunTest::endsWithoutInstalling_data() {
                                        << QStringLiteral("アップデート情報の3行目の更新先が不正です: data\\..\\..\\evil") << false;
   // Tornel's own files and the copies of an install are no destinations, however written.
   for (const QString& own : {QStringLiteral("torneltmp"), QStringLiteral("torneltmp.sig"), QStringLiteral("3"), QStringLiteral(".\\2"), QStringLiteral("tornel.ini"),
-                             QStringLiteral("tornel"), QStringLiteral("tornel.pub"), QStringLiteral("tornel.journal"), QStringLiteral("soranix.tornel-old"),
+                             QStringLiteral("tornel"), QStringLiteral("tornel.pub"), QStringLiteral("tornel.journal"), QStringLiteral("tornel.journal.lock"), QStringLiteral("soranix.tornel-old"),
                              QStringLiteral("data\\CV_data.dat.tornel-new")}) {
     QTest::newRow(qPrintable(QStringLiteral("destination ") + own)) << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QLatin1Char(',') + own + QLatin1Char(',') + HexMD5("two"), QString()}
                                                            << error << QStringLiteral("アップデート情報の3行目の更新先が不正です: ") + own << false;
