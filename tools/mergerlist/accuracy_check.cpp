@@ -3,14 +3,14 @@
 // them today.
 //
 //   mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE]
-//                    [--max-unmarked SHARE] [--areas FILE] [--examples N]
+//                    [--max-unmarked SHARE] [--postal FILE] [--examples N]
 //
 // LIST is the readable list (UTF-8); SAMPLE has one address a line, tab-separated: prefecture,
 // old parts 1-3, expected address, expected prefecture and municipality, a label (all UTF-8).
 // The label's text before " | " names the row's class ("former, without county"); each class
 // is scored on its own. A wrong result is marked for review when the list offered
-// alternatives for it or, with --areas (today's places, one a line: prefecture, municipality
-// and town area), when it does not begin with a place of today.
+// alternatives for it or, with --postal (the index of today's postal areas that the converter
+// ships), when the converter's check finds that it does not start with a place of today.
 // Exits 1 when the share of exact matches is below SHARE (default 0.95), or the share of
 // wrong results without a mark above the --max-unmarked share (default 0.01), in any class.
 
@@ -18,12 +18,14 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <set>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/conversion_data.h"
+#include "data/postal_areas.h"
+#include "engine/postal_check.h"
 #include "replay.h"
 #include "settings/sjis.h"
 
@@ -134,34 +136,9 @@ double Percent(std::size_t part, std::size_t whole) {
 // A label's class is its text before " | ", or the whole label.
 std::string ClassOf(const std::string& label) { return label.substr(0, label.find(" | ")); }
 
-bool ReadPlaces(const std::string& path, std::set<std::string>& places) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << "mergerlist_check: cannot open " << path << "\n";
-    return false;
-  }
-  std::string line;
-  for (std::size_t number = 1; std::getline(in, line); ++number) {
-    std::string place;
-    if (!ToSjis(line, place, path + ": line " + std::to_string(number))) return false;
-    places.insert(std::move(place));
-  }
-  return true;
-}
-
-// Whether the address begins with a place of today: some character-boundary prefix of it is
-// in the set.
-bool BeginsWithPlace(const std::string& address, const std::set<std::string>& places) {
-  for (std::size_t end = 0; end < address.size();) {
-    end += sjis::IsLeadByte(static_cast<unsigned char>(address[end])) ? 2 : 1;
-    if (places.contains(address.substr(0, end))) return true;
-  }
-  return false;
-}
-
 int Usage() {
   std::cerr << "usage: mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE]\n"
-               "                        [--max-unmarked SHARE] [--areas FILE] [--examples N]\n";
+               "                        [--max-unmarked SHARE] [--postal FILE] [--examples N]\n";
   return 2;
 }
 
@@ -172,7 +149,7 @@ int main(int argc, char** argv) {
   mergerlist::ReplayRange range{Date{1999, 4, 1}, Today()};
   double minimum = 0.95;
   double maximumUnmarked = 0.01;
-  std::string placesPath;
+  std::string postalPath;
   std::size_t examples = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -185,8 +162,8 @@ int main(int argc, char** argv) {
       minimum = std::stod(argv[++i]);
     } else if (arg == "--max-unmarked" && hasValue) {
       maximumUnmarked = std::stod(argv[++i]);
-    } else if (arg == "--areas" && hasValue) {
-      placesPath = argv[++i];
+    } else if (arg == "--postal" && hasValue) {
+      postalPath = argv[++i];
     } else if (arg == "--examples" && hasValue) {
       examples = std::stoul(argv[++i]);
     } else if (arg.starts_with("--")) {
@@ -200,9 +177,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines;
   std::vector<mergerlist::ReplayRow> rows;
   std::vector<SampleRow> samples;
-  std::set<std::string> places;
   if (!ReadList(paths[0], lines) || !ReadSample(paths[1], rows, samples)) return 2;
-  if (!placesPath.empty() && !ReadPlaces(placesPath, places)) return 2;
+  std::optional<PostalCheck> postal;
+  if (!postalPath.empty()) {
+    const PostalAreas areas = LoadPostalAreasFrom(postalPath);
+    if (!areas.ok()) {
+      std::cerr << "mergerlist_check: " << areas.error << "\n";
+      return 2;
+    }
+    postal.emplace(areas);
+  }
   if (rows.empty()) {
     std::cerr << "mergerlist_check: the sample is empty\n";
     return 2;
@@ -220,7 +204,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string result = rows[i].address[0] + rows[i].address[1] + rows[i].address[2];
     const bool exact = result == samples[i].expected;
-    const bool marked = rows[i].hadAlternatives || (!places.empty() && !BeginsWithPlace(result, places));
+    const bool marked =
+        rows[i].hadAlternatives || (postal && postal->Check(result) != PostalCheckResult::Current);
     for (Tally* tally : {&byPrefecture[samples[i].prefecture], &byClass[ClassOf(samples[i].label)], &all}) {
       ++tally->total;
       if (exact) {

@@ -78,20 +78,3 @@ def designated_rows(builder, per_city):
                          "designated city without its ward"])
     return rows
 
-
-def place_lines(postal):
-    """Today's places, one a line: prefecture, municipality (with and without its county) and
-    town area; a municipality alone where the postal data list no areas for it."""
-    lines = set()
-    for (pref, city), areas in postal.areas.items():
-        for bare in {city, _without_county(city)}:
-            lines.update(pref + bare + a.name for a in areas)
-    for (pref, city) in postal.not_listed_codes:
-        if (pref, city) not in postal.areas:
-            lines.update({pref + city, pref + _without_county(city)})
-    return sorted(lines)
-
-
-def _without_county(city):
-    head, _, tail = city.partition("郡")
-    return tail if tail.endswith(("町", "村")) and head else city

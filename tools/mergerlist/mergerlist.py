@@ -5,7 +5,7 @@ of real addresses that the accuracy check converts.
   mergerlist.py build  [--data DIR] [--out FILE] [--report FILE]
   mergerlist.py sample [--data DIR] [--out FILE] [--per-former N]
   mergerlist.py postal-index [--data DIR] [--out FILE]
-  mergerlist.py evaluate [--data DIR] --out FILE --areas FILE [--per-former N] [--current FILE]
+  mergerlist.py evaluate [--data DIR] --out FILE [--per-former N] [--current FILE]
 
 DIR holds estat-haichi.csv, merged-town-names/ and utf_ken_all.zip (default /work/shared/data).
 """
@@ -135,8 +135,8 @@ def write_postal_index(args):
 
 
 def write_evaluation(args):
-    """The evaluation set (former addresses by postal-code block, designated cities without
-    their wards, today's addresses) and the list of today's places the check compares with."""
+    """The evaluation set: former addresses by postal-code block, designated cities without
+    their wards, and (to a file of their own) today's addresses."""
     postal = PostalData.load(os.path.join(args.data, "utf_ken_all.zip"))
     builder = listbuild.ListBuilder(args.data, postal, SINCE)
     _, placements = builder.records()
@@ -147,9 +147,7 @@ def write_evaluation(args):
     if args.current:
         with open(args.current, "w", encoding="utf-8", newline="\n") as f:
             f.writelines("\t".join(row) + "\n" for row in evalset.current_rows(postal))
-    with open(args.areas, "w", encoding="utf-8", newline="\n") as f:
-        f.writelines(line + "\n" for line in evalset.place_lines(postal))
-    print(f"{args.out}: {len(rows)} addresses; {args.areas}: today's places")
+    print(f"{args.out}: {len(rows)} addresses")
     return 0
 
 
@@ -172,7 +170,6 @@ def main():
     e = sub.add_parser("evaluate")
     e.add_argument("--data", default="/work/shared/data")
     e.add_argument("--out", required=True)
-    e.add_argument("--areas", required=True)
     e.add_argument("--per-former", type=int, default=4)
     e.add_argument("--current", help="also write every address of today, in one and in two columns, to this file")
     args = parser.parse_args()
