@@ -17,9 +17,10 @@ bool TestServer::Start(const QString& root, const QStringList& extra) {
   process_.setArguments(QStringList{QStringLiteral(UPDATE_SERVER_SCRIPT), root} + extra);
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start();
-  if (!process_.waitForStarted(10000)) return false;
+  // Generous: on a loaded machine (every test at once) Python can take many seconds to start.
+  if (!process_.waitForStarted(60000)) return false;
   while (!process_.canReadLine()) {
-    if (!process_.waitForReadyRead(10000)) return false;
+    if (!process_.waitForReadyRead(60000)) return false;
   }
   const QByteArray line = process_.readLine().trimmed();
   if (!line.startsWith("port ")) return false;

@@ -447,7 +447,7 @@ bool RunTool(const QString& program, const QStringList& arguments) {
 // With tornel.pub beside the updater only information signed by its private key installs.
 // Keys and signatures come from the openssl command as well as from signupdate.
 void UpdateRunTest::signedInformation_data() {
-  QTest::addColumn<QString>("signer");  // "openssl", "signupdate", "other key" or "none"
+  QTest::addColumn<QString>("signer");  // "openssl", "signupdate", "other key", "none" or "no key" (tornel.pub unusable)
   QTest::addColumn<QByteArray>("appended");  // bytes added to the information after signing
   QTest::addColumn<int>("signatureBytes");   // how much of the signature is served; -1 for all
   QTest::addColumn<QString>("message");      // empty for a successful update
@@ -458,6 +458,7 @@ void UpdateRunTest::signedInformation_data() {
   QTest::newRow("tampered after signing") << QStringLiteral("signupdate") << QByteArray("\r\n") << -1 << refused;
   QTest::newRow("signed with another key") << QStringLiteral("other key") << QByteArray() << -1 << refused;
   QTest::newRow("signature cut short") << QStringLiteral("openssl") << QByteArray() << 63 << refused;
+  QTest::newRow("key file that holds no key") << QStringLiteral("no key") << QByteArray() << -1 << QString();
 }
 
 void UpdateRunTest::signedInformation() {
@@ -480,6 +481,10 @@ void UpdateRunTest::signedInformation() {
     QVERIFY(QFile::rename(publicKey + QStringLiteral(".openssl"), publicKey));
   }
   QVERIFY(QFile::copy(publicKey, folder_->Path(QStringLiteral("tornel.pub"))));
+  if (signer == QLatin1String("no key")) {
+    folder_->Write(QStringLiteral("tornel.pub"), "-----BEGIN PUBLIC KEY-----\nnot a key\n-----END PUBLIC KEY-----\n");
+    message = QStringLiteral("公開鍵 %1 を読み込めません。アップデートできません").arg(folder_->Path(QStringLiteral("tornel.pub")));
+  }
   installed_ = folder_->Snapshot();
 
   const QByteArray program = RandomBytes(1000, 10);
@@ -491,7 +496,7 @@ void UpdateRunTest::signedInformation() {
   if (signer == openssl) {
     QVERIFY(RunTool(openssl, {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"), QStringLiteral("-inkey"), key, QStringLiteral("-in"), served,
                               QStringLiteral("-out"), served + QStringLiteral(".sig")}));
-  } else if (signer != QLatin1String("none")) {
+  } else if (signer == QLatin1String("signupdate") || signer == QLatin1String("other key")) {
     QVERIFY(RunTool(QStringLiteral(SIGNUPDATE_EXECUTABLE), {QStringLiteral("sign"), signer == QLatin1String("other key") ? otherKey : key, served}));
   }
   if (!appended.isEmpty()) Serve(name, information + appended);
