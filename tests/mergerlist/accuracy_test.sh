@@ -26,6 +26,8 @@ echo "== today's addresses, every town area in one and in two columns: none may 
 "$check" "$list" "$work/current.tsv" --min 1 --max-unmarked 0
 echo "== addresses reported wrong before"
 "$check" "$list" "$source/tests/mergerlist/issue_examples.tsv" --postal "$postal" --min 1 --max-unmarked 0
+echo "== a town name that two counties had, written without the county: never a silent guess"
+"$check" "$list" "$source/tests/mergerlist/two_counties.tsv" --postal "$postal" --min 0 --max-unmarked 0
 echo "== former addresses by postal-code block, designated cities without their wards"
 "$check" "$list" "$work/former.tsv" --postal "$postal" --min 0.9 --max-unmarked 0.01
 echo "== sample of areas that carry a former name"

@@ -9,7 +9,7 @@
 // old parts 1-3, expected address, expected prefecture and municipality, a label (all UTF-8).
 // The label's text before " | " names the row's class ("former, without county"); each class
 // is scored on its own. A wrong result is marked for review when the list offered
-// alternatives for it or, with --postal (the index of today's postal areas that the converter
+// alternatives for it or, when a record changed it and --postal (the index of today's postal areas that the converter
 // ships), when the converter's check finds that it does not start with a place of today.
 // Exits 1 when the share of exact matches is below SHARE (default 0.95), or the share of
 // wrong results without a mark above the --max-unmarked share (default 0.01), in any class.
@@ -204,8 +204,10 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string result = rows[i].address[0] + rows[i].address[1] + rows[i].address[2];
     const bool exact = result == samples[i].expected;
-    const bool marked =
-        rows[i].hadAlternatives || (postal && postal->Check(result) != PostalCheckResult::Current);
+    // Only a row the run lists can carry a mark: an address no record changed is never shown.
+    const bool listed = rows[i].changes > 0 || rows[i].hadAlternatives;
+    const bool marked = listed && (rows[i].hadAlternatives ||
+                                   (postal && postal->Check(result) != PostalCheckResult::Current));
     for (Tally* tally : {&byPrefecture[samples[i].prefecture], &byClass[ClassOf(samples[i].label)], &all}) {
       ++tally->total;
       if (exact) {

@@ -209,12 +209,11 @@ class ListBuilder:
         records.extend(self.manual_records())
         records.sort(key=lambda r: r.date)  # stable: same-day records keep their order
         ambiguous = ambiguous_without_county(records)
-        for record in records:
-            if record.without_county and (record.pref, record.name) in ambiguous:
-                self.undecided.append(f"{record.source}: {record.pref}{record.name} without its county could be "
-                                      f"more than one place; left to the user")
         records = [r for r in records if not (r.without_county and (r.pref, r.name) in ambiguous)]
         add_collision_exclusions(records)
+        for pref, name in sorted(ambiguous):
+            records.append(self.record_by_area(pref, name, placements))
+        records.sort(key=lambda r: r.date)
         keep_off_current_places(records, current_places(self.postal), self.undecided)
         return records, placements
 
@@ -258,6 +257,42 @@ class ListBuilder:
             if record.fires_guard():
                 self.undecided.append(f"{source}: the record takes its own old addresses for converted ones")
         return records
+
+    def record_by_area(self, pref, name, placements):
+        """A town name that two counties had, written without its county: the area after it
+        says which town it was. The name goes, and each former area brings back its
+        municipality; an area of both towns gives alternatives (so does every area when one
+        town's areas are unknown); an area of neither puts the name back, so that the address
+        stays as it was."""
+        rules, dates, sources, unknown = set(), [], [], False
+        for change, _, placement in placements:
+            if change.kind != estat.MERGER or change.old.pref != pref or change.old.name != name:
+                continue
+            dates.append(change.date)
+            sources.append(f"{change.date} {change.reason.splitlines()[0]}")
+            if placement.ward_rules:
+                self.undecided.append(f"{change.date} {change.old}: written without its county, its ward is not decided")
+                continue
+            trace = placement.trace
+            unknown = unknown or not placement.areas
+            for area in placement.areas:
+                if trace and not area.name.startswith(trace) or not shift_jis_safe(area.name):
+                    continue
+                place = area.name[len(trace):] if trace else area.name
+                if place:
+                    rules.add((place, placement.city + area.name))
+        if unknown:
+            # A town whose areas the postal data do not show: any area may be its, so each
+            # rule is only offered beside the address as it was.
+            rules |= {(place, name + place) for place, _ in rules}
+        self.undecided.append(f"{pref}{name} without its county could be more than one place: "
+                              f"{len(rules)} sub-rules by area, alternatives where both had the area")
+        ordered = sorted(rules, key=lambda r: (-len(r[0]), r[0], r[1]))
+        record = Record(max(dates), pref, pref + name, pref + name, pref, "",
+                        subrules=[("#", p, r) for p, r in ordered] + [("#", "", name)],
+                        source="; ".join(sources))
+        record.name, record.county = name, ""
+        return record
 
     def designation_record(self, designation):
         city = designation.old

@@ -70,6 +70,8 @@ def build(args):
     lines.append("以上,,")
     problems = []
     check_cp932(lines, problems)
+    # A merger record that wrote no new name would leave the address without a municipality.
+    problems += [f"{r.source}: {r.old2} becomes nothing" for r in records if r.is_merger and not r.new2]
     builder.undecided.extend(problems)
 
     with open(args.out, "w", encoding="utf-8", newline="\n") as f:
