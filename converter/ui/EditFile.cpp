@@ -270,7 +270,7 @@ DelimiterSet TEditFileForm::Delimiters() const {
 }
 
 void TEditFileForm::Button4Click() {
-  const QString folder = path_.empty() ? QString() : ui::FromPath(std::filesystem::path(path_).parent_path().string());
+  const QString folder = path_.empty() ? startFolder_ : ui::FromPath(std::filesystem::path(path_).parent_path().string());
   const QString chosen = ui::FileDialog::OpenFileName(this, folder);
   if (!chosen.isEmpty()) ChooseFile(chosen);
 }

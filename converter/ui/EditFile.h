@@ -34,6 +34,8 @@ class TEditFileForm : public QDialog {
   int SelectedColumn() const { return selectedColumn_; }
   // Chooses `file` as "参照(&Q)..." does (a file dropped on the main window, a recent file).
   void ChooseFile(const QString& file);
+  // Where "参照(&Q)..." starts when no file is chosen yet.
+  void SetStartFolder(const QString& folder) { startFolder_ = folder; }
 
  private:
   void BuildControls();
@@ -54,6 +56,7 @@ class TEditFileForm : public QDialog {
   std::string path_;  // the chosen file, as the system names it
   std::vector<int> roles_;
   int selectedColumn_ = -1;
+  QString startFolder_;
 
   QLineEdit* Edit1 = nullptr;
   QPushButton* Button1 = nullptr;

@@ -16,6 +16,7 @@
 #include "settings/platform.h"
 #include "ui/images.h"
 #include "ui/qt_text.h"
+#include "ui/recent_files_menu.h"
 #include "ui/results_view.h"
 #include "ui/shortcuts.h"
 #include "ui/splash.h"
@@ -47,6 +48,7 @@ TMainForm::TMainForm() {
   BuildMenus();
   BuildToolBar();
   ui::AssignShortcuts(*this);
+  setAcceptDrops(true);
   resize(1040, 600);
 }
 
@@ -161,7 +163,11 @@ void TMainForm::BuildMenus() {
   QMenuBar* MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* file = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
-  file->addActions({LoadAction, SaveAction, SaveAsAction, E3});
+  file->addAction(LoadAction);
+  recentMenu_ = new ui::RecentFilesMenu(this, [this](const QString& path) { Guard([this, path] { OpenRecentFile(path); }); });
+  connect(LoadAction, &QAction::enabledChanged, recentMenu_, &ui::RecentFilesMenu::SetAllowed);
+  file->addMenu(recentMenu_);
+  file->addActions({SaveAction, SaveAsAction, E3});
   file->addSeparator();
   file->addAction(Exit1);
   QMenu* edit = MainMenu1->addMenu(QStringLiteral("編集(&E)"));

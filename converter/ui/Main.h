@@ -28,7 +28,9 @@ namespace soranix {
 class TSplashForm;
 
 namespace ui {
+class RecentFilesMenu;
 class ResultsModel;
+class StoredSettings;
 class WorkStore;
 }  // namespace ui
 
@@ -49,6 +51,9 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void SetDataLoader(ConversionRun::DataLoader loader) { dataLoader_ = std::move(loader); }
   // The folder of help/ and tornel, with a trailing separator; the executable's by default.
   void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+  // Remembers the window, the import settings and the recent files there from now on, and
+  // restores what it holds; call after FormCreate, before the window is shown.
+  void UseStoredSettings(ui::StoredSettings* stored);
 
   ImportSettings& Settings() { return settings_; }
   ResultsList& Results() { return results_; }
@@ -100,6 +105,8 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -128,6 +135,9 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void OpenSourceFile(const QString& file);
   // The opened file's name in the title, with "*" while its results are unsaved.
   void UpdateTitle();
+  // After an accepted open: the settings and the recent files remember the file.
+  void RememberOpenedFile();
+  void OpenRecentFile(const QString& file);
 
   bool FormCloseQuery();
   bool FormClose();
@@ -139,6 +149,8 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   RunFlags flags_;
   ui::ResultsModel* model_ = nullptr;
   ui::WorkStore* store_ = nullptr;
+  ui::StoredSettings* stored_ = nullptr;
+  ui::RecentFilesMenu* recentMenu_ = nullptr;
   ConversionRun::DataLoader dataLoader_ = LoadConversionData;
   QString programFolder_;
   QString lastSaveName_;

@@ -16,6 +16,7 @@
 #include "ui/desktop.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/stored_settings.h"
 #include "ui/work_store.h"
 
 namespace soranix {
@@ -53,9 +54,10 @@ void TMainForm::Button3Click() { OpenSourceFile(QString()); }
 
 void TMainForm::OpenSourceFile(const QString& file) {
   TEditFileForm form(this, settings_);
+  if (stored_) form.SetStartFolder(stored_->LastFolder());
   if (!file.isEmpty()) form.ChooseFile(file);
   if (form.exec() == QDialog::Accepted && SourceExists(settings_.SourceFileName)) {
-    openedFile_ = ui::FromPath(settings_.SourceFileName);
+    RememberOpenedFile();
     ResetResults(results_, *this);
     LoadAction->setEnabled(true);
     ConvertAction->setEnabled(true);
@@ -217,6 +219,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (stored_) stored_->SaveWindow(*this, *Splitter1, *ListView1->horizontalHeader());
   event->accept();
 }
 

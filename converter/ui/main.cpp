@@ -13,6 +13,7 @@
 #include "ui/login_prompt.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/stored_settings.h"
 #include "ui/termination.h"
 #include "updater_paths.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     form.SetWorkStore(&store);
     ui::LoginDialogPrompt prompt(&form);
     if (!form.FormCreate([&] { return db::CheckServerAtStartup(database, settings.Login, prompt); })) return 1;
+    ui::StoredSettings stored;
+    form.UseStoredSettings(&stored);
     form.show();
     ui::CloseOnTermination(&form);
     const int status = QApplication::exec();

@@ -1,0 +1,48 @@
+#pragma once
+// What the converter remembers between its starts (QSettings, under the program's company and
+// program names): the main window's size and place, the splitter and the result columns, the
+// last import settings, the last folder and the recently opened files.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "settings/share.h"
+
+class QHeaderView;
+class QMainWindow;
+class QSettings;
+class QSplitter;
+
+namespace soranix::ui {
+
+class StoredSettings {
+ public:
+  // The user's settings of the program.
+  StoredSettings();
+  // The settings in a file of their own (tests).
+  explicit StoredSettings(const QString& iniFile);
+  ~StoredSettings();
+
+  void SaveWindow(const QMainWindow& window, const QSplitter& splitter, const QHeaderView& columns);
+  void RestoreWindow(QMainWindow& window, QSplitter& splitter, QHeaderView& columns) const;
+
+  // Everything of an accepted import but the end date, which starts as today at every start,
+  // so that the mergers of an updated list are never left out unseen.
+  void SaveImport(const ImportSettings& settings);
+  // Overlays what was saved on `settings`; a value that is missing or out of range keeps
+  // the default it had.
+  void RestoreImport(ImportSettings& settings) const;
+
+  QString LastFolder() const;
+  QStringList RecentFiles() const;
+  void SetRecentFiles(const QStringList& files);
+
+ private:
+  std::unique_ptr<QSettings> settings_;
+};
+
+// `file` first, without duplicates, at most `limit` entries.
+QStringList WithRecentFile(QStringList files, const QString& file, int limit = 8);
+
+}  // namespace soranix::ui
