@@ -3,7 +3,7 @@
 // them today.
 //
 //   mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE]
-//                    [--max-unmarked SHARE] [--postal FILE] [--examples N]
+//                    [--max-unmarked SHARE] [--postal FILE] [--without-prefecture] [--examples N]
 //
 // LIST is the readable list (UTF-8); SAMPLE has one address a line, tab-separated: prefecture,
 // old parts 1-3, expected address, expected prefecture and municipality, a label (all UTF-8).
@@ -11,6 +11,8 @@
 // is scored on its own. A wrong result is marked for review when the list offered
 // alternatives for it or, when a record changed it and --postal (the index of today's postal areas that the converter
 // ships), when the converter's check finds that it does not start with a place of today.
+// --without-prefecture converts the addresses as a file that leaves the prefecture out, one
+// file per prefecture with it as the default prefecture.
 // Exits 1 when the share of exact matches is below SHARE (default 0.95), or the share of
 // wrong results without a mark above the --max-unmarked share (default 0.01), in any class.
 
@@ -136,9 +138,31 @@ double Percent(std::size_t part, std::size_t whole) {
 // A label's class is its text before " | ", or the whole label.
 std::string ClassOf(const std::string& label) { return label.substr(0, label.find(" | ")); }
 
+// The sample as a file that leaves the prefecture out, one file (and default prefecture) per
+// prefecture: the prefecture is taken off the front of each address and of its expected result.
+std::string ReplayWithoutPrefecture(const std::vector<std::string>& lines, const mergerlist::ReplayRange& range,
+                                    std::vector<mergerlist::ReplayRow>& rows, std::vector<SampleRow>& samples) {
+  std::map<std::string, std::vector<std::size_t>> byPrefecture;
+  for (std::size_t i = 0; i < rows.size(); ++i) byPrefecture[samples[i].prefecture].push_back(i);
+  for (const auto& [utf8, indices] : byPrefecture) {
+    const std::string prefecture = sjis::FromUtf8(utf8).value_or(std::string());
+    std::vector<mergerlist::ReplayRow> group;
+    for (std::size_t i : indices) {
+      mergerlist::ReplayRow row = rows[i];
+      if (row.address[0].starts_with(prefecture)) row.address[0].erase(0, prefecture.size());
+      if (samples[i].expected.starts_with(prefecture)) samples[i].expected.erase(0, prefecture.size());
+      group.push_back(std::move(row));
+    }
+    std::string error = mergerlist::Replay(lines, range, group, prefecture);
+    if (!error.empty()) return error;
+    for (std::size_t k = 0; k < indices.size(); ++k) rows[indices[k]] = std::move(group[k]);
+  }
+  return {};
+}
+
 int Usage() {
   std::cerr << "usage: mergerlist_check LIST SAMPLE [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--min SHARE]\n"
-               "                        [--max-unmarked SHARE] [--postal FILE] [--examples N]\n";
+               "                        [--max-unmarked SHARE] [--postal FILE] [--without-prefecture] [--examples N]\n";
   return 2;
 }
 
@@ -150,6 +174,7 @@ int main(int argc, char** argv) {
   double minimum = 0.95;
   double maximumUnmarked = 0.01;
   std::string postalPath;
+  bool withoutPrefecture = false;
   std::size_t examples = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -162,6 +187,8 @@ int main(int argc, char** argv) {
       minimum = std::stod(argv[++i]);
     } else if (arg == "--max-unmarked" && hasValue) {
       maximumUnmarked = std::stod(argv[++i]);
+    } else if (arg == "--without-prefecture") {
+      withoutPrefecture = true;
     } else if (arg == "--postal" && hasValue) {
       postalPath = argv[++i];
     } else if (arg == "--examples" && hasValue) {
@@ -191,7 +218,8 @@ int main(int argc, char** argv) {
     std::cerr << "mergerlist_check: the sample is empty\n";
     return 2;
   }
-  const std::string error = mergerlist::Replay(lines, range, rows);
+  const std::string error = withoutPrefecture ? ReplayWithoutPrefecture(lines, range, rows, samples)
+                                              : mergerlist::Replay(lines, range, rows);
   if (!error.empty()) {
     std::cerr << "mergerlist_check: " << sjis::ToUtf8(error) << "\n";
     return 2;

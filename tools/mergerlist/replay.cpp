@@ -20,16 +20,18 @@ bool IsCandidate(const std::string& joined, const std::string& prefecture, const
 }
 
 std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, const std::vector<std::string>& subRuleLines,
-                     const ReplayRange& range, std::vector<ReplayRow>& rows, std::vector<std::string>& joined) {
+                     const ReplayRange& range, const std::string& defaultPrefecture, std::vector<ReplayRow>& rows,
+                     std::vector<std::string>& joined) {
   auto parsed = ParseMergerRecord(SplitCommaText(recordLine), lineNumber);
   if (!parsed.record) return parsed.error;
   MergerRecord& record = *parsed.record;
   if (record.EffectiveDate < range.from || range.to < record.EffectiveDate) return {};
 
+  const std::string searched = record.Prefecture == defaultPrefecture ? std::string() : record.Prefecture;
   std::vector<std::size_t> found;
   std::vector<CandidateRow> candidates;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!IsCandidate(joined[i], record.Prefecture, record.OldName2)) continue;
+    if (!IsCandidate(joined[i], searched, record.OldName2)) continue;
     auto candidate = ApplyRecord(record, RowInput{std::to_string(i), {}, rows[i].address});
     if (!candidate) continue;
     found.push_back(i);
@@ -59,7 +61,8 @@ std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, cons
 
 }  // namespace
 
-std::string Replay(const std::vector<std::string>& lines, const ReplayRange& range, std::vector<ReplayRow>& rows) {
+std::string Replay(const std::vector<std::string>& lines, const ReplayRange& range, std::vector<ReplayRow>& rows,
+                   const std::string& defaultPrefecture) {
   bool recordOpen = false;
   std::string recordLine;
   std::size_t recordNumber = 0;
@@ -80,7 +83,7 @@ std::string Replay(const std::vector<std::string>& lines, const ReplayRange& ran
         break;
       case LineKind::Record:
         if (recordOpen) {
-          std::string error = ApplyOne(recordLine, recordNumber, subRuleLines, range, rows, joined);
+          std::string error = ApplyOne(recordLine, recordNumber, subRuleLines, range, defaultPrefecture, rows, joined);
           if (!error.empty()) return error;
         }
         recordOpen = true;

@@ -26,6 +26,9 @@ struct ReplayRange {
 
 // Walks the list's lines (line 0 the header) and rewrites the rows in place. Returns an
 // error text when a record or a used sub-rule is malformed; the rows are then half done.
-std::string Replay(const std::vector<std::string>& lines, const ReplayRange& range, std::vector<ReplayRow>& rows);
+// With a default prefecture, the records of that prefecture search without it, as the run
+// does for a file whose addresses leave it out.
+std::string Replay(const std::vector<std::string>& lines, const ReplayRange& range, std::vector<ReplayRow>& rows,
+                   const std::string& defaultPrefecture = {});
 
 }  // namespace mergerlist
