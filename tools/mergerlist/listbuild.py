@@ -43,6 +43,20 @@ def former_areas(name, short, areas):
     return [a for a in areas if a.code_block() in blocks]
 
 
+def kept_name(name, short, mine):
+    """What of the former name today's areas keep before their own names (the name, its stem
+    or nothing), and the areas that do not take it. The name was put before the areas' names
+    when the merger took effect only where (nearly) all of its areas carry it; where few do,
+    those few were named so before (甲斐市竜王 and 竜王新町, but 篠原)."""
+    full = [a for a in mine if a.name.startswith(name)]
+    stemmed = [a for a in mine if short and a.name.startswith(short) and not a.name.startswith(name)]
+    carrying, trace = (full, name) if full else (stemmed, short)
+    if not carrying or len(carrying) < KEEP_SHARE * len(mine) or (len(mine) == 1 and carrying[0].name == trace):
+        return "", []
+    exceptions = {a.name for a in mine if not a.name.startswith(trace) and shift_jis_safe(a.name)}
+    return trace, sorted(exceptions, key=lambda n: (-len(n), n))
+
+
 class Record:
     def __init__(self, date, pref, old1, old2, new1, new2, new_pref="", exclusions=(), subrules=(), source=""):
         self.date, self.pref = date, pref
@@ -151,16 +165,8 @@ class ListBuilder:
         if own_ward and change.date < self.designation_date(final):
             own_ward = []  # the city had no wards yet: its areas went to several of them
         mine = former_areas(old.name, short, areas)
-        full = [a for a in mine if a.name.startswith(old.name)]
-        stemmed = [a for a in mine if short and a.name.startswith(short) and not a.name.startswith(old.name)]
-        carrying, trace = (full, old.name) if full else (stemmed, short)
-        # The former name was put before the areas' names when the merger took effect only where
-        # (nearly) all of its areas carry it; where few do, those few were named so before.
-        if carrying and not own_ward and len(carrying) >= KEEP_SHARE * len(mine) and (
-                len(mine) > 1 or carrying[0].name != trace):
-            placement.trace = trace
-            placement.exceptions = sorted({a.name for a in mine if not a.name.startswith(trace) and shift_jis_safe(a.name)},
-                                          key=lambda n: (-len(n), n))
+        if not own_ward:
+            placement.trace, placement.exceptions = kept_name(old.name, short, mine)
         placement.areas = mine
         if not (designated and same_city):
             return placement
