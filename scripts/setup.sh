@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # build
-  cmake ninja-build g++ pkg-config
+  # build and the package (dpkg-shlibdeps finds the package's dependencies)
+  cmake ninja-build g++ pkg-config dpkg-dev file
   # unit tests, sanitizers and fuzzing
   libgtest-dev googletest clang libclang-rt-14-dev
   # Qt 6 Widgets and Network, Japanese fonts and Qt's own translations
@@ -24,11 +24,18 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  # The Firebird administrator's password is set at install time without a prompt.
-  # The value comes from the same settings file the programs read.
-  here=$(cd "$(dirname "$0")" && pwd)
-  fb_password=$("$here/dbsettings.sh" password)
-  echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $fb_password" | $SUDO debconf-set-selections
+  # The Firebird administrator's password is set at install time without a prompt: generated
+  # here, once, into a file for root only (Debian's package keeps it in
+  # /etc/firebird/3.0/SYSDBA.password too). No password is committed.
+  if ! dpkg-query -W -f='${Status}' firebird3.0-server 2>/dev/null | grep -q 'install ok installed'; then
+    $SUDO install -d -m 0755 /etc/soranix
+    if ! $SUDO test -s /etc/soranix/sysdba.password; then
+      (umask 077 && head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' | $SUDO tee /etc/soranix/sysdba.password >/dev/null)
+      $SUDO chmod 0600 /etc/soranix/sysdba.password
+    fi
+    fb_password=$($SUDO head -n 1 /etc/soranix/sysdba.password)
+    echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $fb_password" | $SUDO debconf-set-selections
+  fi
   echo "firebird3.0-server shared/firebird/enabled boolean true" | $SUDO debconf-set-selections
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q

@@ -3,7 +3,7 @@
 // candidate search over all rows, the time per stored row, and the peak memory of the load.
 //
 //   db_bench [--rows=100000,1000000] [--modes=server,embedded]
-//            [--template=build/bin/data/DAT.FDB] [--settings=build/bin/database.ini]
+//            [--template=build/bin/data/DAT.FDB] [--settings=build/bin/database-server.ini]
 
 #include <grp.h>
 #include <unistd.h>

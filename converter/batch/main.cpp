@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
   BatchHost host(isatty(STDERR_FILENO) != 0);
   BatchHost::InstallInterruptHandler();
   try {
-    const db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
-    db::WorkDatabase database(db::WorkDatabasePath(), options->embedded ? db::EngineMode::Embedded : dbSettings.Mode, host);
+    db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
+    if (options->embedded) dbSettings.Mode = db::EngineMode::Embedded;
+    db::WorkDatabase database(db::PrepareWorkDatabase(dbSettings), dbSettings.Mode, host);
     database.Login() = dbSettings.Login;
     DatabaseWorkTable plainTable(database);
     FastWorkTable fastTable(database);

@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -30,8 +32,6 @@ DatabaseSettings ReadDatabaseSettings(const std::string& path) {
   if (!in) throw std::runtime_error("データベースの設定ファイル「" + path + "」を読めません");
 
   DatabaseSettings settings;
-  bool haveUser = false;
-  bool havePassword = false;
   std::string section;
   std::string raw;
   while (std::getline(in, raw)) {
@@ -47,10 +47,8 @@ DatabaseSettings ReadDatabaseSettings(const std::string& path) {
     const std::string_view value = TrimSpaces(line.substr(equals + 1));
     if (section == "login" && key == "user") {
       settings.Login.UserName = value;
-      haveUser = true;
     } else if (section == "login" && key == "password") {
       settings.Login.Password = value;
-      havePassword = true;
     } else if (section == "engine" && key == "mode") {
       const std::string mode = Lower(value);
       if (mode == "server") {
@@ -66,17 +64,54 @@ DatabaseSettings ReadDatabaseSettings(const std::string& path) {
         throw std::runtime_error("データベースの設定ファイル「" + path + "」の search は fast か reference にしてください");
       }
       settings.ReferenceSearch = search == "reference";
+    } else if (section == "engine" && key == "database") {
+      if (value != "program" && value != "user" && !std::filesystem::path(value).is_absolute()) {
+        throw std::runtime_error("データベースの設定ファイル「" + path +
+                                 "」の database は program か user かデータベースファイルの絶対パスにしてください");
+      }
+      settings.Database = value;
     }
   }
   if (in.bad()) throw std::runtime_error("データベースの設定ファイル「" + path + "」を読めません");
-  if (!haveUser || !havePassword) {
-    throw std::runtime_error("データベースの設定ファイル「" + path + "」の [login] に user と password がありません");
-  }
   return settings;
 }
 
 std::string DatabaseSettingsPath() { return platform::ExecutableDirectory() + "database.ini"; }
 
 std::string WorkDatabasePath() { return platform::ExecutableDirectory() + platform::NativePath("data/DAT.FDB"); }
+
+std::string UserDataFolder() {
+  namespace fs = std::filesystem;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && fs::path(dataHome).is_absolute()) return (fs::path(dataHome) / "soranix").string();
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') throw std::runtime_error("ホームフォルダーがわかりません（HOME が設定されていません）");
+  return (fs::path(home) / ".local" / "share" / "soranix").string();
+}
+
+std::string PrepareWorkDatabase(const DatabaseSettings& settings) {
+  namespace fs = std::filesystem;
+  if (settings.Database == "program") return WorkDatabasePath();
+  if (settings.Database != "user") return settings.Database;
+
+  const fs::path folder = UserDataFolder();
+  const fs::path file = folder / "DAT.FDB";
+  std::error_code error;
+  if (fs::exists(file, error)) return file.string();
+  fs::create_directories(folder, error);
+  if (error) throw std::runtime_error("フォルダー「" + folder.string() + "」を作れません: " + error.message());
+  // Copied under a temporary name and renamed, so that a broken copy never passes for the database.
+  const fs::path partial = folder / "DAT.FDB.partial";
+  fs::copy_file(WorkDatabasePath(), partial, fs::copy_options::overwrite_existing, error);
+  if (!error) fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, error);
+  if (!error) fs::rename(partial, file, error);
+  if (error) {
+    const std::string reason = error.message();
+    fs::remove(partial, error);
+    throw std::runtime_error("作業用データベース「" + file.string() + "」を「" + WorkDatabasePath() +
+                             "」から作れません: " + reason);
+  }
+  return file.string();
+}
 
 }  // namespace soranix::db

@@ -23,3 +23,9 @@ CREATE TABLE CUSTOMERS (
   CONSTRAINT PK_CUSTOMERS PRIMARY KEY (CUSTCODE)
 );
 COMMIT;
+
+/* The programs' own user: rights on the work table and nothing else. In server mode it is
+   the login of database.ini (scripts/firebird.sh server-settings creates it on the server);
+   the embedded engine takes it as the user without a password. */
+GRANT SELECT, INSERT, UPDATE, DELETE ON CUSTOMERS TO USER SORANIX;
+COMMIT;

@@ -1,6 +1,8 @@
 #include "db/work_database.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "db/work_database_impl.h"
 
@@ -26,6 +28,18 @@ std::string BusyMessage(EngineMode mode, const std::string& file) {
   return "データベースファイル「" + file +
          "」は Firebird サーバーまたは他のプログラムが使用中のため、開けません。"
          "そのプログラムを終了するか、database.ini の [engine] mode を server にしてください。";
+}
+
+// The embedded engine keeps its lock files in FIREBIRD_LOCK, by default /tmp/firebird, which
+// belongs to the server's user. Unless it is set, a folder beside the database, the same for
+// every program that opens this file.
+void UseLockFolderBeside(const std::string& databaseFile) {
+  if (std::getenv("FIREBIRD_LOCK") != nullptr) return;
+  const std::filesystem::path folder = std::filesystem::path(databaseFile).parent_path() / "lock";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw DatabaseError("ロック用のフォルダー「" + folder.string() + "」を作れません: " + error.message(), 0, "", 0);
+  setenv("FIREBIRD_LOCK", folder.c_str(), 0);
 }
 
 }  // namespace
@@ -70,6 +84,7 @@ void WorkDatabase::Connect() {
   options.DatabaseName = DatabaseName();
   options.Login = impl_->login;
   options.EmbeddedOnly = impl_->mode == EngineMode::Embedded;
+  if (options.EmbeddedOnly) UseLockFolderBeside(impl_->databaseFile);
   try {
     impl_->connection.Attach(options);
   } catch (const DatabaseError& error) {

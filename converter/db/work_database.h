@@ -26,16 +26,27 @@ enum class EngineMode {
   Embedded,  // the file opened directly by the embedded engine
 };
 
-// The settings file database.ini beside the programs: [login] user, password; [engine] mode.
-// [engine] search: fast (the default) or reference, the plain way kept to compare with.
+// The settings file database.ini beside the programs: [login] user (SYSDBA when missing),
+// password (empty when missing; the embedded engine needs none); [engine] mode: embedded
+// (the default) or server; [engine] search: fast (the default) or reference, the plain way
+// kept to compare with; [engine] database: where the work database lives.
 struct DatabaseSettings {
-  DatabaseLogin Login;
-  EngineMode Mode = EngineMode::Server;
+  DatabaseLogin Login{"SYSDBA", {}};
+  EngineMode Mode = EngineMode::Embedded;
   bool ReferenceSearch = false;
+  // "program": data/DAT.FDB beside the programs (the default); "user": DAT.FDB in the user's
+  // data folder, for a program installed where its user cannot write; or an absolute path.
+  std::string Database = "program";
 };
 DatabaseSettings ReadDatabaseSettings(const std::string& path);
 std::string DatabaseSettingsPath();  // beside the executable
 std::string WorkDatabasePath();      // the executable's folder + "data/DAT.FDB"
+// The user's data folder for the converter: $XDG_DATA_HOME/soranix, else ~/.local/share/soranix.
+std::string UserDataFolder();
+// The work database file the settings name. For "user", a missing file is first copied from
+// the empty database beside the programs (readable by its owner only). Throws
+// std::runtime_error when that cannot be done.
+std::string PrepareWorkDatabase(const DatabaseSettings& settings);
 
 // A failure of the database layer. message() never holds the password.
 class DatabaseError : public std::runtime_error {

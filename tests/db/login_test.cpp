@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "db/fb_connection.h"
 #include "db_fixture.h"
 
 namespace soranix::db::test {
@@ -129,6 +130,41 @@ TEST_F(LoginTest, StartupEndsWhenTheLoginIsCancelled) {
   EXPECT_FALSE(CheckServerAtStartup(database_, {ConfiguredLogin().UserName, "wrong"}, prompt_));
   EXPECT_EQ(prompt_.shown.size(), 1u);
   EXPECT_FALSE(database_.Connected());
+}
+
+// The programs' own user may read and write the work table, and nothing more.
+TEST_F(LoginTest, TheProgramsUserMayUseTheWorkTableOnly) {
+  const DatabaseLogin login = ConfiguredLogin();
+  ASSERT_NE(login.UserName, "SYSDBA");
+  for (const EngineMode mode : {EngineMode::Server, EngineMode::Embedded}) {
+    SCOPED_TRACE(mode == EngineMode::Server ? "server" : "embedded");
+    Connection connection;
+    AttachOptions options;
+    options.DatabaseName = mode == EngineMode::Server ? "localhost:" + temp_.File() : temp_.File();
+    options.EmbeddedOnly = mode == EngineMode::Embedded;
+    options.Login = {login.UserName, mode == EngineMode::Server ? login.Password : ""};
+    connection.Attach(options);
+    connection.Prepare("INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) "
+                       "VALUES (1, 'n', 'c', 't', 'a', 'c', 't', 'a')");
+    connection.Execute();
+    connection.Prepare("DELETE FROM CUSTOMERS");
+    connection.Execute();
+    connection.Commit();
+    for (const char* statement : {"CREATE TABLE OTHERS (A INTEGER)", "DROP TABLE CUSTOMERS",
+                                  "ALTER TABLE CUSTOMERS ADD EXTRA INTEGER", "CREATE USER INTRUDER PASSWORD 'x'"}) {
+      bool refused = false;
+      try {
+        connection.Prepare(statement);
+        connection.Execute();
+        connection.Commit();
+      } catch (const DatabaseError&) {
+        refused = true;
+        connection.Rollback();
+      }
+      EXPECT_TRUE(refused) << statement;
+    }
+    connection.Detach();
+  }
 }
 
 // The embedded engine and the server lock each other out of one file.

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "db/named_parameters.h"
 #include "db/sjis_like.h"
@@ -94,17 +96,22 @@ class SettingsFileTest : public ::testing::Test {
   std::filesystem::path path_;
 };
 
-TEST_F(SettingsFileTest, ShippedFileHoldsTheLoginAndServerMode) {
+TEST_F(SettingsFileTest, ShippedFileUsesTheEmbeddedEngineWithoutAPassword) {
   const DatabaseSettings settings = ReadDatabaseSettings(SORANIX_SOURCE_SETTINGS);
-  EXPECT_EQ(settings.Login.UserName, "SYSDBA");
-  EXPECT_EQ(settings.Login.Password, "quiltbrow");
-  EXPECT_EQ(settings.Mode, EngineMode::Server);
+  EXPECT_EQ(settings.Login.UserName, "SORANIX");
+  EXPECT_EQ(settings.Login.Password, "");
+  EXPECT_EQ(settings.Mode, EngineMode::Embedded);
+  EXPECT_EQ(settings.Database, "program");
 }
 
-TEST_F(SettingsFileTest, InstalledBesideTheProgramsForItsOwnerOnly) {
+TEST_F(SettingsFileTest, ServerSettingsWithTheirPasswordAreForTheirOwnerOnly) {
   namespace fs = std::filesystem;
   const fs::perms perms = fs::status(SORANIX_TEST_SETTINGS).permissions();
   EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  const DatabaseSettings settings = ReadDatabaseSettings(SORANIX_TEST_SETTINGS);
+  EXPECT_EQ(settings.Mode, EngineMode::Server);
+  EXPECT_NE(settings.Login.UserName, "SYSDBA");
+  EXPECT_GE(settings.Login.Password.size(), 16u);
 }
 
 TEST_F(SettingsFileTest, ReadsEmbeddedModeAndWindowsLineEnds) {
@@ -115,10 +122,73 @@ TEST_F(SettingsFileTest, ReadsEmbeddedModeAndWindowsLineEnds) {
   EXPECT_EQ(settings.Mode, EngineMode::Embedded);
 }
 
+TEST_F(SettingsFileTest, MissingValuesTakeTheirDefaults) {
+  const DatabaseSettings settings = ReadDatabaseSettings(Write("[engine]\nsearch=reference\n"));
+  EXPECT_EQ(settings.Login.UserName, "SYSDBA");
+  EXPECT_EQ(settings.Login.Password, "");
+  EXPECT_EQ(settings.Mode, EngineMode::Embedded);
+  EXPECT_EQ(settings.Database, "program");
+  EXPECT_TRUE(settings.ReferenceSearch);
+}
+
 TEST_F(SettingsFileTest, RefusesBrokenFiles) {
-  EXPECT_THROW(ReadDatabaseSettings(Write("[login]\nuser=A\n")), std::runtime_error);
   EXPECT_THROW(ReadDatabaseSettings(Write("[login]\nuser=A\npassword=B\n[engine]\nmode=cloud\n")), std::runtime_error);
+  EXPECT_THROW(ReadDatabaseSettings(Write("[engine]\nsearch=slow\n")), std::runtime_error);
+  // A relative path would depend on the folder the program was started from.
+  EXPECT_THROW(ReadDatabaseSettings(Write("[engine]\ndatabase=data/DAT.FDB\n")), std::runtime_error);
   EXPECT_THROW(ReadDatabaseSettings("/nonexistent/database.ini"), std::runtime_error);
+}
+
+// database=user: the work database in the user's data folder, made from the empty one
+// beside the programs on first use and kept afterwards.
+class UserDatabaseTest : public ::testing::Test {
+ protected:
+  UserDatabaseTest() {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    if (old != nullptr) oldDataHome_ = old;
+    setenv("XDG_DATA_HOME", temp_.Folder().c_str(), 1);
+    settings_.Database = "user";
+  }
+  ~UserDatabaseTest() override {
+    if (oldDataHome_) {
+      setenv("XDG_DATA_HOME", oldDataHome_->c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+  }
+  TempDatabase temp_;
+  DatabaseSettings settings_;
+  std::optional<std::string> oldDataHome_;
+};
+
+TEST_F(UserDatabaseTest, FirstUseCopiesTheEmptyDatabaseForItsOwnerOnly) {
+  namespace fs = std::filesystem;
+  const std::string file = PrepareWorkDatabase(settings_);
+  EXPECT_EQ(fs::path(file), temp_.Folder() / "soranix" / "DAT.FDB");
+  EXPECT_EQ(fs::file_size(file), fs::file_size(WorkDatabasePath()));
+  EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  EXPECT_FALSE(fs::exists(file + ".partial"));
+}
+
+TEST_F(UserDatabaseTest, AnExistingDatabaseIsKept) {
+  namespace fs = std::filesystem;
+  fs::create_directories(temp_.Folder() / "soranix");
+  const fs::path file = temp_.Folder() / "soranix" / "DAT.FDB";
+  std::ofstream(file, std::ios::binary) << "kept";
+  EXPECT_EQ(PrepareWorkDatabase(settings_), file.string());
+  EXPECT_EQ(fs::file_size(file), 4u);
+}
+
+TEST_F(UserDatabaseTest, AFolderThatCannotBeMadeIsReported) {
+  std::ofstream(temp_.Folder() / "soranix", std::ios::binary) << "a file where the folder belongs";
+  EXPECT_THROW(PrepareWorkDatabase(settings_), std::runtime_error);
+}
+
+TEST(WorkDatabasePlace, ProgramFolderOrAnAbsolutePath) {
+  DatabaseSettings settings;
+  EXPECT_EQ(PrepareWorkDatabase(settings), WorkDatabasePath());
+  settings.Database = "/var/lib/soranix/DAT.FDB";
+  EXPECT_EQ(PrepareWorkDatabase(settings), "/var/lib/soranix/DAT.FDB");
 }
 
 }  // namespace

@@ -265,10 +265,12 @@ TEST_F(WorkTableTest, OverlongFieldNamesItsLineAndKeepsTheRowsBefore) {
 
 TEST_F(WorkTableTest, MissingTableEndsTheLoadCleanly) {
   {
+    // The programs' own user may not drop the table: the owner does, through the embedded engine.
     Connection admin;
     AttachOptions options;
-    options.DatabaseName = "localhost:" + temp_.File();
-    options.Login = ConfiguredLogin();
+    options.DatabaseName = temp_.File();
+    options.EmbeddedOnly = true;
+    options.Login = {"SYSDBA", ""};
     admin.Attach(options);
     admin.Prepare("DROP TABLE CUSTOMERS");
     admin.Execute();

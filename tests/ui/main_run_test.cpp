@@ -148,7 +148,7 @@ class MainRunTest : public QObject {
   void init() {
     uitest::Reset();
     form_ = std::make_unique<TMainForm>();
-    const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
+    const db::DatabaseSettings settings = db::ReadDatabaseSettings(SORANIX_TEST_SETTINGS);
     file_ = std::make_unique<soranix::db::test::TempDatabase>();
     database_ = std::make_unique<db::WorkDatabase>(file_->File(), db::EngineMode::Server, *form_);
     database_->Login() = settings.Login;
@@ -172,7 +172,7 @@ class MainRunTest : public QObject {
   }
 
   void refusedPasswordAsksForALoginAtStart() {
-    const db::DatabaseLogin configured = db::ReadDatabaseSettings(db::DatabaseSettingsPath()).Login;
+    const db::DatabaseLogin configured = db::ReadDatabaseSettings(SORANIX_TEST_SETTINGS).Login;
     TMainForm form;
     db::WorkDatabase database(file_->File(), db::EngineMode::Server, form);
     ui::LoginDialogPrompt prompt(&form);
