@@ -14,7 +14,10 @@ void AssignShortcuts(TMainForm& form) {
   form.H1->setShortcut(QKeySequence(Qt::Key_F1));
   form.Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   form.EditAction->setShortcut(QKeySequence(Qt::Key_F2));
+  // Excluding cannot be undone: Delete works in the list alone, never from the log pane.
   form.DelAction->setShortcut(QKeySequence(Qt::Key_Delete));
+  form.DelAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  form.ListView1->addAction(form.DelAction);
 
   // Enter edits only where it means "this row": in the list, not anywhere in the window.
   auto* enter = new QAction(form.ListView1);

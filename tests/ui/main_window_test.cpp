@@ -291,6 +291,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("F2 edits") << QKeySequence(Qt::Key_F2) << false << "EditAction" << 1;
     QTest::newRow("Enter in the list edits") << QKeySequence(Qt::Key_Return) << true << "EditAction" << 1;
     QTest::newRow("Delete excludes") << QKeySequence(Qt::Key_Delete) << true << "DelAction" << 0;
+    QTest::newRow("Delete in the log pane keeps the row") << QKeySequence(Qt::Key_Delete) << false << "" << 0;
     QTest::newRow("F8 goes to the next warning") << QKeySequence(Qt::Key_F8) << true << "NextWarningAction" << 0;
     QTest::newRow("Shift+F8 goes back") << QKeySequence(Qt::SHIFT | Qt::Key_F8) << true << "PreviousWarningAction" << 0;
     QTest::newRow("Ctrl+Q quits") << QKeySequence(Qt::CTRL | Qt::Key_Q) << false << "Exit1" << 0;
@@ -323,6 +324,12 @@ class MainWindowTest : public QObject {
       }
     }
     QTest::keySequence(target, key);
+    if (action.isEmpty()) {
+      QTest::qWait(50);
+      QVERIFY(fired.isEmpty());
+      QCOMPARE(form.Results().Count(), std::size_t(1));
+      return;
+    }
     QTRY_COMPARE(fired.size(), 1);
     QCOMPARE(fired.front()->objectName(), action);
   }
