@@ -57,9 +57,15 @@ Options ParseOptions(int argc, char** argv) {
       options.templateFile = v;
     } else if (std::string v = value("--settings="); !v.empty()) {
       options.settingsFile = v;
+    } else if (arg == "--version") {
+      std::printf("db_bench %s\n", SORANIX_VERSION);
+      std::exit(0);
     } else {
-      std::fprintf(stderr, "usage: db_bench [--rows=N,...] [--modes=server,embedded] [--template=FILE] [--settings=FILE]\n");
-      std::exit(2);
+      const bool help = arg == "--help" || arg == "-h";
+      std::fprintf(help ? stdout : stderr,
+                   "usage: db_bench [--rows=N,...] [--modes=server,embedded] [--template=FILE] [--settings=FILE]\n"
+                   "       db_bench --help | --version\n");
+      std::exit(help ? 0 : 2);
     }
   }
   return options;

@@ -121,9 +121,14 @@ int main(int argc, char** argv) {
       for (std::string mode; std::getline(list, mode, ',');) options.modes.push_back(mode);
     } else if (arg == "--embedded") options.embedded = true;
     else if (arg == "--keep" && i + 1 < argc) options.keep = argv[++i];
-    else {
-      std::cerr << "usage: conversion_bench [--rows N] [--modes fast,reference] [--embedded] [--keep DIR]\n";
-      return 2;
+    else if (arg == "--version") {
+      std::cout << "conversion_bench " << SORANIX_VERSION << '\n';
+      return 0;
+    } else {
+      const bool help = arg == "--help" || arg == "-h";
+      (help ? std::cout : std::cerr) << "usage: conversion_bench [--rows N] [--modes fast,reference] [--embedded] [--keep DIR]\n"
+                                        "       conversion_bench --help | --version\n";
+      return help ? 0 : 2;
     }
   }
   const std::string bin = ExecutableDirectory();

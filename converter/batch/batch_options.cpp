@@ -32,6 +32,7 @@ const char* const kBatchUsage =
     "                           transaction a row): slow, for comparing results\n"
     "  --timings                print the time of each phase and the peak memory at the end\n"
     "  --help                   show this text\n"
+    "  --version                show the program's version\n"
     "\n"
     "Exit status: 0 on success, 1 on an error, 2 on a usage error.\n";
 
@@ -61,6 +62,9 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
     std::string text;
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      return options;
+    } else if (arg == "--version") {
+      options.version = true;
       return options;
     } else if (arg == "--header") {
       options.settings.FirstRowIsHeader = true;

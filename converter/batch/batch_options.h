@@ -19,6 +19,7 @@ struct BatchOptions {
   bool reference = false;  // search and store the plain way, one statement a record and a row
   bool timings = false;    // print the time of each phase at the end
   bool help = false;
+  bool version = false;
 };
 
 // Reads the arguments (UTF-8). On failure returns nothing and sets `error` to a message

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     std::cout << kBatchUsage;
     return 0;
   }
+  if (options->version) {
+    std::cout << "soranix-batch " << SORANIX_VERSION << '\n';
+    return 0;
+  }
   const ImportSettings& settings = options->settings;
   if (std::FILE* source = std::fopen(settings.SourceFileName.c_str(), "rb")) {
     std::fclose(source);

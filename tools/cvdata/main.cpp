@@ -22,11 +22,15 @@ namespace {
 
 using namespace soranix;
 
+constexpr const char* kUsage =
+    "usage: cvdata pack [--utf8] SOURCE DEST\n"
+    "       cvdata unpack [--utf8] FILE\n"
+    "       cvdata check [--utf8] [--packed] FILE\n"
+    "       cvdata sjis SOURCE DEST\n"
+    "       cvdata --help | --version\n";
+
 int Usage() {
-  std::cerr << "usage: cvdata pack [--utf8] SOURCE DEST\n"
-               "       cvdata unpack [--utf8] FILE\n"
-               "       cvdata check [--utf8] [--packed] FILE\n"
-               "       cvdata sjis SOURCE DEST\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -140,6 +144,14 @@ int Unpack(const std::string& path, bool utf8) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (command == "--version") {
+    std::cout << "cvdata " << SORANIX_VERSION << '\n';
+    return 0;
+  }
   bool utf8 = false;
   bool packed = false;
   std::vector<std::string> paths;

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
   db::WorkDatabase database(db::PrepareWorkDatabase(settings), settings.Mode, form);
   database.Login() = settings.Login;
-  ui::DatabaseStore store(database);
+  ui::DatabaseStore store(database, settings.ReferenceSearch);
   form.SetWorkStore(&store);
   form.resize(1060, 420);
   form.show();

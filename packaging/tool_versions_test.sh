@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Every command-line tool answers --version with its name and the project's version, and
+# --help with a usage that names --version, both on stdout with status 0.
+#   tool_versions_test.sh VERSION TOOL...
+set -uo pipefail
+version=$1
+shift
+status=0
+for tool in "$@"; do
+  name=$(basename "$tool")
+  if ! out=$("$tool" --version 2>&1); then
+    echo "$name --version failed: $out"
+    status=1
+  elif [ "$out" != "$name $version" ]; then
+    echo "$name --version printed '$out', not '$name $version'"
+    status=1
+  fi
+  if ! help=$("$tool" --help 2>/dev/null); then
+    echo "$name --help failed"
+    status=1
+  elif ! grep -q -- "--version" <<<"$help"; then
+    echo "$name --help does not name --version"
+    status=1
+  fi
+done
+exit $status
