@@ -9,8 +9,9 @@
 // old parts 1-3, expected address, expected prefecture and municipality, a label (all UTF-8).
 // The label's text before " | " names the row's class ("former, without county"); each class
 // is scored on its own. A wrong result is marked for review when the list offered
-// alternatives for it or, when a record changed it and --postal (the index of today's postal areas that the converter
-// ships), when the converter's check finds that it does not start with a place of today.
+// alternatives for it or, with --postal (the index of today's postal areas that the converter
+// ships), when a record changed it and the converter's check finds that it does not start
+// with a place of today.
 // --without-prefecture converts the addresses as a file that leaves the prefecture out, one
 // file per prefecture with it as the default prefecture.
 // Exits 1 when the share of exact matches is below SHARE (default 0.95), or the share of
