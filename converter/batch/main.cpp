@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     const std::string dataFile = options->dataFile;
     ConversionRun run(host, results, settings, table, [dataFile] {
       return dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile);
-    });
+    }, SharedPostalCheck);
     const RunOutcome outcome = run.Run();
     if (!outcome.error.empty()) return Fail(outcome.error);
     if (host.Flags().AbortRequested) return Fail("stopped by the user; nothing written");

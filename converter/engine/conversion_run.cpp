@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "data/comma_text.h"
 #include "data/merger_record.h"
@@ -27,8 +28,13 @@ void ResetResults(ResultsList& results, UiHost& host) {
 std::string RowCountText(std::size_t rows) { return std::to_string(rows) + " 件"; }
 
 ConversionRun::ConversionRun(UiHost& host, ResultsList& results, const ImportSettings& settings, WorkTable& table,
-                             DataLoader loadData)
-    : host_(host), results_(results), settings_(settings), table_(table), loadData_(std::move(loadData)) {}
+                             DataLoader loadData, PostalLoader loadPostal)
+    : host_(host),
+      results_(results),
+      settings_(settings),
+      table_(table),
+      loadData_(std::move(loadData)),
+      loadPostal_(std::move(loadPostal)) {}
 
 RunOutcome ConversionRun::Run() {
   RunOutcome outcome;
@@ -161,6 +167,40 @@ void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t r
   host_.SetStatus(RowCountText(results_.Count()));
 }
 
+// Marks every listed row whose address, as the run leaves it, starts no address of
+// today's postal data, and names its line in the log. Only a line's last result is
+// checked: the earlier ones show addresses that later records changed again.
+void ConversionRun::CheckNewAddresses() {
+  if (!loadPostal_ || results_.Count() == 0) return;
+  const PostalCheckFile postal = loadPostal_();
+  if (!postal.check) {
+    host_.LogAdd("※郵便番号データを読めないため、新住所を確認していません: " + postal.error);
+    return;
+  }
+  std::vector<std::size_t> marked;
+  std::unordered_set<long> lastSeen;
+  for (std::size_t row = results_.Count(); row-- > 0;) {
+    const ConversionResult& result = results_.At(row);
+    if (!lastSeen.insert(result.LineIndex).second) continue;
+    const AddressParts& parts = result.NewAddress;
+    const PostalCheckResult check = postal.check->Check(parts[0] + parts[1] + parts[2]);
+    if (check == PostalCheckResult::Current) continue;
+    results_.MarkNotCurrent(row, check);
+    marked.push_back(row);
+  }
+  if (marked.empty()) return;
+  // A broken list could mark every row; the list shows them all, the log the first ones.
+  constexpr std::size_t kLoggedRows = 1000;
+  for (std::size_t n = marked.size(); n-- > 0 && marked.size() - n <= kLoggedRows;) {
+    const ConversionResult& result = results_.At(marked[n]);
+    host_.LogAdd("※行 " + std::to_string(result.LineIndex) +
+                 (result.AddressCheck == PostalCheckResult::UnknownMunicipality
+                      ? ": 新住所の市区町村が今の郵便番号データにありません"
+                      : ": 新住所の町域が今の郵便番号データにありません"));
+  }
+  host_.LogAdd("※郵便番号データにない新住所: " + std::to_string(marked.size()) + " 件");
+}
+
 void ConversionRun::EndSteps(std::string& error) {
   RunFlags& flags = host_.Flags();
   auto keepFirstError = [&](const std::exception& e) {
@@ -168,6 +208,11 @@ void ConversionRun::EndSteps(std::string& error) {
   };
   host_.LogRemoveLast();
   host_.LogReplaceLast(flags.AbortRequested ? "■データ解析を中止しました" : "■データ解析完了");
+  try {
+    CheckNewAddresses();
+  } catch (const std::exception& e) {
+    keepFirstError(e);
+  }
   try {
     if (table_.TransactionActive()) table_.Commit();
   } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/conversion_data.h"
+#include "engine/postal_check.h"
 #include "engine/work_table.h"
 #include "results/results_list.h"
 #include "settings/share.h"
@@ -22,9 +23,12 @@ struct RunOutcome {
 class ConversionRun {
  public:
   using DataLoader = std::function<ConversionDataFile()>;
+  // The index of today's postal areas that the new addresses are checked against at the
+  // end of the run; no loader, no check.
+  using PostalLoader = std::function<PostalCheckFile()>;
 
   ConversionRun(UiHost& host, ResultsList& results, const ImportSettings& settings, WorkTable& table,
-                DataLoader loadData = LoadConversionData);
+                DataLoader loadData = LoadConversionData, PostalLoader loadPostal = nullptr);
   RunOutcome Run();
 
  private:
@@ -32,12 +36,14 @@ class ConversionRun {
   void ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount, std::size_t step);
   void ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber, const std::vector<std::string>& subRuleLines);
   void EndSteps(std::string& error);
+  void CheckNewAddresses();
 
   UiHost& host_;
   ResultsList& results_;
   const ImportSettings& settings_;
   WorkTable& table_;
   DataLoader loadData_;
+  PostalLoader loadPostal_;
 };
 
 // Empties the results list and disables the save commands.

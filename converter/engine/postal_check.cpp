@@ -114,6 +114,15 @@ PostalCheckResult PostalCheck::Check(std::string_view address) const {
   return municipalityFound ? PostalCheckResult::UnknownArea : PostalCheckResult::UnknownMunicipality;
 }
 
+PostalCheckFile SharedPostalCheck() {
+  static std::shared_ptr<const PostalCheck> shared;
+  if (shared) return {shared, {}};
+  const PostalAreas areas = LoadPostalAreas();
+  if (!areas.ok()) return {nullptr, areas.error};
+  shared = std::make_shared<const PostalCheck>(areas);
+  return {shared, {}};
+}
+
 bool PostalCheck::StartsWithArea(std::uint32_t municipality, std::string_view rest) const {
   const Municipality& m = municipalities_[municipality];
   if (m.anyText) return true;

@@ -5,6 +5,7 @@
 // municipality without areas). Exact and character-aware; "ヶ" and "ケ" count as one.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,14 @@ class PostalCheck {
   std::size_t longestForm_ = 0;
   std::size_t longestArea_ = 0;
 };
+
+struct PostalCheckFile {
+  std::shared_ptr<const PostalCheck> check;  // null when the index could not be read
+  std::string error;                         // names the file when it could not be read
+};
+
+// The index beside the running executable, read at the first call and kept after that.
+PostalCheckFile SharedPostalCheck();
 
 // "ヶ" written as "ケ", "ヵ" as "カ", so that both spellings of a place compare equal.
 std::string FoldPlaceName(std::string_view text);

@@ -44,6 +44,14 @@ bool ResultsList::ApplyAlternative(std::size_t row, const std::string& commaText
   return true;
 }
 
+void ResultsList::MarkNotCurrent(std::size_t row, PostalCheckResult why) {
+  if (row >= rows_.size() || why == PostalCheckResult::Current) return;
+  ConversionResult& result = rows_[row];
+  result.AddressCheck = why;
+  if (result.Mark != ResultMark::rmHasAlternatives) result.Mark = ResultMark::rmNotCurrentAddress;
+  if (observer_.changed) observer_.changed(row);
+}
+
 std::array<std::vector<std::string>, 3> AlternativeChoices(const ConversionResult& result) {
   std::array<std::vector<std::string>, 3> choices;
   if (!result.Alternatives) return choices;
@@ -69,7 +77,7 @@ CellStyle CellStyleFor(const ConversionResult& result, int column) {
   if (result.Mark == ResultMark::rmHasAlternatives) {
     style.background.red -= 0x22;
     style.background.blue -= 0x22;
-  } else if (result.Mark == ResultMark::rmOldNameMissing) {
+  } else if (result.Mark == ResultMark::rmOldNameMissing || result.Mark == ResultMark::rmNotCurrentAddress) {
     style.background.red -= 0x22;
     style.background.green -= 0x20;
     style.background.blue -= 2;
@@ -83,10 +91,25 @@ std::string ReportMark(ResultMark mark) {
       return sjis::Literal("▽");
     case ResultMark::rmOldNameMissing:
       return sjis::Literal("！");
+    case ResultMark::rmNotCurrentAddress:
+      return sjis::Literal("？");
     case ResultMark::rmNone:
       break;
   }
   return {};
+}
+
+std::string MarkReason(const ConversionResult& result) {
+  std::string reason;
+  const auto add = [&reason](const char* utf8) {
+    if (!reason.empty()) reason += sjis::Literal("、");
+    reason += sjis::Literal(utf8);
+  };
+  if (result.Mark == ResultMark::rmHasAlternatives) add("候補が複数あります");
+  if (result.Mark == ResultMark::rmOldNameMissing) add("旧住所に旧市区町村名がありません");
+  if (result.AddressCheck == PostalCheckResult::UnknownMunicipality) add("新住所の市区町村が今の郵便番号データにありません");
+  if (result.AddressCheck == PostalCheckResult::UnknownArea) add("新住所の町域が今の郵便番号データにありません");
+  return reason;
 }
 
 }  // namespace soranix

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/postal_check.h"
 #include "engine/rewrite.h"
 
 namespace soranix {
@@ -17,6 +18,7 @@ enum class ResultMark {
   rmNone,
   rmHasAlternatives,
   rmOldNameMissing,
+  rmNotCurrentAddress,  // the new address starts no address of today's postal data
 };
 
 struct ConversionResult {
@@ -27,6 +29,8 @@ struct ConversionResult {
   std::string MergerDate;  // the record's date text exactly as the merger list writes it
   std::optional<std::vector<std::string>> Alternatives;
   ResultMark Mark = ResultMark::rmNone;
+  // What the check against today's postal areas said of the new address after the run.
+  PostalCheckResult AddressCheck = PostalCheckResult::Current;
 };
 
 // The mark of a new row: alternatives first; else an old first name that the old address
@@ -55,6 +59,9 @@ class ResultsList {
   void SetNewAddress(std::size_t row, const AddressParts& parts);
   // Sets the new parts from an alternative's comma text; false when it has fewer than two parts.
   bool ApplyAlternative(std::size_t row, const std::string& commaText);
+  // Records that the row's new address is not one of today's; the row is marked
+  // rmNotCurrentAddress unless it offers alternatives, which the user reviews anyway.
+  void MarkNotCurrent(std::size_t row, PostalCheckResult why);
 
  private:
   std::vector<ConversionResult> rows_;
@@ -66,7 +73,7 @@ class ResultsList {
 std::array<std::vector<std::string>, 3> AlternativeChoices(const ConversionResult& result);
 
 // Drawing rules of the view.
-inline constexpr int kResultColumns = 9;
+inline constexpr int kResultColumns = 10;  // the last one says why a row is marked
 struct Rgb {
   int red;
   int green;
@@ -79,7 +86,10 @@ struct CellStyle {
 };
 CellStyle CellStyleFor(const ConversionResult& result, int column);
 
-// The report's mark: "▽", "！" or empty (Shift-JIS).
+// The report's mark: "▽", "！", "？" or empty (Shift-JIS).
 std::string ReportMark(ResultMark mark);
+
+// Why a row is marked, for the list and the report (Shift-JIS); empty for an unmarked row.
+std::string MarkReason(const ConversionResult& result);
 
 }  // namespace soranix

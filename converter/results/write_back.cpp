@@ -151,10 +151,11 @@ std::string SaveAs(const ImportSettings& settings, const ResultsList& results, U
 }
 
 std::string ReportText(const ResultsList& results) {
-  std::string text = sjis::Literal("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付") + "\r\n";
+  std::string text = sjis::Literal("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付,理由") + "\r\n";
   for (const ConversionResult& row : results.Rows()) {
     text += JoinCommaText({ReportMark(row.Mark), std::to_string(row.LineIndex), row.Name, row.OldAddress[0], row.OldAddress[1],
-                           row.OldAddress[2], row.NewAddress[0], row.NewAddress[1], row.NewAddress[2], row.MergerDate});
+                           row.OldAddress[2], row.NewAddress[0], row.NewAddress[1], row.NewAddress[2], row.MergerDate,
+                           MarkReason(row)});
     text += "\r\n";
   }
   return text;

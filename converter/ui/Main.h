@@ -49,6 +49,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
 
   void SetWorkStore(ui::WorkStore* store) { store_ = store; }
   void SetDataLoader(ConversionRun::DataLoader loader) { dataLoader_ = std::move(loader); }
+  void SetPostalLoader(ConversionRun::PostalLoader loader) { postalLoader_ = std::move(loader); }
   // The folder of help/ and tornel, with a trailing separator; the executable's by default.
   void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
   // Remembers the window, the import settings and the recent files there from now on, and
@@ -152,6 +153,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   ui::StoredSettings* stored_ = nullptr;
   ui::RecentFilesMenu* recentMenu_ = nullptr;
   ConversionRun::DataLoader dataLoader_ = LoadConversionData;
+  ConversionRun::PostalLoader postalLoader_ = SharedPostalCheck;
   QString programFolder_;
   QString lastSaveName_;
   QString openedFile_;  // the source file the import dialog last accepted

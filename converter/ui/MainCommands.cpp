@@ -69,7 +69,7 @@ void TMainForm::OpenSourceFile(const QString& file) {
 void TMainForm::Button1Click() {
   if (!store_ || runActive_) return;
   runActive_ = true;
-  ConversionRun run(*this, results_, settings_, store_->Table(), dataLoader_);
+  ConversionRun run(*this, results_, settings_, store_->Table(), dataLoader_, postalLoader_);
   const RunOutcome outcome = run.Run();
   runActive_ = false;
   if (!outcome.error.empty()) MessageBox::ShowError(this, Utf8(outcome.error));

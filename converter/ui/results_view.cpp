@@ -24,6 +24,7 @@ constexpr std::array<ColumnInfo, kResultColumns> kColumns{{
     {u"新 住所２", 120},
     {u"新 住所３", 120},
     {u"日付", 80},
+    {u"理由", 320},
 }};
 
 QString CellText(const ConversionResult& row, int column) {
@@ -42,6 +43,8 @@ QString CellText(const ConversionResult& row, int column) {
       return FromSjis(row.NewAddress[static_cast<std::size_t>(column - 5)]);
     case 8:
       return FromSjis(row.MergerDate);
+    case 9:
+      return FromSjis(MarkReason(row));
   }
   return {};
 }
@@ -84,8 +87,9 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) return CellText(row, index.column());
   if (role == Qt::DecorationRole && index.column() == 0) {
     if (row.Mark == ResultMark::rmHasAlternatives) return MarkImage(0);
-    if (row.Mark == ResultMark::rmOldNameMissing) return MarkImage(1);
+    if (row.Mark == ResultMark::rmOldNameMissing || row.Mark == ResultMark::rmNotCurrentAddress) return MarkImage(1);
   }
+  if (role == Qt::ToolTipRole && row.Mark != ResultMark::rmNone) return FromSjis(MarkReason(row));
   return {};
 }
 

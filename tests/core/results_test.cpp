@@ -48,6 +48,10 @@ TEST(CellStyles, BackgroundsAndBlueBoldByColumnAndMark) {
       {ResultMark::rmOldNameMissing, 8, {221, 223, 253}, false},
       {ResultMark::rmOldNameMissing, 4, {221, 208, 253}, false},
       {ResultMark::rmOldNameMissing, 6, {206, 223, 253}, true},
+      // A new address that is not today's is a warning too, tinted as one.
+      {ResultMark::rmNotCurrentAddress, 9, {221, 223, 253}, false},
+      {ResultMark::rmNotCurrentAddress, 3, {221, 208, 253}, false},
+      {ResultMark::rmNotCurrentAddress, 5, {206, 223, 253}, false},
   };
   for (const Case& c : cases) {
     const CellStyle style = CellStyleFor(Result(c.mark, old, changedTwo), c.column);

@@ -225,11 +225,19 @@ TEST_F(TempFolder, ReportListsEveryRowWithItsMark) {
   ConversionResult c = Row(5, {"p", "", ""}, {"q", "", ""});
   c.Name = "a,b";
   results.Append(c);
+  results.Append(Row(6, {S("竜王町"), "", ""}, {S("甲斐市竜王篠原"), "", ""}));
+  results.MarkNotCurrent(3, PostalCheckResult::UnknownArea);
+  results.Append(Row(7, {S("巻町"), "", ""}, {S("巻甲"), "", ""}));
+  results.MarkNotCurrent(4, PostalCheckResult::UnknownMunicipality);
+  // Rows with alternatives keep their mark; the reason names both.
+  results.MarkNotCurrent(0, PostalCheckResult::UnknownArea);
   EXPECT_EQ(ReportText(results),
-            S("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付\r\n"
-              "▽,3,\"中央 商店\",北山郡,,,東原市,,,2005/09/20\r\n"
-              "！,4,山田　太郎,x,,,y,,,2005/09/20\r\n"
-              ",5,\"a,b\",p,,,q,,,2005/09/20\r\n"));
+            S("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付,理由\r\n"
+              "▽,3,\"中央 商店\",北山郡,,,東原市,,,2005/09/20,候補が複数あります、新住所の町域が今の郵便番号データにありません\r\n"
+              "！,4,山田　太郎,x,,,y,,,2005/09/20,旧住所に旧市区町村名がありません\r\n"
+              ",5,\"a,b\",p,,,q,,,2005/09/20,\r\n"
+              "？,6,,竜王町,,,甲斐市竜王篠原,,,2005/09/20,新住所の町域が今の郵便番号データにありません\r\n"
+              "？,7,,巻町,,,巻甲,,,2005/09/20,新住所の市区町村が今の郵便番号データにありません\r\n"));
 
   ImportSettings settings = Settings(0);
   settings.SourceFileName = (folder / "customers.csv").string();

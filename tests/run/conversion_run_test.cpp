@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,10 +41,10 @@ class RunTest : public testing::Test {
   }
 
   // Runs with the merger list given as UTF-8 lines.
-  RunOutcome Run(const Lines& list) {
+  RunOutcome Run(const Lines& list, ConversionRun::PostalLoader postal = nullptr) {
     ConversionDataFile data;
     for (const std::string& line : list) data.lines.push_back(S(line));
-    ConversionRun run(host, results, settings, table, [data] { return data; });
+    ConversionRun run(host, results, settings, table, [data] { return data; }, std::move(postal));
     return run.Run();
   }
 
@@ -115,9 +116,9 @@ TEST_F(RunTest, ConvertsWritesBackAndReportsEveryByteExactly) {
               "3,山田,東京都港区芝公園,1\r\n"));
   EXPECT_EQ(ExportReport(settings, results, host, host), "");
   EXPECT_EQ(Read((temp.Folder() / "report.csv").string()),
-            S("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付\r\n"
-              ",1,\"髙橋 ①\",静岡県浜名郡新居町,新居1234,,静岡県湖西市新居町,新居1234,,2010/03/23\r\n"
-              "▽,2,ｱｲｳ,長野県北山郡南川町,大字中野字上野12,,長野県東原市南川町,中野町上野12,,2005/09/20\r\n"));
+            S("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付,理由\r\n"
+              ",1,\"髙橋 ①\",静岡県浜名郡新居町,新居1234,,静岡県湖西市新居町,新居1234,,2010/03/23,\r\n"
+              "▽,2,ｱｲｳ,長野県北山郡南川町,大字中野字上野12,,長野県東原市南川町,中野町上野12,,2005/09/20,候補が複数あります\r\n"));
 }
 
 TEST_F(RunTest, ChainedRecordsGiveOneResultEachAndTheLineEndsInItsLastState) {
@@ -181,6 +182,55 @@ TEST_F(RunTest, ATooShortRecordStopsTheRunThroughItsEndSteps) {
   EXPECT_FALSE(database.Connected());
   EXPECT_TRUE(host.flags.RunStopped);
   EXPECT_TRUE(host.enabled[ActionId::Load]);
+}
+
+// The run checks the address each line ends with against the shipped index of today's
+// postal areas, marks the rows that are not today's and names their lines in the log.
+TEST_F(RunTest, MarksNewAddressesThatAreNotTodaysAndSaysWhy) {
+  Source(
+      "h\n"
+      "1,a,山梨県中巨摩郡竜王町,篠原100\n"
+      "2,b,静岡県浜名郡新居町,新居1234\n"
+      "3,c,長野県北山郡南川町,\n");
+  const Lines list = {"CV,test",
+                      "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23",
+                      "山梨県,中巨摩郡,竜王町,甲斐市,竜王,2004/09/01",
+                      "長野県,北山郡,南川町,東原市,南川町,2005/09/20",
+                      "長野県,,東原市,,西原市,2006/01/01",
+                      "以上,,"};
+  ASSERT_EQ(Run(list, SharedPostalCheck).error, "");
+  ASSERT_EQ(results.Count(), 4u);
+  EXPECT_EQ(results.At(0).Mark, ResultMark::rmNone);  // 静岡県湖西市新居町新居1234 is today's
+  EXPECT_EQ(results.At(1).NewAddress[0] + results.At(1).NewAddress[1], S("山梨県甲斐市竜王篠原100"));
+  EXPECT_EQ(results.At(1).Mark, ResultMark::rmNotCurrentAddress);
+  EXPECT_EQ(results.At(1).AddressCheck, PostalCheckResult::UnknownArea);
+  // Line 3 went through two records: only its last address is checked.
+  EXPECT_EQ(results.At(2).Mark, ResultMark::rmNone);
+  EXPECT_EQ(results.At(3).Mark, ResultMark::rmNotCurrentAddress);
+  EXPECT_EQ(results.At(3).AddressCheck, PostalCheckResult::UnknownMunicipality);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"■データベース接続完了", "■データの読み込み完了", "■コンバートの準備が完了しました。",
+                                                "■変換データ読み込み完了", "■データ解析完了",
+                                                "※行 1: 新住所の町域が今の郵便番号データにありません",
+                                                "※行 3: 新住所の市区町村が今の郵便番号データにありません",
+                                                "※郵便番号データにない新住所: 2 件", "■データベース切断完了"}));
+
+  host.fileNames = {(temp.Folder() / "report.csv").string()};
+  EXPECT_EQ(ExportReport(settings, results, host, host), "");
+  const std::string report = Read((temp.Folder() / "report.csv").string());
+  EXPECT_NE(report.find(S("\r\n？,1,a,山梨県中巨摩郡竜王町,篠原100,,山梨県甲斐市竜王,篠原100,,2004/09/01,"
+                          "新住所の町域が今の郵便番号データにありません\r\n")),
+            std::string::npos);
+}
+
+TEST_F(RunTest, AMissingPostalIndexIsReportedAndMarksNothing) {
+  Source("h\n1,a,山梨県中巨摩郡竜王町,篠原100\n");
+  const auto missing = [] { return PostalCheckFile{nullptr, "/nowhere/postal_areas.txt: cannot open"}; };
+  ASSERT_EQ(Run({"CV,test", "山梨県,中巨摩郡,竜王町,甲斐市,竜王,2004/09/01", "以上,,"}, missing).error, "");
+  ASSERT_EQ(results.Count(), 1u);
+  EXPECT_EQ(results.At(0).Mark, ResultMark::rmNone);
+  EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                      "※郵便番号データを読めないため、新住所を確認していません: /nowhere/postal_areas.txt: cannot open"),
+            host.log.end());
 }
 
 TEST_F(RunTest, AServerThatCannotBeReachedLeavesEverythingAsItWas) {

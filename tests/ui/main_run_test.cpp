@@ -202,7 +202,11 @@ class MainRunTest : public QObject {
     QCOMPARE(form_->Results().Count(), std::size_t(2));
     QCOMPARE(form_->StatusPanel->text(), QStringLiteral("2 件"));
     const QStringList log = LogLines(*form_);
-    QCOMPARE(log.mid(log.size() - 2), (QStringList{QStringLiteral("■データ解析完了"), QStringLiteral("■データベース切断完了")}));
+    // The test list's 東原市 is no municipality of today's postal data: the run says so.
+    QCOMPARE(log.mid(log.size() - 4), (QStringList{QStringLiteral("■データ解析完了"),
+                                                   QStringLiteral("※行 1: 新住所の市区町村が今の郵便番号データにありません"),
+                                                   QStringLiteral("※郵便番号データにない新住所: 1 件"),
+                                                   QStringLiteral("■データベース切断完了")}));
     QVERIFY(form_->SaveAction->isEnabled() && form_->SaveAsAction->isEnabled() && form_->ReportEnabled());
     QVERIFY(!form_->AbortAction->isEnabled());
     QVERIFY(!form_->Flags().ResultsSaved);
@@ -211,6 +215,14 @@ class MainRunTest : public QObject {
     QCOMPARE(first.LineIndex, 1L);
     QCOMPARE(first.Mark, ResultMark::rmHasAlternatives);
     QCOMPARE(form_->Results().At(1).NewAddress[0], Sjis("静岡県湖西市新居町"));
+    // Why a row is marked: the last column and the row's tool tip.
+    const QAbstractItemModel* model = form_->findChild<QAbstractItemView*>(QStringLiteral("ListView1"))->model();
+    const QString why = QStringLiteral("候補が複数あります、新住所の市区町村が今の郵便番号データにありません");
+    QCOMPARE(model->headerData(9, Qt::Horizontal).toString(), QStringLiteral("理由"));
+    QCOMPARE(model->index(0, 9).data().toString(), why);
+    QCOMPARE(model->index(0, 2).data(Qt::ToolTipRole).toString(), why);
+    QVERIFY(model->index(1, 9).data().toString().isEmpty());
+    QVERIFY(!model->index(1, 2).data(Qt::ToolTipRole).isValid());
 
     // The second alternative, from the right-click menu.
     form_->ListView1->selectRow(0);
