@@ -7,21 +7,23 @@
 
 namespace soranix {
 
-// The line that closes the list: a record line is applied only when the next record line is
-// read, so the last real record needs one more record line after it. Its first field is
-// "以上" ("end").
+// The closing line the list tool writes. Any line that reads as a record line closes the
+// list when it is the last one: the record still open when the text ends is never applied.
 std::string ClosingLine();
-bool IsClosingLine(std::string_view line);
 
-// Every problem of a list, each message naming its 0-based line number: records with fewer
-// than six fields or an invalid date, unknown prefectures, sub-rules with fewer than three
-// fields, and a last record that no closing line follows.
-std::vector<std::string> CheckConversionData(const std::vector<std::string>& lines);
+struct ListCheck {
+  // What stops a conversion run: a record with fewer than six fields or an invalid date, a
+  // sub-rule with fewer than three fields, a closing line with fewer than three.
+  std::vector<std::string> errors;
+  // What the converter reads but is likely a mistake: an unknown prefecture, a last line
+  // that looks like a record to apply (so no closing line follows the last record).
+  std::vector<std::string> warnings;
+};
 
-// Appends the closing line when the last record has none after it; returns whether it did.
-bool EnsureClosingLine(std::vector<std::string>& lines);
+// Every message names its 0-based line number.
+ListCheck CheckConversionData(const std::vector<std::string>& lines);
 
-// The file's bytes for these lines: each line followed by CR LF, scrambled.
-std::string PackConversionData(const std::vector<std::string>& lines);
+// The file's bytes for this text, byte for byte: the text scrambled, nothing added.
+std::string PackConversionData(std::string_view text);
 
 }  // namespace soranix

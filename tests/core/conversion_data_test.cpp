@@ -40,7 +40,9 @@ TEST(ConversionData, PackedFileLoadsBack) {
   const Lines lines = SList({"H,1", "長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B", "#D,中野,中野町", "以上,,"});
   {
     std::ofstream out(path, std::ios::binary);
-    out << PackConversionData(lines);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    out << PackConversionData(text);
   }
   const auto loaded = LoadConversionDataFrom(path.string());
   std::filesystem::remove(path);
@@ -84,13 +86,29 @@ TEST(MergerRecordFields, ShortRecordsAndBadDatesNameTheLine) {
   EXPECT_EQ(ParseSubRule({" #E ", "a", "b", "unused", "w"}, "").rule->Marker, "#E");
 }
 
-TEST(DataCheck, ClosingLineAndPrefectures) {
+TEST(DataCheck, ErrorsStopARunWarningsDoNot) {
   Lines lines = SList({"H,1", "長野県,北山郡,南川町,東原市,南川町,2005/09/20", "#B,a,b"});
-  EXPECT_EQ(CheckConversionData(lines), Lines{"line 1: the last record is never applied: no closing line follows it"});
-  EXPECT_TRUE(EnsureClosingLine(lines));
-  EXPECT_EQ(lines.back(), ClosingLine());
-  EXPECT_FALSE(EnsureClosingLine(lines));
-  EXPECT_TRUE(CheckConversionData(lines).empty());
+  EXPECT_EQ(CheckConversionData(lines).warnings, Lines{"line 1: the last record is never applied: no closing line follows it"});
+  EXPECT_TRUE(CheckConversionData(lines).errors.empty());
+  // Any last line that is not meant as a record closes the list.
+  for (const char* closing : {"以上,,", "end,of,list", "以上,a,b,c,d,e"}) {
+    lines.resize(3);
+    lines.push_back(S(closing));
+    const ListCheck check = CheckConversionData(lines);
+    EXPECT_TRUE(check.errors.empty() && check.warnings.empty()) << closing;
+  }
   lines[1] = S("長野,北山郡,南川町,東原市,南川町,2005/09/20");
-  EXPECT_EQ(CheckConversionData(lines), Lines{"line 1: the prefecture is not one of the 47"});
+  EXPECT_EQ(CheckConversionData(lines).warnings, Lines{"line 1: the prefecture is not one of the 47"});
+  lines.back() = "x,y";  // the run shows the closing line by its first three fields
+  EXPECT_EQ(CheckConversionData(lines).errors, Lines{"line 3: the closing line needs three fields, it has 2"});
+}
+
+TEST(DataCheck, PackingIsTheTextScrambledNothingAdded) {
+  for (const std::string& text : {S("H,1\r\n静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23\n以上,,"), std::string("H,1\n\0x\n", 7),
+                                 std::string()}) {
+    const std::string packed = PackConversionData(text);
+    EXPECT_EQ(packed.size(), text.size());
+    EXPECT_EQ(Scramble(packed), text);
+    EXPECT_EQ(DecodeConversionData(packed), SplitLines(std::string_view(text).substr(0, text.find('\0'))));
+  }
 }

@@ -1,15 +1,19 @@
-// cvdata: packs, unpacks and checks the converter's merger list.
+// cvdata: packs, unpacks and checks the converter's merger list, and writes the postal index.
 //
-//   cvdata pack [--utf8] SOURCE DEST   check a plain-text list, add the closing line, scramble it into DEST
-//   cvdata unpack [--utf8] FILE        print a packed list as text
+//   cvdata pack [--utf8] SOURCE DEST   scramble a plain-text list into DEST, byte for byte
+//   cvdata unpack [--utf8] FILE        print a packed list as text, byte for byte
 //   cvdata check [--utf8] [--packed] FILE
+//                                      errors (what stops a conversion run) and warnings
+//                                      (unknown prefectures, no closing line); fails on errors
 //   cvdata sjis SOURCE DEST            write a UTF-8 text file (the postal index) as Shift-JIS
 //
-// Lists are Shift-JIS; --utf8 reads (or, for unpack, prints) UTF-8 instead.
+// Lists are Shift-JIS; --utf8 reads (or, for unpack, prints) UTF-8 instead. Packing adds and
+// refuses nothing: whatever the converter reads can be packed; `check` says what is wrong.
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,34 +50,6 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-// The list's lines in Shift-JIS, from a plain or packed file.
-bool ReadList(const std::string& path, bool utf8, bool packed, std::vector<std::string>& lines) {
-  std::string bytes;
-  if (!ReadFile(path, bytes)) return false;
-  if (packed) {
-    lines = DecodeConversionData(bytes);
-    return true;
-  }
-  if (utf8 && bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  lines = SplitLines(bytes.substr(0, bytes.find('\0')));
-  if (!utf8) return true;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    auto converted = sjis::FromUtf8(lines[i]);
-    if (!converted) {
-      std::cerr << path << ": line " << i << ": not UTF-8, or a character that Shift-JIS (code page 932) cannot hold\n";
-      return false;
-    }
-    lines[i] = std::move(*converted);
-  }
-  return true;
-}
-
-bool Check(const std::string& path, const std::vector<std::string>& lines) {
-  const auto problems = CheckConversionData(lines);
-  for (const std::string& problem : problems) std::cerr << path << ": " << sjis::ToUtf8(problem) << "\n";
-  return problems.empty();
-}
-
 bool WriteFile(const std::string& dest, const std::string& bytes) {
   const std::string temporary = dest + ".part";
   {
@@ -93,50 +69,59 @@ bool WriteFile(const std::string& dest, const std::string& bytes) {
   return true;
 }
 
-int ToShiftJis(const std::string& source, const std::string& dest) {
+// A plain-text file's bytes in Shift-JIS: as they are, or converted from UTF-8 (a byte-order
+// mark dropped), every other byte kept.
+std::optional<std::string> ReadText(const std::string& path, bool utf8) {
   std::string bytes;
-  if (!ReadFile(source, bytes)) return 1;
+  if (!ReadFile(path, bytes)) return std::nullopt;
+  if (!utf8) return bytes;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  const auto converted = sjis::FromUtf8(bytes);
-  if (!converted) {
-    std::cerr << source << ": not UTF-8, or a character that Shift-JIS (code page 932) cannot hold\n";
-    return 1;
-  }
-  return WriteFile(dest, *converted) ? 0 : 1;
+  auto converted = sjis::FromUtf8(bytes);
+  if (!converted) std::cerr << path << ": not UTF-8, or a character that Shift-JIS (code page 932) cannot hold\n";
+  return converted;
 }
 
-int Pack(const std::string& source, const std::string& dest, bool utf8) {
-  std::vector<std::string> lines;
-  if (!ReadList(source, utf8, false, lines)) return 1;
-  if (EnsureClosingLine(lines)) std::cerr << source << ": closing line added after the last record\n";
-  if (!Check(source, lines)) return 1;
-  const std::string temporary = dest + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    const std::string packed = PackConversionData(lines);
-    out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
-    if (!out.flush()) {
-      std::cerr << "cvdata: cannot write " << temporary << "\n";
-      return 1;
-    }
+// The list's lines in Shift-JIS as the converter reads them, from a plain or packed file.
+std::optional<std::vector<std::string>> ReadList(const std::string& path, bool utf8, bool packed) {
+  if (packed) {
+    std::string bytes;
+    if (!ReadFile(path, bytes)) return std::nullopt;
+    return DecodeConversionData(bytes);
   }
-  if (std::rename(temporary.c_str(), dest.c_str()) != 0) {
-    std::cerr << "cvdata: cannot replace " << dest << "\n";
-    std::remove(temporary.c_str());
-    return 1;
-  }
+  const auto text = ReadText(path, utf8);
+  if (!text) return std::nullopt;
+  return SplitLines(std::string_view(*text).substr(0, text->find('\0')));
+}
+
+int Check(const std::string& path, bool utf8, bool packed) {
+  const auto lines = ReadList(path, utf8, packed);
+  if (!lines) return 1;
+  const ListCheck check = CheckConversionData(*lines);
+  for (const std::string& error : check.errors) std::cerr << path << ": " << sjis::ToUtf8(error) << "\n";
+  for (const std::string& warning : check.warnings) std::cerr << path << ": warning: " << sjis::ToUtf8(warning) << "\n";
+  if (!check.errors.empty()) return 1;
+  std::cerr << path << ": " << lines->size() << " lines, no errors, " << check.warnings.size() << " warnings\n";
   return 0;
 }
 
+int Pack(const std::string& source, const std::string& dest, bool utf8) {
+  const auto text = ReadText(source, utf8);
+  if (!text) return 1;
+  return WriteFile(dest, PackConversionData(*text)) ? 0 : 1;
+}
+
 int Unpack(const std::string& path, bool utf8) {
-  std::vector<std::string> lines;
-  if (!ReadList(path, false, true, lines)) return 1;
-  for (const std::string& line : lines) {
-    const std::string text = utf8 ? sjis::ToUtf8(line) : line;
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    std::cout << (utf8 ? "\n" : "\r\n");
-  }
+  std::string bytes;
+  if (!ReadFile(path, bytes)) return 1;
+  const std::string plain = Scramble(bytes);
+  const std::string text = utf8 ? sjis::ToUtf8(plain) : plain;
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   return std::cout.flush() ? 0 : 1;
+}
+
+int ToShiftJis(const std::string& source, const std::string& dest) {
+  const auto text = ReadText(source, true);
+  return text && WriteFile(dest, *text) ? 0 : 1;
 }
 
 }  // namespace
@@ -167,15 +152,9 @@ int main(int argc, char** argv) {
       paths.push_back(arg);
     }
   }
-  if (command == "pack" && paths.size() == 2) return Pack(paths[0], paths[1], utf8);
+  if (command == "pack" && paths.size() == 2 && !packed) return Pack(paths[0], paths[1], utf8);
+  if (command == "unpack" && paths.size() == 1 && !packed) return Unpack(paths[0], utf8);
+  if (command == "check" && paths.size() == 1) return Check(paths[0], utf8, packed);
   if (command == "sjis" && paths.size() == 2 && !utf8 && !packed) return ToShiftJis(paths[0], paths[1]);
-  if (command == "unpack" && paths.size() == 1) return Unpack(paths[0], utf8);
-  if (command == "check" && paths.size() == 1) {
-    std::vector<std::string> lines;
-    if (!ReadList(paths[0], utf8, packed, lines)) return 1;
-    if (!Check(paths[0], lines)) return 1;
-    std::cerr << paths[0] << ": " << lines.size() << " lines, no problems\n";
-    return 0;
-  }
   return Usage();
 }
