@@ -35,9 +35,9 @@ echo "private-clone-test: the database tests pass"
 
 mkdir -p "$private/files"
 write_sample "$private/files"
-cp build/bin/database.ini "$private/database.ini"
+# run.sh in server mode left server settings beside the programs: the shipped ones first.
+cp converter/db/database.ini build/bin/database.ini
 convert build/bin/soranix-batch "$private/files"
 scripts/firebird.sh server-settings build/bin/database.ini "$server_db/data/DAT.FDB"
 convert build/bin/soranix-batch "$private/files"
-cp "$private/database.ini" build/bin/database.ini
 echo "private-clone-test: conversions in both modes"

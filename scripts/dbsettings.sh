@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Prints one value of the shipped work database settings: user, password or mode.
+# Prints one value of a work database settings file (the shipped one unless
+# SORANIX_DB_SETTINGS names another): user, mode, database or search.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 file="${SORANIX_DB_SETTINGS:-$here/../converter/db/database.ini}"
