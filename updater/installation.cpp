@@ -132,12 +132,25 @@ void Installation::RemoveTemporaries() const {
   for (const auto& file : temporaries_) QFile::remove(file);
 }
 
-bool Installation::Prepare(const std::vector<InstallFile>& files, QString* failedDestination, QString* error) {
-  if (!lock_.isLocked() && !lock_.tryLock(0)) {
+Installation::~Installation() {
+  if (!fetching_) return;
+  RemoveTemporaries();
+  QFile::remove(journal_);
+}
+
+bool Installation::Begin(std::vector<QString> temporaries, QString* error) {
+  if (!lock_.tryLock(0)) {
     *error = QStringLiteral("another install is in progress");
-    *failedDestination = journal_;
     return false;
   }
+  temporaries_ = std::move(temporaries);
+  if (!WriteJournal("fetching", error)) return false;
+  fetching_ = true;
+  return true;
+}
+
+bool Installation::Prepare(const std::vector<InstallFile>& files, QString* failedDestination, QString* error) {
+  fetching_ = false;  // from here on the journal is Prepare's, Commit's or RollBack's
   entries_.clear();
   sources_.clear();
   for (const auto& file : files) {
@@ -236,7 +249,7 @@ InterruptedInstall FinishInterruptedInstall(const QString& journalPath) {
   const QJsonObject journal = QJsonDocument::fromJson(file.readAll(), &parseError).object();
   file.close();
   const QString state = journal.value(kStateKey).toString();
-  if (parseError.error != QJsonParseError::NoError || (state != QLatin1String("prepared") && state != QLatin1String("replacing") && state != QLatin1String("done"))) {
+  if (parseError.error != QJsonParseError::NoError || (state != QLatin1String("fetching") && state != QLatin1String("prepared") && state != QLatin1String("replacing") && state != QLatin1String("done"))) {
     result.error = QStringLiteral("unreadable journal %1").arg(journalPath);
     return result;
   }
@@ -256,7 +269,7 @@ InterruptedInstall FinishInterruptedInstall(const QString& journalPath) {
     if (IsSafeRelative(value.toString())) installation.temporaries_.push_back(folder.absoluteFilePath(value.toString()));
   }
 
-  // Before "replacing" no installed file was touched, and the old copies may be incomplete.
+  // Before "replacing" no installed file was touched, and the copies may be incomplete.
   if (state != QLatin1String("replacing")) {
     installation.RemoveCopies(false);
     installation.RemoveTemporaries();

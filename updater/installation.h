@@ -1,9 +1,10 @@
 #pragma once
 // Installs fetched files over their destinations all or none, even across a crash.
 //
-// Prepare writes a journal beside the updater, then, for every destination, a copy of the
-// installed file ("<name>.tornel-old") and a complete copy of the new one
-// ("<name>.tornel-new"), both synced to disk, in the destination's own folder. Only then
+// Begin takes a lock and writes a journal beside the updater before the files are fetched,
+// so that a crash while fetching leaves nothing behind either. Prepare then writes, for every
+// destination, a copy of the installed file ("<name>.tornel-old") and a complete copy of the
+// new one ("<name>.tornel-new"), both synced to disk, in the destination's own folder. Only then
 // does the journal say "replacing" and is each new copy renamed over its destination (which
 // also replaces a running program). Commit marks the journal "done" and removes the old
 // copies; RollBack puts the old copies back. A start that finds a journal finishes what it
@@ -56,9 +57,17 @@ class Installation {
   // The journal lives at journalPath; every destination lies in the journal's folder or below.
   explicit Installation(QString journalPath);
 
-  // Lock, journal and copies. On failure nothing installed has changed (and nothing is left
-  // behind); failedDestination names the file whose copy could not be made. The lock is
-  // held until the installation is destroyed.
+  ~Installation();
+  Installation(const Installation&) = delete;
+  Installation& operator=(const Installation&) = delete;
+
+  // Lock and journal, before the temporary files are fetched. The lock is held until the
+  // installation is destroyed; one that ends before Prepare removes the temporary files
+  // and the journal.
+  bool Begin(std::vector<QString> temporaries, QString* error);
+
+  // The copies. On failure nothing installed has changed (and nothing is left behind);
+  // failedDestination names the file whose copy could not be made.
   bool Prepare(const std::vector<InstallFile>& files, QString* failedDestination, QString* error);
 
   // Renames the new copy of files[index] (as given to Prepare) over its destination.
@@ -71,8 +80,6 @@ class Installation {
   // not be put back keeps its old copy and the journal, so that the next start tries again.
   std::vector<NotRestored> RollBack();
 
-  // Also deleted when an interrupted installation is finished: the numbered temporary files.
-  void SetTemporaryFiles(std::vector<QString> files) { temporaries_ = std::move(files); }
 
  private:
   friend InterruptedInstall FinishInterruptedInstall(const QString& journalPath);
@@ -88,6 +95,7 @@ class Installation {
   QString journal_;
   QString folder_;
   QLockFile lock_;
+  bool fetching_ = false;
   std::vector<Entry> entries_;
   std::vector<QString> sources_;
   std::vector<QString> temporaries_;

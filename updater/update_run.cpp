@@ -226,8 +226,14 @@ RunEnd UpdateRun::RunInformation(const std::vector<std::string>& lines) {
     destinations.push_back({&line, destination});
   }
 
+  Installation installation(paths_.JournalFile());
+  std::vector<QString> temporaries;
+  for (int k = 1; k <= n; ++k) temporaries.push_back(paths_.NumberedFile(k));
+  if (QString error; !installation.Begin(std::move(temporaries), &error)) {
+    return Stop(MessageIcon::Error, QStringLiteral("更新の記録を始められません: ") + error);
+  }
   if (const RunEnd fetched = FetchPass(files, n); fetched != RunEnd::Succeeded) return fetched;
-  if (const RunEnd replaced = ReplacePass(destinations); replaced != RunEnd::Succeeded) return replaced;
+  if (const RunEnd replaced = ReplacePass(installation, destinations); replaced != RunEnd::Succeeded) return replaced;
 
   view_.LogAdd(QStringLiteral("更新が終了しました"));
   view_.ShowMessage(MessageIcon::Information, Screen(target_.programName) + QStringLiteral("を起動します"));
@@ -255,15 +261,9 @@ RunEnd UpdateRun::FetchPass(const std::vector<UpdateFileLine>& files, int n) {
   return RunEnd::Succeeded;
 }
 
-RunEnd UpdateRun::ReplacePass(const std::vector<Destination>& destinations) {
-  Installation installation(paths_.JournalFile());
+RunEnd UpdateRun::ReplacePass(Installation& installation, const std::vector<Destination>& destinations) {
   std::vector<InstallFile> files;
-  std::vector<QString> temporaries;
-  for (const auto& destination : destinations) {
-    files.push_back({paths_.NumberedFile(destination.line->number), destination.path});
-    temporaries.push_back(files.back().source);
-  }
-  installation.SetTemporaryFiles(std::move(temporaries));
+  for (const auto& destination : destinations) files.push_back({paths_.NumberedFile(destination.line->number), destination.path});
   QString failed;
   QString error;
   if (!installation.Prepare(files, &failed, &error)) {

@@ -56,7 +56,7 @@ class UpdateRun : public QObject {
   RunEnd RunInformation(const std::vector<std::string>& lines);
   RunEnd Refuse(int line, const QString& what, const QString& name);
   RunEnd FetchPass(const std::vector<UpdateFileLine>& files, int n);
-  RunEnd ReplacePass(const std::vector<Destination>& destinations);
+  RunEnd ReplacePass(Installation& installation, const std::vector<Destination>& destinations);
   RunEnd RolledBack(Installation& installation, QString message);
   RunEnd FetchEnded(const HttpClient::Result& result);
   RunEnd Stop(MessageIcon icon, const QString& message);

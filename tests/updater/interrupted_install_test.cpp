@@ -1,4 +1,4 @@
-// An update killed (SIGKILL) during its replace step, then the next start of the updater:
+// An update killed (SIGKILL) while it fetches or replaces, then the next start of the updater:
 // the installed files are back as they were and nothing of the update is left behind.
 
 #include <QProcess>
@@ -51,6 +51,7 @@ void InterruptedInstallTest::Serve(const QString& name, const QByteArray& bytes)
 
 void InterruptedInstallTest::nextStartPutsTheOldFilesBack_data() {
   QTest::addColumn<QString>("killAt");
+  QTest::newRow("while fetching the third file") << QStringLiteral("add: ファイル") + File(QStringLiteral("CV_data.dat")) + QStringLiteral("を受信中... (3 / 5)");
   QTest::newRow("before the first file") << QStringLiteral("add: ファイルsoranixを更新中... ");
   QTest::newRow("after two of four files") << QStringLiteral("replace: ファイルreadme.txtを更新中... OK");
   QTest::newRow("after the new file, the last") << QStringLiteral("replace: ファイルmanual.txtを更新中... OK");
