@@ -10,8 +10,12 @@ namespace soranix {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t everInterrupted = 0;
 
-void OnInterrupt(int) { interrupted = 1; }
+void OnInterrupt(int) {
+  interrupted = 1;
+  everInterrupted = 1;
+}
 
 bool IsEndLine(std::string_view line) { return line.starts_with("■"); }
 
@@ -19,7 +23,16 @@ bool IsEndLine(std::string_view line) { return line.starts_with("■"); }
 
 BatchHost::BatchHost(bool terminal) : terminal_(terminal) {}
 
-void BatchHost::InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+void BatchHost::InstallInterruptHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool BatchHost::Interrupted() { return everInterrupted != 0; }
 
 void BatchHost::LogSetText(std::string_view text) { LogAdd(text); }
 

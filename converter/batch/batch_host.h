@@ -19,7 +19,9 @@ class BatchHost : public UiHost, public UserDialogs {
 
   // The names the save dialog returns, in order.
   void QueueFileName(std::string name) { fileNames_.push_back(std::move(name)); }
+  // Ctrl-C and SIGTERM ask the run to stop; after the run they are only noted.
   static void InstallInterruptHandler();
+  static bool Interrupted();
 
   void LogSetText(std::string_view text) override;
   void LogAdd(std::string_view line) override;

@@ -34,7 +34,10 @@ const char* const kBatchUsage =
     "  --help                   show this text\n"
     "  --version                show the program's version\n"
     "\n"
-    "Exit status: 0 on success, 1 on an error, 2 on a usage error.\n";
+    "Exit status: 0 once the converted file is written (a later clean-up problem is a warning),\n"
+    "1 on an error (nothing converted is written then), 2 on a usage error. --overwrite never\n"
+    "replaces an existing backup: it keeps one that holds the same bytes, else the backup takes\n"
+    "the next free name (FILE-2.old, ...).\n";
 
 namespace {
 
@@ -131,6 +134,9 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
   if (options.settings.SourceFileName.empty()) error = "--source is missing";
   else if (columns[Address1] < 0 && columns[Address2] < 0 && columns[Address3] < 0) error = "give at least one of --address1-column, --address2-column, --address3-column";
   else if (options.overwrite == !options.outputFile.empty()) error = "give either --output FILE or --overwrite";
+  else if (!options.reportFile.empty() && options.reportFile == (options.overwrite ? options.settings.SourceFileName : options.outputFile)) {
+    error = "--report names the file the converted addresses go to";
+  }
   else {
     for (std::size_t a = 0; a < columns.size() && error.empty(); ++a) {
       for (std::size_t b = a + 1; b < columns.size(); ++b) {

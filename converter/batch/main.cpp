@@ -27,6 +27,15 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+void Warn(const std::string& message) { std::cerr << "soranix-batch: warning: " << message << '\n'; }
+
+// A refused or failed save is an error; one the user cancelled cannot happen here, since the
+// command line answers every question, but it would be one too.
+std::string SaveProblem(const SaveOutcome& outcome, const char* what) {
+  if (outcome.Written()) return {};
+  return std::string(what) + " not written: " + (outcome.error.empty() ? std::string("cancelled") : outcome.error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,12 +82,15 @@ int main(int argc, char** argv) {
 
     if (!options->reportFile.empty()) {
       host.QueueFileName(options->reportFile);
-      if (std::string e = ExportReport(settings, results, host, host); !e.empty()) return Fail(e);
+      if (std::string e = SaveProblem(ExportReport(settings, results, host, host), "report"); !e.empty()) return Fail(e);
     }
     host.QueueFileName(options->outputFile);
     const auto writeStart = std::chrono::steady_clock::now();
-    const std::string e = options->overwrite ? Overwrite(settings, results, host, host) : SaveAs(settings, results, host, host);
-    if (!e.empty()) return Fail(e);
+    const SaveOutcome saved = options->overwrite ? Overwrite(settings, results, host, host) : SaveAs(settings, results, host, host);
+    if (std::string e = SaveProblem(saved, "converted file"); !e.empty()) return Fail(e);
+    // From here the user's file is written: what follows is clean-up, and an interrupt or a
+    // failure in it is a warning, never a failed run.
+    std::cerr << "soranix-batch: written: " << (options->overwrite ? settings.SourceFileName : options->outputFile) << '\n';
     PhaseTime write{1, std::chrono::steady_clock::now() - writeStart};
     if (options->timings) {
       rusage usage{};
@@ -91,8 +103,12 @@ int main(int argc, char** argv) {
       }
       std::cerr << "  peak memory  " << usage.ru_maxrss / 1024 << " MiB\n";
     }
-    if (!host.Flags().ResultsSaved) return Fail("the converted file was not written");
-    database.ClearCustomerRows();
+    try {
+      database.ClearCustomerRows();
+    } catch (const std::exception& e) {
+      Warn(std::string("the work table was not emptied: ") + e.what());
+    }
+    if (BatchHost::Interrupted()) Warn("interrupted after the converted file was written; the file is complete");
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -27,6 +27,7 @@ class TimedWorkTable : public WorkTable {
     Time(prepare, [&] { inner_.PrepareSearches(dataLines); });
   }
   void LoadCustomerRows(const ImportSettings& settings) override { Time(load, [&] { inner_.LoadCustomerRows(settings); }); }
+  std::optional<FileFingerprint> LoadedSource() const override { return inner_.LoadedSource(); }
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
     std::vector<RowInput> rows;
     Time(search, [&] { rows = inner_.FindCandidates(prefecture, oldName2); });

@@ -59,6 +59,8 @@ std::array<std::string, 3> InsertLine(Connection& connection, const std::string&
 
 void WorkDatabase::LoadCustomerRows(const ImportSettings& settings) { Load(*impl_, settings, nullptr); }
 
+std::optional<FileFingerprint> WorkDatabase::LoadedSource() const { return impl_->loadedSource; }
+
 void WorkDatabase::LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow) {
   Load(*impl_, settings, &onRow);
 }
@@ -123,6 +125,7 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSin
   Connection& connection = impl.connection;
   host.SetBusyCursor(true);
   host.Flags().Loading = true;
+  impl.loadedSource.reset();
   std::unique_ptr<LineReader> reader;
   try {
     host.LogAdd(kLoadBegin);
@@ -158,6 +161,7 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSin
       host.Repaint();
     }
     if (pending) pending->Flush();
+    impl.loadedSource = reader->Fingerprint();
     host.LogReplaceLast("■データの読み込み完了");
     host.LogAdd("■コンバートの準備が完了しました。");
     connection.Commit();

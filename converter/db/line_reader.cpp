@@ -17,6 +17,7 @@ std::string Reason(int error) { return error != 0 ? std::string(" (") + std::str
 LineReader::LineReader(const std::string& path) : path_(path), buffer_(kBufferSize) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) throw std::runtime_error("ファイル「" + path + "」を開けません" + Reason(errno));
+  modifiedNs_ = ModifiedNs(fileno(file_));
 }
 
 LineReader::~LineReader() { Close(); }
@@ -33,8 +34,12 @@ bool LineReader::Fill() {
   if (end_ == 0 && std::ferror(file_)) {
     throw std::runtime_error("ファイル「" + path_ + "」を読めません" + Reason(errno));
   }
+  hash_.Add(std::string_view(buffer_.data(), end_));
+  read_ += end_;
   return end_ > 0;
 }
+
+FileFingerprint LineReader::Fingerprint() const { return {read_, modifiedNs_, hash_.Value()}; }
 
 bool LineReader::AtEnd() { return begin_ == end_ && !Fill(); }
 

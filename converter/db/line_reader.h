@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "results/file_fingerprint.h"
+
 namespace soranix::db {
 
 class LineReader {
@@ -20,6 +22,9 @@ class LineReader {
   bool Next(std::string& line);
   bool AtEnd();  // no more data after what has been read
   void Close() noexcept;
+  // The file as far as it has been read: its size and time when it was opened, and the hash
+  // of the bytes read (the whole file once Next has returned false or AtEnd true).
+  FileFingerprint Fingerprint() const;
 
  private:
   bool Fill();  // false at the end of the file
@@ -29,6 +34,9 @@ class LineReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t read_ = 0;
+  std::int64_t modifiedNs_ = 0;
+  ContentHash hash_;
 };
 
 }  // namespace soranix::db

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "results/file_fingerprint.h"
 #include "settings/share.h"
 #include "settings/ui_host.h"
 
@@ -103,6 +104,8 @@ class WorkDatabase {
   // Copies the settings' source file into CUSTOMERS, one row a line, in one transaction;
   // reports through the host's log and sets the Loading flag while it runs.
   void LoadCustomerRows(const ImportSettings& settings);
+  // The source file as the last load read it (while it read it); nothing before a complete load.
+  std::optional<FileFingerprint> LoadedSource() const;
   // Rows whose joined CITY, TOWN and ADDRESS contain both values (LIKE '%value%', checked
   // character-aware). Asks "中断しますか?" when the abort flag is set, once per fetched row.
   std::vector<SearchRow> FindCandidates(const std::string& prefecture, const std::string& oldName2);

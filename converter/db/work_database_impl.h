@@ -1,6 +1,7 @@
 #pragma once
 // What a WorkDatabase holds; shared by the files that implement its operations.
 
+#include <optional>
 #include <string>
 
 #include "db/fb_connection.h"
@@ -17,6 +18,7 @@ struct WorkDatabase::Impl {
   std::string server = "localhost";
   DatabaseLogin login;
   Connection connection;
+  std::optional<FileFingerprint> loadedSource;  // the file the last complete load read
 };
 
 }  // namespace soranix::db

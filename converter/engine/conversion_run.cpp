@@ -59,6 +59,7 @@ RunOutcome ConversionRun::Run() {
   try {
     host_.SetActionEnabled(ActionId::Abort, false);
     table_.LoadCustomerRows(settings_);
+    results_.Source().loaded = table_.LoadedSource();
     host_.SetActionEnabled(ActionId::Abort, true);
     flags.RunStopped = false;
 

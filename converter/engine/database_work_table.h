@@ -23,6 +23,7 @@ class DatabaseWorkTable : public WorkTable {
   bool TransactionActive() const override { return database_.TransactionActive(); }
   void Commit() override { database_.Commit(); }
   void LoadCustomerRows(const ImportSettings& settings) override { database_.LoadCustomerRows(settings); }
+  std::optional<FileFingerprint> LoadedSource() const override { return database_.LoadedSource(); }
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
     return ToRowInputs(database_.FindCandidates(prefecture, oldName2));
   }

@@ -26,6 +26,7 @@ class FastWorkTable : public WorkTable {
   bool TransactionActive() const override;
   void Commit() override;
   void LoadCustomerRows(const ImportSettings& settings) override;
+  std::optional<FileFingerprint> LoadedSource() const override { return database_.LoadedSource(); }
   void PrepareSearches(const std::vector<std::string>& dataLines) override;
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override;
   // Leaves out the rows whose address already shows the record's new names.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/rewrite.h"
+#include "results/file_fingerprint.h"
 #include "settings/share.h"
 
 namespace soranix {
@@ -18,6 +19,8 @@ class WorkTable {
   virtual bool TransactionActive() const = 0;
   virtual void Commit() = 0;
   virtual void LoadCustomerRows(const ImportSettings& settings) = 0;
+  // The source file as the load read it: writing back checks that it is still that file.
+  virtual std::optional<FileFingerprint> LoadedSource() const = 0;
   // Called once the merger list is read, before the first search: a table that indexes
   // its rows for the searches to come can prepare here.
   virtual void PrepareSearches(const std::vector<std::string>& /*dataLines*/) {}

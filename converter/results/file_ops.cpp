@@ -18,6 +18,25 @@ std::string SystemError(const std::string& what, const std::string& path) {
   return what + " \"" + path + "\": " + std::strerror(errno);
 }
 
+std::string WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SystemError("Cannot write", path);
+    written += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+// A rename is on disk only once its folder is.
+void SyncFolder(const fs::path& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
 std::string WriteWhole(const std::string& path, std::string_view bytes) {
@@ -27,14 +46,7 @@ std::string WriteWhole(const std::string& path, std::string_view bytes) {
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return SystemError("Cannot create a file in", folder.string());
 
-  std::string error;
-  std::size_t written = 0;
-  while (written < bytes.size() && error.empty()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = SystemError("Cannot write", path);
-    else written += static_cast<std::size_t>(n);
-  }
+  std::string error = WriteAll(fd, bytes, path);
   struct stat existing {};
   if (stat(path.c_str(), &existing) == 0) {
     fchmod(fd, existing.st_mode & 07777);
@@ -45,48 +57,39 @@ std::string WriteWhole(const std::string& path, std::string_view bytes) {
   }
   if (error.empty() && fsync(fd) != 0) error = SystemError("Cannot write", path);
   if (close(fd) != 0 && error.empty()) error = SystemError("Cannot write", path);
+  if (error.empty()) Step("written");
   if (error.empty() && rename(temporary.c_str(), path.c_str()) != 0) error = SystemError("Cannot replace", path);
-  if (!error.empty()) unlink(temporary.c_str());
-  return error;
-}
-
-std::string ReadWhole(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SystemError("Cannot open file", path);
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  std::string error;
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = SystemError("Cannot read file", path);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  if (!error.empty()) {
+    unlink(temporary.c_str());
+    return error;
   }
-  close(fd);
+  SyncFolder(folder);
+  Step("replaced");
   return error;
 }
 
-std::string CopyWhole(const std::string& from, const std::string& to) {
-  std::string bytes;
-  if (std::string error = ReadWhole(from, bytes); !error.empty()) return error;
-  std::string error = WriteWhole(to, bytes);
-  if (error.empty()) {
-    // A new file takes the source's permissions.
-    struct stat info {};
-    if (stat(from.c_str(), &info) == 0) chmod(to.c_str(), info.st_mode & 07777);
-  }
+std::string WriteNew(const std::string& path, std::string_view bytes, std::int64_t modifiedNs) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~mask);
+  if (fd < 0) return SystemError("Cannot create", path);
+  std::string error = WriteAll(fd, bytes, path);
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modifiedNs / 1000000000), static_cast<long>(modifiedNs % 1000000000)}};
+  if (error.empty() && futimens(fd, times) != 0) error = SystemError("Cannot set the time of", path);
+  if (error.empty() && fsync(fd) != 0) error = SystemError("Cannot write", path);
+  if (close(fd) != 0 && error.empty()) error = SystemError("Cannot write", path);
+  if (!error.empty()) unlink(path.c_str());
   return error;
 }
 
-std::string UniqueFileBeside(const std::string& near) {
-  std::string name = near + ".XXXXXX";
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return {};
-  close(fd);
-  return name;
+namespace {
+void (*stepHook)(const char*) = nullptr;
+}  // namespace
+
+void SetStepHook(void (*hook)(const char* step)) { stepHook = hook; }
+
+void Step(const char* step) {
+  if (stepHook != nullptr) stepHook(step);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -1,6 +1,7 @@
 #pragma once
 // File operations that never leave a half-written or missing file behind.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,14 +12,15 @@ namespace soranix::fileops {
 // returned text holds the system's message; empty on success.
 std::string WriteWhole(const std::string& path, std::string_view bytes);
 
-// Copies `from` to `to` the same way (the copy replaces `to` only when complete).
-std::string CopyWhole(const std::string& from, const std::string& to);
+// Writes `bytes` to a new file at `path` that must not exist yet (never replacing anything),
+// with the given modification time; flushed to disk. Empty error on success.
+std::string WriteNew(const std::string& path, std::string_view bytes, std::int64_t modifiedNs);
 
-// A new empty file beside `near` with a unique name; empty when none could be made.
-std::string UniqueFileBeside(const std::string& near);
-
-// Reads a whole file; empty error on success.
-std::string ReadWhole(const std::string& path, std::string& bytes);
+// Tests: called with the name of each step of replacing a file ("written": the new file is
+// complete beside the target; "replaced": it has taken the target's name) and of an
+// overwrite ("backup": the backup is in place), so that a test can end the process there.
+void SetStepHook(void (*hook)(const char* step));
+void Step(const char* step);
 
 // Whether two paths name the same file: the same canonical path, or the same file reached
 // through a link, a hard link or another spelling.

@@ -22,6 +22,7 @@ void ResultsList::Append(ConversionResult result) {
 
 void ResultsList::Reset() {
   rows_.clear();
+  source_ = {};
   if (observer_.reset) observer_.reset();
 }
 
@@ -29,6 +30,12 @@ void ResultsList::Exclude(std::size_t row) {
   if (row >= rows_.size()) return;
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
   if (observer_.removed) observer_.removed(row);
+}
+
+void ResultsList::Insert(std::size_t row, ConversionResult result) {
+  row = std::min(row, rows_.size());
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), std::move(result));
+  if (observer_.inserted) observer_.inserted(row);
 }
 
 void ResultsList::SetNewAddress(std::size_t row, const AddressParts& parts) {

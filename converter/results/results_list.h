@@ -11,6 +11,7 @@
 
 #include "engine/postal_check.h"
 #include "engine/rewrite.h"
+#include "results/file_fingerprint.h"
 
 namespace soranix {
 
@@ -43,6 +44,16 @@ struct ResultsListObserver {
   std::function<void(std::size_t row)> appended;
   std::function<void(std::size_t row)> changed;
   std::function<void(std::size_t row)> removed;
+  std::function<void(std::size_t row)> inserted;
+};
+
+// Where the bytes of the file that the run loaded are, for writing back: the source file,
+// or after an overwrite its backup. Saving always starts from those bytes, so that a result
+// is never applied to text that already carries it.
+struct SourceState {
+  std::optional<FileFingerprint> loaded;   // the source file as the run read it
+  std::string backup;                      // after an overwrite: the backup that holds it
+  std::optional<FileFingerprint> written;  // after an overwrite: the source file as it was written
 };
 
 class ResultsList {
@@ -56,6 +67,8 @@ class ResultsList {
   void Append(ConversionResult result);
   void Reset();
   void Exclude(std::size_t row);
+  // Puts an excluded row back at its place (undo).
+  void Insert(std::size_t row, ConversionResult result);
   void SetNewAddress(std::size_t row, const AddressParts& parts);
   // Sets the new parts from an alternative's comma text; false when it has fewer than two parts.
   bool ApplyAlternative(std::size_t row, const std::string& commaText);
@@ -63,8 +76,13 @@ class ResultsList {
   // rmNotCurrentAddress unless it offers alternatives, which the user reviews anyway.
   void MarkNotCurrent(std::size_t row, PostalCheckResult why);
 
+  // The file the rows belong to; emptied with the rows.
+  SourceState& Source() { return source_; }
+  const SourceState& Source() const { return source_; }
+
  private:
   std::vector<ConversionResult> rows_;
+  SourceState source_;
   ResultsListObserver observer_;
 };
 

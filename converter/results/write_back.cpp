@@ -1,6 +1,11 @@
 #include "results/write_back.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "data/comma_text.h"
@@ -59,20 +64,89 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
   return result;
 }
 
-std::string WriteBack(const std::string& path, const ImportSettings& settings, const ResultsList& results, UiHost& host) {
-  std::error_code ignored;
-  if (!fs::exists(path, ignored)) return {};
+namespace {
+
+using Status = SaveOutcome::Status;
+
+SaveOutcome Failed(std::string error) { return {Status::Failed, std::move(error)}; }
+
+std::string ChangedText(const std::string& path) {
+  return "ファイル「" + path +
+         "」は、読み込んだ後に変更されています。\n結果の行番号が別の行を指すおそれがあるため、保存しませんでした（ファイルは変更していません）。\n"
+         "ファイルを開き直して、もう一度コンバートしてください。";
+}
+
+// The bytes that the run loaded: from the source file, or after an overwrite from its backup;
+// refused when that file is no longer byte for byte the one that was loaded.
+std::string ReadLoadedBytes(const std::string& source, const SourceState& state, std::string& bytes) {
+  if (!state.loaded) return "読み込んだファイルの記録がありません。もう一度コンバートしてください。";
+  const std::string& path = state.backup.empty() ? source : state.backup;
+  FileFingerprint now;
+  if (std::string error = ReadFingerprinted(path, bytes, now); !error.empty()) {
+    return state.backup.empty() ? error : "オリジナルファイルのバックアップ「" + path + "」を読めません。\n" + error;
+  }
+  if (now != *state.loaded) return ChangedText(path);
+  return {};
+}
+
+bool SameContent(const std::optional<FileFingerprint>& a, const FileFingerprint& b) {
+  return a && a->size == b.size && a->hash == b.hash;
+}
+
+std::string NumberedBackupPath(const std::string& backup, int number) {
+  return backup.substr(0, backup.size() - 4) + "-" + std::to_string(number) + ".old";
+}
+
+// Makes the backup of the loaded bytes and returns its name; empty with `error` set when none
+// could be made. An existing file is never replaced (link and O_EXCL fail on it).
+std::string MakeBackup(const std::string& source, const std::string& bytes, const FileFingerprint& loaded, std::string& error) {
+  const std::string first = BackupPathFor(source);
+  std::string name = first;
+  for (int number = 2; number < 1000; ++number) {
+    // The backup is the very file that was loaded, with its time stamps.
+    if (link(source.c_str(), name.c_str()) == 0) return name;
+    const int reason = errno;
+    if (reason == EEXIST) {
+      // An earlier backup stays. When it holds these very bytes, it serves as this one.
+      std::error_code ignored;
+      if (fs::is_regular_file(name, ignored) && SameContent(FingerprintOf(name), loaded)) return name;
+      name = NumberedBackupPath(first, number);
+      continue;
+    }
+    if (reason != EPERM && reason != EXDEV && reason != ENOTSUP && reason != EMLINK && reason != ENOSYS) {
+      error = "Cannot link \"" + source + "\" to \"" + name + "\": " + std::strerror(reason);
+      return {};
+    }
+    // A file system without hard links: a complete copy with the same time.
+    error = fileops::WriteNew(name, bytes, loaded.modifiedNs);
+    if (error.empty()) return name;
+    if (errno != EEXIST) return {};
+    error.clear();
+    name = NumberedBackupPath(first, number);
+  }
+  error = "No free name for the backup of \"" + source + "\"";
+  return {};
+}
+
+// Converts the loaded bytes and writes them to `path` (replaced only once complete).
+std::string WriteConverted(const std::string& path, std::string_view loaded, const ImportSettings& settings,
+                           const ResultsList& results, UiHost& host, FileFingerprint* written = nullptr) {
   host.LogAdd("□データの更新処理中...");
   host.Repaint();
-  std::string original;
-  std::string error = fileops::ReadWhole(path, original);
-  if (error.empty()) {
-    RewriteResult rewritten = RewriteLines(original, settings, results);
-    error = rewritten.error.empty() ? fileops::WriteWhole(path, rewritten.bytes) : rewritten.error;
-  }
+  RewriteResult rewritten = RewriteLines(loaded, settings, results);
+  std::string error = rewritten.error.empty() ? fileops::WriteWhole(path, rewritten.bytes) : rewritten.error;
   host.LogReplaceLast("■データの更新処理完了");
+  if (error.empty() && written != nullptr) {
+    ContentHash hash;
+    hash.Add(rewritten.bytes);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return "Cannot read \"" + path + "\": " + std::strerror(errno);
+    *written = {rewritten.bytes.size(), static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, hash.Value()};
+  }
   return error;
 }
+
+}  // namespace
 
 std::string BackupPathFor(const std::string& source) {
   fs::path path(source);
@@ -81,73 +155,80 @@ std::string BackupPathFor(const std::string& source) {
   return path.string();
 }
 
-std::string Overwrite(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs) {
+SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs) {
   if (!dialogs.Confirm("オリジナルファイルを更新します\nよろしいですか？")) return {};
   const std::string& source = settings.SourceFileName;
-  const std::string backup = BackupPathFor(source);
+  SourceState& state = results.Source();
   host.LogAdd("□バックアップファイルの作成中...");
   host.Repaint();
 
-  // The backup is the very file that was the source (renamed, with its time stamps); a
-  // complete copy of it is in place at the source path before the rename, so that at no
-  // moment is the source missing or half written, and a failure leaves it as it was.
-  const std::string copy = fileops::UniqueFileBeside(source);
-  std::string error = copy.empty() ? "Cannot create a file beside \"" + source + "\"" : fileops::CopyWhole(source, copy);
-  if (error.empty() && std::rename(source.c_str(), backup.c_str()) != 0) {
-    error = "Cannot rename \"" + source + "\" to \"" + backup + "\"";
-  } else if (error.empty() && std::rename(copy.c_str(), source.c_str()) != 0) {
-    error = "Cannot rename \"" + copy + "\" to \"" + source + "\"";
-    std::rename(backup.c_str(), source.c_str());
-  }
-  std::error_code ignored;
-  if (!copy.empty()) fs::remove(copy, ignored);
-  if (error.empty() && !(fs::is_regular_file(backup, ignored) && fs::is_regular_file(source, ignored))) {
-    error = "Cannot find the backup \"" + backup + "\"";
+  std::string loaded;
+  std::string error = ReadLoadedBytes(source, state, loaded);
+  std::string backup = state.backup;
+  if (error.empty() && backup.empty()) {
+    backup = MakeBackup(source, loaded, *state.loaded, error);
+  } else if (error.empty() && FingerprintOf(source) != state.written) {
+    // The source is no longer the file the last save wrote: someone else's work is in it.
+    error = ChangedText(source);
   }
   if (!error.empty()) {
     host.LogReplaceLast("■バックアップファイルを作成できませんでした");
-    return "バックアップファイルを作成できませんでした。ファイルは変更していません。\n" + error;
+    return Failed("ファイルは変更していません。\n" + error);
   }
+  fileops::Step("backup");
   host.LogReplaceLast("■バックアップファイルの作成完了");
+  state.backup = backup;
 
-  error = WriteBack(source, settings, results, host);
-  if (!error.empty()) return error;
+  FileFingerprint written;
+  if (error = WriteConverted(source, loaded, settings, results, host, &written); !error.empty()) return Failed(error);
+  state.written = written;
   dialogs.Information("ファイル名「" + fs::absolute(backup).string() + "」にオリジナルファイルをバックアップしました");
   host.Flags().ResultsSaved = true;
-  return {};
+  return {Status::Written, {}};
 }
 
 namespace {
 
 // Steps 1-4 shared by save as and the report: the chosen name with ".csv" added when it has
-// no extension, refused when it is the source file, confirmed when it exists. Nothing when
-// the user cancelled or was refused.
-std::optional<std::string> ChooseTarget(const ImportSettings& settings, UserDialogs& dialogs) {
+// no extension, refused when it is the source file or the backup of it, confirmed when it
+// exists.
+SaveOutcome ChooseTarget(const ImportSettings& settings, const SourceState& state, UserDialogs& dialogs, std::string& target) {
   const std::string folder = fs::path(settings.SourceFileName).parent_path().string();
   std::optional<std::string> chosen = dialogs.SaveFileName(folder);
-  if (!chosen) return std::nullopt;
+  if (!chosen) return {};
   if (!fs::path(*chosen).has_extension()) *chosen += ".csv";
-  if (*chosen == settings.SourceFileName || fileops::SameFile(*chosen, settings.SourceFileName)) {
-    dialogs.Error("オリジナルファイルと同名では保存できません。");
-    return std::nullopt;
+  if (*chosen == settings.SourceFileName || fileops::SameFile(*chosen, settings.SourceFileName) ||
+      (!state.backup.empty() && fileops::SameFile(*chosen, state.backup))) {
+    const std::string refusal = "オリジナルファイルと同名では保存できません。";
+    dialogs.Error(refusal);
+    return {Status::Refused, refusal + " (" + *chosen + ")"};
   }
   std::error_code ignored;
-  if (fs::exists(*chosen, ignored) && !dialogs.Confirm("同名ファイルを上書きしますか？")) return std::nullopt;
-  return chosen;
+  if (fs::exists(*chosen, ignored) && !dialogs.Confirm("同名ファイルを上書きしますか？")) return {};
+  target = *chosen;
+  return {Status::Written, {}};
 }
 
 }  // namespace
 
-std::string SaveAs(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs) {
-  const auto target = ChooseTarget(settings, dialogs);
-  if (!target) return {};
+SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs) {
+  std::string target;
+  if (SaveOutcome chosen = ChooseTarget(settings, results.Source(), dialogs, target); !chosen.Written()) return chosen;
   host.LogAdd("□複製ファイルの作成中...");
   host.Repaint();
-  if (std::string error = fileops::CopyWhole(settings.SourceFileName, *target); !error.empty()) return error;
+  std::string loaded;
+  if (std::string error = ReadLoadedBytes(settings.SourceFileName, results.Source(), loaded); !error.empty()) {
+    return Failed(error);
+  }
+  std::error_code ignored;
+  const bool isNew = !fs::exists(target, ignored);
   host.LogReplaceLast("■複製ファイルの作成完了");
-  if (std::string error = WriteBack(*target, settings, results, host); !error.empty()) return error;
+  if (std::string error = WriteConverted(target, loaded, settings, results, host); !error.empty()) return Failed(error);
+  // A new copy is as private as the source.
+  struct stat info {};
+  if (isNew && stat(settings.SourceFileName.c_str(), &info) == 0) chmod(target.c_str(), info.st_mode & 07777);
   host.Flags().ResultsSaved = true;
-  return {};
+  return {Status::Written, {}};
 }
 
 std::string ReportText(const ResultsList& results) {
@@ -161,13 +242,13 @@ std::string ReportText(const ResultsList& results) {
   return text;
 }
 
-std::string ExportReport(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs) {
-  const auto target = ChooseTarget(settings, dialogs);
-  if (!target) return {};
+SaveOutcome ExportReport(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs) {
+  std::string target;
+  if (SaveOutcome chosen = ChooseTarget(settings, results.Source(), dialogs, target); !chosen.Written()) return chosen;
   host.LogAdd("□結果表示の保存中...");
-  if (std::string error = fileops::WriteWhole(*target, ReportText(results)); !error.empty()) return error;
+  if (std::string error = fileops::WriteWhole(target, ReportText(results)); !error.empty()) return Failed(error);
   host.LogReplaceLast("■結果表示の保存完了");
-  return {};
+  return {Status::Written, {}};
 }
 
 }  // namespace soranix

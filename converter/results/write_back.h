@@ -20,24 +20,38 @@ struct RewriteResult {
 };
 RewriteResult RewriteLines(std::string_view original, const ImportSettings& settings, const ResultsList& results);
 
-// Rewrites the file at `path` (a byte copy of the source file) from the results list, in
-// place: the new content replaces the file only when it is complete. Nothing happens when no
-// file is there. Returns the error (UTF-8), empty on success.
-std::string WriteBack(const std::string& path, const ImportSettings& settings, const ResultsList& results, UiHost& host);
+// How a save ended. Refused: the user was told why by a message (Error); Failed: `error`
+// says why and nothing has been written over the target.
+struct SaveOutcome {
+  enum class Status {
+    Written,
+    Cancelled,
+    Refused,
+    Failed,
+  };
+  Status status = Status::Cancelled;
+  std::string error;  // UTF-8; the reason when refused or failed
+  bool Written() const { return status == Status::Written; }
+};
 
 // The backup's name: the extension replaced by ".old" (appended when there is none). A source
 // that already ends in ".old" gets ".old" appended, so that its backup is never itself.
 std::string BackupPathFor(const std::string& source);
 
-// The overwrite command. Returns the error to show (UTF-8), empty when it ended without one
-// (also when the user said No).
-std::string Overwrite(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs);
+// The overwrite command: the backup keeps the source file as it was loaded (a hard link, or a
+// copy where the file system has none), then the converted file replaces the source in one
+// rename, so that the source path never goes missing. A backup that exists already is never
+// replaced: it is used when it holds the very bytes that were loaded, else the backup takes
+// the next free name ("customers-2.old"). A second overwrite in the same session keeps the
+// first one's backup. Every save converts the bytes that were loaded, wherever they are now,
+// and refuses when that file, or a source file written by an earlier save, has changed since.
+SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs);
 
-// The save-as command, the same way.
-std::string SaveAs(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs);
+// The save-as command: the converted file under a name the user chooses.
+SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs);
 
 // The report export command: the results as comma text with a header line.
-std::string ExportReport(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs);
+SaveOutcome ExportReport(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs);
 
 // The report's bytes (Shift-JIS).
 std::string ReportText(const ResultsList& results);

@@ -65,7 +65,8 @@ TEST(ResultsList, EditAlternativeAndExclude) {
   std::vector<std::string> events;
   list.SetObserver({[&] { events.push_back("reset"); }, [&](std::size_t i) { events.push_back("append " + std::to_string(i)); },
                     [&](std::size_t i) { events.push_back("change " + std::to_string(i)); },
-                    [&](std::size_t i) { events.push_back("remove " + std::to_string(i)); }});
+                    [&](std::size_t i) { events.push_back("remove " + std::to_string(i)); },
+                    [&](std::size_t i) { events.push_back("insert " + std::to_string(i)); }});
   ConversionResult r = Result(ResultMark::rmHasAlternatives, {"a", "b", "c"}, {"A", "b", "c"});
   r.Alternatives = std::vector<std::string>{"A,b,c", "B,b,"};
   list.Append(r);
@@ -78,12 +79,20 @@ TEST(ResultsList, EditAlternativeAndExclude) {
   EXPECT_FALSE(list.ApplyAlternative(0, "only"));
   EXPECT_EQ(list.At(0).Mark, ResultMark::rmHasAlternatives);
 
+  const ConversionResult excluded = list.At(0);
   list.Exclude(0);
   EXPECT_EQ(list.Count(), 1u);
   EXPECT_EQ(list.At(0).NewAddress[0], "y");
+  // Undo puts the row back at its place, alternatives and all.
+  list.Insert(0, excluded);
+  EXPECT_EQ(list.Count(), 2u);
+  EXPECT_EQ(list.At(0).Alternatives, excluded.Alternatives);
+  EXPECT_EQ(list.At(1).NewAddress[0], "y");
+  list.Source().loaded = FileFingerprint{1, 2, 3};
   list.Reset();
   EXPECT_EQ(list.Count(), 0u);
-  EXPECT_EQ(events, (std::vector<std::string>{"append 0", "append 1", "change 0", "change 0", "remove 0", "reset"}));
+  EXPECT_FALSE(list.Source().loaded);  // the rows' file goes with them
+  EXPECT_EQ(events, (std::vector<std::string>{"append 0", "append 1", "change 0", "change 0", "remove 0", "insert 0", "reset"}));
 }
 
 TEST(ResultsList, EditChoicesAreDistinctValuesInFirstOrder) {

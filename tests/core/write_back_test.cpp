@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "results/file_ops.h"
 #include "test_host.h"
 #include "test_text.h"
 
@@ -51,6 +57,13 @@ class TempFolder : public testing::Test {
     fs::create_directories(folder);
   }
   void TearDown() override { fs::remove_all(folder); }
+
+  // A results list for the source file as it is now, as a run that loaded it leaves it.
+  static ResultsList Loaded(const ImportSettings& settings) {
+    ResultsList results;
+    results.Source().loaded = FingerprintOf(settings.SourceFileName);
+    return results;
+  }
 
   // Writes the source file and gives settings that name it, address part 1 in column `a1`.
   ImportSettings SourceSettings(const std::string& name, const std::string& bytes, int a1) {
@@ -109,17 +122,18 @@ TEST(RewriteLines, LinePastTheEndIsAnErrorNamingIt) {
 
 TEST_F(TempFolder, OverwriteBacksUpTheOriginalThenRewrites) {
   const fs::path source = folder / "customers.csv";
-  Write(folder / "customers.old", "previous backup");
   ImportSettings settings = SourceSettings("customers.csv", "x,old\n", 1);
-  ResultsList results;
+  ResultsList results = Loaded(settings);
   results.Append(Row(0, {"", "old", ""}, {"", "new", ""}));
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
+  const auto loadedTime = fs::last_write_time(source);
   TestHost host;
   host.flags.ResultsSaved = false;
   host.answers = {true};
-  EXPECT_EQ(Overwrite(settings, results, host, host), "");
+  EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
   EXPECT_EQ(Read(source), "x,new\r\n");
   EXPECT_EQ(Read(folder / "customers.old"), "x,old\n");
+  EXPECT_EQ(fs::last_write_time(folder / "customers.old"), loadedTime);  // the very file that was loaded
   EXPECT_EQ(host.questions, (std::vector<std::string>{"オリジナルファイルを更新します\nよろしいですか？"}));
   ASSERT_EQ(host.informations.size(), 1u);
   EXPECT_EQ(host.informations[0], "ファイル名「" + (folder / "customers.old").string() + "」にオリジナルファイルをバックアップしました");
@@ -128,70 +142,195 @@ TEST_F(TempFolder, OverwriteBacksUpTheOriginalThenRewrites) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);  // no temporary file left
 }
 
-TEST_F(TempFolder, OverwriteWithoutABackupWritesNothing) {
+// The "西蒲区西蒲区": the new text holds the old one, so applying a row twice doubles it.
+TEST_F(TempFolder, RepeatedSavesWriteOneConversion) {
+  const fs::path source = folder / "s.csv";
+  const std::string original = S("1,新潟県新潟市巻甲100\n2,東京都港区芝1\n");
+  const std::string converted = S("1,新潟県新潟市西蒲区巻甲100\r\n2,東京都港区芝1\r\n");
+  ImportSettings settings = SourceSettings("s.csv", original, 1);
+  ResultsList results = Loaded(settings);
+  results.Append(Row(0, {S("新潟県新潟市"), "", ""}, {S("新潟県新潟市西蒲区"), "", ""}));
+  TestHost host;
+  host.answers = {true, true};
+  host.fileNames = {(folder / "copy.csv").string()};
+  EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
+  EXPECT_EQ(Read(source), converted);
+  EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
+  EXPECT_EQ(Read(source), converted);
+  EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
+  EXPECT_EQ(Read(folder / "copy.csv"), converted);
+  EXPECT_EQ(Read(folder / "s.old"), original);  // the second overwrite kept the first one's backup
+  EXPECT_EQ(host.informations, std::vector<std::string>(2, "ファイル名「" + (folder / "s.old").string() + "」にオリジナルファイルをバックアップしました"));
+
+  // An edit after the save is written from the original too; the backup cannot be the copy.
+  results.SetNewAddress(0, {S("新潟県新潟市西区"), "", ""});
+  host.answers = {true};
+  EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
+  EXPECT_EQ(Read(source), S("1,新潟県新潟市西区巻甲100\r\n2,東京都港区芝1\r\n"));
+  host.fileNames = {(folder / "s.old").string()};
+  EXPECT_EQ(SaveAs(settings, results, host, host).status, SaveOutcome::Status::Refused);
+  EXPECT_EQ(Read(folder / "s.old"), original);
+}
+
+TEST_F(TempFolder, AnExistingBackupIsNeverReplaced) {
   const fs::path source = folder / "customers.csv";
-  fs::create_directory(folder / "customers.old");  // the backup cannot take this name
-  fs::create_directory(folder / "customers.old" / "x");
+  Write(folder / "customers.old", "the original of an earlier run");
+  fs::create_directory(folder / "customers-2.old");  // not even a file
   ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
-  ResultsList results;
+  ResultsList results = Loaded(settings);
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
-  host.flags.ResultsSaved = false;
   host.answers = {true};
-  const std::string error = Overwrite(settings, results, host, host);
-  EXPECT_NE(error.find("バックアップファイルを作成できませんでした"), std::string::npos);
-  EXPECT_EQ(Read(source), "old\n");
-  EXPECT_TRUE(host.informations.empty());
-  EXPECT_FALSE(host.flags.ResultsSaved);
+  EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
+  EXPECT_EQ(Read(folder / "customers.old"), "the original of an earlier run");
+  EXPECT_EQ(Read(folder / "customers-3.old"), "old\n");
+  EXPECT_EQ(host.informations.back(), "ファイル名「" + (folder / "customers-3.old").string() + "」にオリジナルファイルをバックアップしました");
+  EXPECT_EQ(Read(source), "new\r\n");
+
+  // A backup that holds the very bytes loaded serves as this one's.
+  Write(source, "old\n");
+  fs::remove(folder / "customers-3.old");
+  Write(folder / "customers.old", "old\n");
+  results.Source() = {};
+  results.Source().loaded = FingerprintOf(source.string());
+  host.answers = {true};
+  EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
+  EXPECT_EQ(host.informations.back(), "ファイル名「" + (folder / "customers.old").string() + "」にオリジナルファイルをバックアップしました");
+  EXPECT_FALSE(fs::exists(folder / "customers-3.old"));
 }
 
 TEST_F(TempFolder, OverwriteOfAnOldFileKeepsItAndNoMeansNothing) {
   const fs::path source = folder / "customers.old";
   ImportSettings settings = SourceSettings("customers.old", "old\n", 0);
-  ResultsList results;
+  ResultsList results = Loaded(settings);
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
   host.answers = {false, true};
-  EXPECT_EQ(Overwrite(settings, results, host, host), "");
+  EXPECT_EQ(Overwrite(settings, results, host, host).status, SaveOutcome::Status::Cancelled);
   EXPECT_EQ(Read(source), "old\n");
-  EXPECT_EQ(Overwrite(settings, results, host, host), "");
+  EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
   EXPECT_EQ(Read(source), "new\r\n");
   EXPECT_EQ(Read(folder / "customers.old.old"), "old\n");
 }
 
-TEST_F(TempFolder, OverwriteOfAShortenedFileKeepsTheBackupAndTheCopy) {
-  const fs::path source = folder / "customers.csv";
-  ImportSettings settings = SourceSettings("customers.csv", "a\n", 0);
-  ResultsList results;
-  results.Append(Row(3, {"a", "", ""}, {"b", "", ""}));
+// A file changed between loading and writing back: rows would land on other lines.
+TEST_F(TempFolder, ASourceChangedSinceLoadingIsRefused) {
+  struct Case {
+    const char* name;
+    std::string edited;
+  };
+  const std::string loaded = "h\nold\nold\n";
+  const Case cases[] = {
+      {"a line inserted at the top", "new first line\nh\nold\nold\n"},
+      {"shorter", "h\n"},
+      {"same size, other bytes", "h\nold\nolD\n"},
+      {"the same bytes written again", loaded},  // only its time tells
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path source = folder / "s.csv";
+    ImportSettings settings = SourceSettings("s.csv", loaded, 0);
+    ResultsList results = Loaded(settings);
+    results.Append(Row(2, {"old", "", ""}, {"new", "", ""}));
+    fs::last_write_time(source, fs::last_write_time(source) - std::chrono::seconds(10));
+    results.Source().loaded = FingerprintOf(source.string());
+    Write(source, c.edited);
+    for (const bool overwrite : {true, false}) {
+      TestHost host;
+      host.flags.ResultsSaved = false;
+      host.answers = {true};
+      host.fileNames = {(folder / "copy.csv").string()};
+      const SaveOutcome outcome = overwrite ? Overwrite(settings, results, host, host) : SaveAs(settings, results, host, host);
+      EXPECT_EQ(outcome.status, SaveOutcome::Status::Failed);
+      EXPECT_NE(outcome.error.find("読み込んだ後に変更されています"), std::string::npos) << outcome.error;
+      EXPECT_TRUE(host.informations.empty());
+      EXPECT_FALSE(host.flags.ResultsSaved);
+    }
+    EXPECT_EQ(Read(source), c.edited);
+    EXPECT_FALSE(fs::exists(folder / "s.old"));
+    EXPECT_FALSE(fs::exists(folder / "copy.csv"));
+  }
+}
+
+// The source written by an overwrite and then changed by someone else is not written over.
+TEST_F(TempFolder, ASourceChangedAfterAnOverwriteIsRefused) {
+  const fs::path source = folder / "s.csv";
+  ImportSettings settings = SourceSettings("s.csv", "old\n", 0);
+  ResultsList results = Loaded(settings);
+  results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
-  host.flags.ResultsSaved = false;
-  host.answers = {true};
-  EXPECT_NE(Overwrite(settings, results, host, host).find("行 3 "), std::string::npos);
-  EXPECT_EQ(Read(source), "a\n");
-  EXPECT_EQ(Read(folder / "customers.old"), "a\n");
-  EXPECT_TRUE(host.informations.empty());
-  EXPECT_FALSE(host.flags.ResultsSaved);
-  EXPECT_EQ(host.log.back(), "■データの更新処理完了");
+  host.answers = {true, true};
+  EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
+  Write(source, "new\r\nsomeone's line\r\n");
+  EXPECT_EQ(Overwrite(settings, results, host, host).status, SaveOutcome::Status::Failed);
+  EXPECT_EQ(Read(source), "new\r\nsomeone's line\r\n");
+}
+
+// A process killed at any step of an overwrite leaves the source whole (the original or the
+// converted file) and the original in the backup; a retry keeps that backup.
+TEST_F(TempFolder, KilledAtEveryStepOfAnOverwrite) {
+  for (const char* step : {"backup", "written", "replaced"}) {
+    SCOPED_TRACE(step);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path source = folder / "s.csv";
+    ImportSettings settings = SourceSettings("s.csv", "a,old\n", 1);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      static std::string killAt;
+      killAt = step;
+      fileops::SetStepHook([](const char* now) {
+        if (killAt == now) raise(SIGKILL);
+      });
+      ResultsList results = Loaded(settings);
+      results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
+      TestHost host;
+      host.answers = {true};
+      Overwrite(settings, results, host, host);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(fs::exists(source));
+    const std::string now = Read(source);
+    EXPECT_TRUE(now == "a,old\n" || now == "a,new\r\n") << now;
+    EXPECT_EQ(Read(folder / "s.old"), "a,old\n");
+
+    // The retry loads what is there now and converts it again.
+    ResultsList results = Loaded(settings);
+    results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
+    TestHost host;
+    host.answers = {true};
+    EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
+    EXPECT_EQ(Read(source), "a,new\r\n");
+    EXPECT_EQ(Read(folder / "s.old"), "a,old\n");
+  }
 }
 
 TEST_F(TempFolder, SaveAsAddsCsvAndRefusesTheSourceByAnyName) {
   const fs::path source = folder / "customers.csv";
   fs::create_symlink(source, folder / "link.csv");
   ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
-  ResultsList results;
+  ResultsList results = Loaded(settings);
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
   host.flags.ResultsSaved = false;
   host.fileNames = {(folder / "customers").string(), (folder / "link.csv").string(), (folder / "." / "customers.csv").string(),
                     (folder / "copy").string()};
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SaveAs(settings, results, host, host).status, SaveOutcome::Status::Refused);
   EXPECT_EQ(host.errors, std::vector<std::string>(3, "オリジナルファイルと同名では保存できません。"));
   EXPECT_EQ(Read(source), "old\n");
   EXPECT_FALSE(host.flags.ResultsSaved);
 
-  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  fs::permissions(source, fs::perms(0640));
+  results.Source().loaded = FingerprintOf(source.string());
+  EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
   EXPECT_EQ(Read(folder / "copy.csv"), "new\r\n");
+  EXPECT_EQ(fs::status(folder / "copy.csv").permissions(), fs::perms(0640));  // as private as the source
   EXPECT_EQ(Read(source), "old\n");
   EXPECT_TRUE(host.flags.ResultsSaved);
   EXPECT_EQ(host.log, (std::vector<std::string>{"■複製ファイルの作成完了", "■データの更新処理完了"}));
@@ -200,15 +339,17 @@ TEST_F(TempFolder, SaveAsAddsCsvAndRefusesTheSourceByAnyName) {
 TEST_F(TempFolder, SaveAsAsksBeforeReplacingAFile) {
   const fs::path source = folder / "customers.csv";
   Write(folder / "out.txt", "keep");
+  fs::permissions(folder / "out.txt", fs::perms(0604));
   ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
-  ResultsList results;
+  ResultsList results = Loaded(settings);
   TestHost host;
   host.fileNames = {(folder / "out.txt").string(), (folder / "out.txt").string()};
   host.answers = {false, true};
-  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  EXPECT_EQ(SaveAs(settings, results, host, host).status, SaveOutcome::Status::Cancelled);
   EXPECT_EQ(Read(folder / "out.txt"), "keep");
-  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
   EXPECT_EQ(Read(folder / "out.txt"), "old\r\n");
+  EXPECT_EQ(fs::status(folder / "out.txt").permissions(), fs::perms(0604));  // a replaced file keeps its own
   EXPECT_EQ(host.questions, std::vector<std::string>(2, "同名ファイルを上書きしますか？"));
 }
 
@@ -243,24 +384,37 @@ TEST_F(TempFolder, ReportListsEveryRowWithItsMark) {
   settings.SourceFileName = (folder / "customers.csv").string();
   TestHost host;
   host.fileNames = {(folder / "report").string(), (folder / "customers.csv").string()};
-  EXPECT_EQ(ExportReport(settings, results, host, host), "");
+  EXPECT_TRUE(ExportReport(settings, results, host, host).Written());
   EXPECT_EQ(Read(folder / "report.csv"), ReportText(results));
   EXPECT_EQ(host.log, (std::vector<std::string>{"■結果表示の保存完了"}));
-  EXPECT_EQ(ExportReport(settings, results, host, host), "");
+  EXPECT_EQ(ExportReport(settings, results, host, host).status, SaveOutcome::Status::Refused);
   EXPECT_EQ(host.errors, (std::vector<std::string>{"オリジナルファイルと同名では保存できません。"}));
 }
 
-TEST_F(TempFolder, WrittenFilesKeepTheirPermissions) {
-  const fs::path source = folder / "customers.csv";
-  ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
-  fs::permissions(source, fs::perms(0640));
-  ResultsList results;
-  results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
-  TestHost host;
-  EXPECT_EQ(WriteBack(source.string(), settings, results, host), "");
-  EXPECT_EQ(fs::status(source).permissions(), fs::perms(0640));
-  EXPECT_EQ(WriteBack((folder / "missing.csv").string(), settings, results, host), "");
-  EXPECT_FALSE(fs::exists(folder / "missing.csv"));
+TEST(ContentHash, TheSameHoweverTheBytesAreCutAndAnotherForAnyEdit) {
+  std::string text;
+  for (int i = 0; i < 61; ++i) text += static_cast<char>('a' + i % 26);
+  ContentHash whole;
+  whole.Add(text);
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    ContentHash pieces;
+    pieces.Add(std::string_view(text).substr(0, cut));
+    pieces.Add(std::string_view(text).substr(cut, 3));
+    pieces.Add(std::string_view(text).substr(std::min(text.size(), cut + 3)));
+    EXPECT_EQ(pieces.Value(), whole.Value()) << "cut at " << cut;
+  }
+  std::vector<std::string> edits = {text.substr(1), text.substr(0, 60), text + '\0', text.substr(8, 8) + text.substr(0, 8) + text.substr(16)};
+  for (std::size_t at : {0u, 7u, 8u, 59u, 60u}) {
+    std::string flipped = text;
+    flipped[at] ^= 1;
+    edits.push_back(flipped);
+  }
+  std::set<std::uint64_t> seen = {whole.Value()};
+  for (const std::string& edit : edits) {
+    ContentHash hash;
+    hash.Add(edit);
+    EXPECT_TRUE(seen.insert(hash.Value()).second) << edit;
+  }
 }
 
 TEST(RewriteLines, EachRowCutsTheLineAsTheRowBeforeLeftIt) {

@@ -108,13 +108,14 @@ TEST_F(RunTest, ConvertsWritesBackAndReportsEveryByteExactly) {
   EXPECT_EQ(rows[0].OCity, S("静岡県浜名郡新居町"));
 
   host.fileNames = {(temp.Folder() / "converted.csv").string(), (temp.Folder() / "report.csv").string()};
-  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  // The loader's fingerprint is the one writing back takes of the file: the save trusts it.
+  EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
   EXPECT_EQ(Read((temp.Folder() / "converted.csv").string()),
             S("コード,名前,住所1,住所2\r\n"
               "1,\"髙橋 ①\", \"静岡県湖西市新居町\" ,新居1234\r\n"
               "2,ｱｲｳ,長野県東原市南川町,中野町上野12\r\n"
               "3,山田,東京都港区芝公園,1\r\n"));
-  EXPECT_EQ(ExportReport(settings, results, host, host), "");
+  EXPECT_TRUE(ExportReport(settings, results, host, host).Written());
   EXPECT_EQ(Read((temp.Folder() / "report.csv").string()),
             S("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付,理由\r\n"
               ",1,\"髙橋 ①\",静岡県浜名郡新居町,新居1234,,静岡県湖西市新居町,新居1234,,2010/03/23,\r\n"
@@ -128,7 +129,8 @@ TEST_F(RunTest, ChainedRecordsGiveOneResultEachAndTheLineEndsInItsLastState) {
   EXPECT_EQ(results.At(1).OldAddress[0], results.At(0).NewAddress[0]);
   EXPECT_EQ(results.At(1).NewAddress[0], S("長野県西原市南川町"));
   host.fileNames = {(temp.Folder() / "out.csv").string()};
-  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  // The loader's fingerprint is the one writing back takes of the file: the save trusts it.
+  EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
   EXPECT_EQ(Read((temp.Folder() / "out.csv").string()), S("h\r\n1,a,長野県西原市南川町,\r\n"));
 }
 
@@ -257,4 +259,21 @@ TEST(SourceLines, WriteBackCutsLinesTheWayLoadingReadsThem) {
   const auto views = SourceLineViews(text);
   EXPECT_EQ(Lines(views.begin(), views.end()), loaded);
   EXPECT_EQ(loaded.size(), 5u);
+}
+
+TEST(SourceLines, LoadingTakesTheFingerprintWritingBackTakes) {
+  // Longer than the reader's buffer, so that it hashes in several pieces.
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += std::to_string(i) + ",name,address\r\n";
+  text += "last line without an end";
+  const auto path = std::filesystem::temp_directory_path() / ("soranix_fingerprint_" + std::to_string(::getpid()));
+  std::ofstream(path, std::ios::binary) << text;
+  db::LineReader reader(path.string());
+  for (std::string line; reader.Next(line);) {
+  }
+  const auto written = FingerprintOf(path.string());
+  std::filesystem::remove(path);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(reader.Fingerprint(), *written);
+  EXPECT_EQ(written->size, text.size());
 }
