@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include "settings/platform.h"
 #include "ui/images.h"
@@ -73,6 +74,13 @@ void TMainForm::BuildActions() {
   H1 = MakeAction(this, QStringLiteral("ヘルプを開く(&H)"), QString(), -1, "H1");
   U1 = MakeAction(this, QStringLiteral("アップデート(&U)..."), QString(), -1, "U1");
   About1 = MakeAction(this, QStringLiteral("バージョン情報(&A)..."), QString(), -1, "About1");
+  // Excluding a row can be taken back, row by row, until the list is reset.
+  undoStack_ = new QUndoStack(this);
+  UndoAction = MakeAction(this, QStringLiteral("除外を元に戻す(&U)"), QStringLiteral("最後に除外したデータを一覧に戻す"), -1, "UndoAction");
+  UndoAction->setShortcut(QKeySequence::Undo);
+  UndoAction->setEnabled(false);
+  connect(UndoAction, &QAction::triggered, undoStack_, &QUndoStack::undo);
+  connect(undoStack_, &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
 
   const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
       {LoadAction, &TMainForm::Button3Click},       {ConvertAction, &TMainForm::Button1Click},
@@ -120,6 +128,7 @@ void TMainForm::BuildViews() {
   connect(model_, &QAbstractItemModel::rowsInserted, this, &TMainForm::UpdateTitle);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &TMainForm::UpdateTitle);
   connect(model_, &QAbstractItemModel::modelReset, this, &TMainForm::UpdateTitle);
+  connect(model_, &QAbstractItemModel::modelReset, undoStack_, &QUndoStack::clear);
 
   Memo1 = new QPlainTextEdit;
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -173,6 +182,8 @@ void TMainForm::BuildMenus() {
   QMenu* edit = MainMenu1->addMenu(QStringLiteral("編集(&E)"));
   edit->addActions({EditAction, DelAction});
   ui::AddWarningNavigation(edit, ListView1, results_);
+  edit->addSeparator();
+  edit->addAction(UndoAction);
   QMenu* data = MainMenu1->addMenu(QStringLiteral("データ(&D)"));
   data->addActions({ConvertAction, AbortAction});
   QMenu* help = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
@@ -208,7 +219,7 @@ bool TMainForm::FormCreate(const std::function<bool()>& checkServer) {
   ui::ApplyIconTitleFont(this);
   updateRequested_ = false;
   firstActivation_ = true;
-  splash_ = new TSplashForm;
+  splash_ = new TSplashForm;  // it steps aside for any dialog, the login among them
   splash_->show();
   QApplication::processEvents();
   if (checkServer && !checkServer()) return false;

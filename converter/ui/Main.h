@@ -22,6 +22,7 @@ class QSplitter;
 class QStatusBar;
 class QTableView;
 class QToolBar;
+class QUndoStack;
 
 namespace soranix {
 
@@ -90,6 +91,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   QAction* SaveAsAction = nullptr;
   QAction* EditAction = nullptr;
   QAction* DelAction = nullptr;
+  QAction* UndoAction = nullptr;  // puts the last excluded row back
   QAction* E3 = nullptr;  // the report export, kept hidden
   QAction* Exit1 = nullptr;
   QAction* H1 = nullptr;
@@ -141,6 +143,11 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void OpenRecentFile(const QString& file);
 
   bool FormCloseQuery();
+  // Before unsaved results go (open, close): asks whether to write them back. True when they
+  // may go: written, or the user chose to discard them.
+  bool ResultsMayGo();
+  // The list was changed by the user: it holds work that no save has written.
+  void ResultsEdited();
   bool FormClose();
   void SelectionChanged();
   void RemoveAlternativeEntries();
@@ -166,6 +173,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   bool destroyed_ = false;
   bool reportEnabled_ = false;
   int busy_ = 0;
+  QUndoStack* undoStack_ = nullptr;
 };
 
 }  // namespace soranix

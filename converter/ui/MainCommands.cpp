@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <filesystem>
 
 #include "results/EditAddress.h"
@@ -34,6 +36,28 @@ bool SourceExists(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ignored);
 }
 
+// Excluding one row; undone, the row goes back to its place with its alternatives and mark.
+class ExcludeCommand : public QUndoCommand {
+ public:
+  ExcludeCommand(ResultsList& results, std::size_t row, std::function<void(int)> after)
+      : results_(results), row_(row), result_(results.At(row)), after_(std::move(after)) {}
+  void redo() override {
+    results_.Exclude(row_);
+    after_(-1);
+  }
+  void undo() override {
+    results_.Insert(row_, result_);
+    after_(static_cast<int>(row_));
+  }
+
+ private:
+  ResultsList& results_;
+  std::size_t row_;
+  ConversionResult result_;
+  std::function<void(int)> after_;
+};
+
+
 }  // namespace
 
 void TMainForm::Guard(const std::function<void()>& handler) {
@@ -53,6 +77,8 @@ int TMainForm::SelectedRow() const {
 void TMainForm::Button3Click() { OpenSourceFile(QString()); }
 
 void TMainForm::OpenSourceFile(const QString& file) {
+  // The import dialog changes the settings the results belong to: decide about them first.
+  if (!ResultsMayGo()) return;
   TEditFileForm form(this, settings_);
   if (stored_) form.SetStartFolder(stored_->LastFolder());
   if (!file.isEmpty()) form.ChooseFile(file);
@@ -83,22 +109,35 @@ void TMainForm::Button1Click() {
 
 void TMainForm::Button2Click() { flags_.AbortRequested = true; }
 
-void TMainForm::SaveActionExecute() {
-  if (const std::string error = Overwrite(settings_, results_, *this, *this); !error.empty()) {
-    MessageBox::ShowError(this, Utf8(error));
-  }
+namespace {
+
+// A save that failed is shown; a refusal was shown by the save itself.
+bool ShowOutcome(QWidget* window, const SaveOutcome& outcome) {
+  if (outcome.status == SaveOutcome::Status::Failed) MessageBox::ShowError(window, Utf8(outcome.error));
+  return outcome.Written();
 }
 
-void TMainForm::SaveAsActionExecute() {
-  if (const std::string error = SaveAs(settings_, results_, *this, *this); !error.empty()) {
-    MessageBox::ShowError(this, Utf8(error));
-  }
+}  // namespace
+
+void TMainForm::SaveActionExecute() { ShowOutcome(this, Overwrite(settings_, results_, *this, *this)); }
+
+void TMainForm::SaveAsActionExecute() { ShowOutcome(this, SaveAs(settings_, results_, *this, *this)); }
+
+void TMainForm::E3Click() { ShowOutcome(this, ExportReport(settings_, results_, *this, *this)); }
+
+void TMainForm::ResultsEdited() {
+  flags_.ResultsSaved = false;
+  UpdateTitle();
 }
 
-void TMainForm::E3Click() {
-  if (const std::string error = ExportReport(settings_, results_, *this, *this); !error.empty()) {
-    MessageBox::ShowError(this, Utf8(error));
-  }
+bool TMainForm::ResultsMayGo() {
+  if (results_.Count() == 0 || flags_.ResultsSaved) return true;
+  const auto answer = MessageBox::Show(this, MessageKind::Confirmation, QStringLiteral("コンバート結果を元のファイルに反映しますか？"),
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  if (answer == QMessageBox::No) return true;
+  if (answer != QMessageBox::Yes) return false;
+  // Declining the overwrite's own question, or a failed overwrite, keeps the results.
+  return ShowOutcome(this, Overwrite(settings_, results_, *this, *this));
 }
 
 void TMainForm::E1Click() {
@@ -108,19 +147,29 @@ void TMainForm::E1Click() {
   TEditAddressForm form(this);
   form.SetChoices(AlternativeChoices(result));
   form.SetTexts(result.NewAddress);
-  if (form.exec() == QDialog::Accepted) results_.SetNewAddress(static_cast<std::size_t>(row), form.Texts());
+  if (form.exec() == QDialog::Accepted) {
+    results_.SetNewAddress(static_cast<std::size_t>(row), form.Texts());
+    ResultsEdited();
+  }
 }
 
 void TMainForm::PopupClick(QAction* entry) {
   const int row = SelectedRow();
   if (row < 0) return;
-  results_.ApplyAlternative(static_cast<std::size_t>(row), entry->data().toByteArray().toStdString());
+  if (results_.ApplyAlternative(static_cast<std::size_t>(row), entry->data().toByteArray().toStdString())) ResultsEdited();
 }
 
 void TMainForm::DelActionExecute() {
   const int row = SelectedRow();
   if (row < 0) return;
-  results_.Exclude(static_cast<std::size_t>(row));
+  undoStack_->push(new ExcludeCommand(results_, static_cast<std::size_t>(row), [this](int selectRow) {
+    ResultsEdited();
+    SetStatus(RowCountText(results_.Count()));
+    if (selectRow >= 0) {
+      ListView1->selectionModel()->select(ListView1->model()->index(selectRow, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+  }));
 }
 
 void TMainForm::SelectionChanged() {
@@ -176,18 +225,7 @@ bool TMainForm::FormCloseQuery() {
     MessageBox::Show(this, MessageKind::Confirmation, QStringLiteral("データ取り込み中は終了できません"));
     return false;
   }
-  if (results_.Count() > 0 && !flags_.ResultsSaved) {
-    const auto answer = MessageBox::Show(this, MessageKind::Confirmation, QStringLiteral("コンバート結果を元のファイルに反映しますか？"),
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel) return false;
-    if (answer == QMessageBox::Yes) {
-      if (const std::string error = Overwrite(settings_, results_, *this, *this); !error.empty()) {
-        MessageBox::ShowError(this, Utf8(error));
-        return false;
-      }
-    }
-  }
-  return true;
+  return ResultsMayGo();
 }
 
 bool TMainForm::FormClose() {

@@ -14,17 +14,24 @@ bool LoginDialogPrompt::AskLogin(db::DatabaseLogin& login) {
   return true;
 }
 
-QString ServerUnreachableText() {
+QString ServerUnreachableText(const QString& databasePath) {
   return QStringLiteral(
-      "データベースサーバーに接続できません\n"
-      "WndowsのコントロールパネルからFirebirdを起動するか、\n"
-      "Firebird 1.0～2.0がインストールされているか確認してください。\n"
-      "\n"
-      "この問題が解決するまでは、本製品は使用できません。");
+             "ソラニアの作業用データベースに接続できません。\n"
+             "\n"
+             "作業用データベース: %1\n"
+             "\n"
+             "このコンピューターで Firebird 3 のデータベースサーバーが動いていないか、"
+             "作業用データベースのファイルがないか開けないためです。\n"
+             "・サーバーを起動してください（Debian では「sudo systemctl start firebird3.0」）。\n"
+             "・ファイルがないときは、ソラニアを入れ直してください。\n"
+             "わからないときは、このコンピューターの管理者に相談してください。\n"
+             "\n"
+             "この問題が解決するまで、ソラニアは使用できません。")
+      .arg(databasePath);
 }
 
 void LoginDialogPrompt::ShowServerUnreachable() {
-  MessageBox::Show(owner_, MessageKind::Error, ServerUnreachableText());
+  MessageBox::Show(owner_, MessageKind::Error, ServerUnreachableText(databasePath_));
 }
 
 }  // namespace soranix::ui

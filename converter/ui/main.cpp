@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     db::WorkDatabase database(db::PrepareWorkDatabase(settings), settings.Mode, form);
     ui::DatabaseStore store(database, settings.ReferenceSearch);
     form.SetWorkStore(&store);
-    ui::LoginDialogPrompt prompt(&form);
+    ui::LoginDialogPrompt prompt(&form, ui::FromPath(db::WorkDatabasePath()));
     if (!form.FormCreate([&] { return db::CheckServerAtStartup(database, settings.Login, prompt); })) return 1;
     ui::StoredSettings stored;
     form.UseStoredSettings(&stored);

@@ -72,6 +72,12 @@ ResultsModel::ResultsModel(ResultsList& results, QObject* parent) : QAbstractTab
             beginRemoveRows({}, r, r);
             endRemoveRows();
           },
+      .inserted =
+          [this](std::size_t row) {
+            const int r = static_cast<int>(row);
+            beginInsertRows({}, r, r);
+            endInsertRows();
+          },
   });
 }
 

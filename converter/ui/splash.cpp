@@ -1,5 +1,7 @@
 #include "ui/splash.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -43,6 +45,16 @@ TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWi
   Timer1->setInterval(1000);
   Timer1->setSingleShot(true);
   connect(Timer1, &QTimer::timeout, this, &TSplashForm::Timer1Timer);
+  qApp->installEventFilter(this);
+}
+
+bool TSplashForm::eventFilter(QObject* watched, QEvent* event) {
+  // A dialog's show event comes before its window appears.
+  if (event->type() == QEvent::Show && watched != this && qobject_cast<QDialog*>(watched) != nullptr && isVisible()) {
+    Timer1->stop();
+    close();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TSplashForm::Timer1Timer() {

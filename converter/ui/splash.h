@@ -1,6 +1,7 @@
 #pragma once
 // The splash window shown while the converter starts: its picture with three labels. It
-// closes and frees itself one timer tick after Start().
+// closes and frees itself one timer tick after Start(), or at once when any dialog or message
+// box is about to be shown: it stays on top, and would cover it.
 
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,9 @@ class TSplashForm : public QWidget {
   // Arms the one-second timer (at the main window's first activation).
   void Start() { Timer1->start(); }
   QTimer* Timer1 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Timer1Timer();

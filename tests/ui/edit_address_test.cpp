@@ -139,7 +139,7 @@ class EditAddressTest : public QObject {
   }
 
   void loginPromptAsksAndReportsAnUnreachableServer() {
-    ui::LoginDialogPrompt prompt(nullptr);
+    ui::LoginDialogPrompt prompt(nullptr, QStringLiteral("/srv/soranix/data/DAT.FDB"));
     db::DatabaseLogin login{"SYSDBA", "old"};
     uitest::WhenModal<TLoginForm>([](TLoginForm* dialog) {
       QCOMPARE(dialog->UserName(), QStringLiteral("SYSDBA"));
@@ -159,10 +159,12 @@ class EditAddressTest : public QObject {
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
     prompt.ShowServerUnreachable();
     QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Error);
-    QCOMPARE(ui::MessageBox::History().back().text,
-             QStringLiteral("データベースサーバーに接続できません\nWndowsのコントロールパネルからFirebirdを起動するか、\n"
-                            "Firebird 1.0～2.0がインストールされているか確認してください。\n\n"
-                            "この問題が解決するまでは、本製品は使用できません。"));
+    // It speaks of this program and this system, names the database, and says what to do.
+    const QString text = ui::MessageBox::History().back().text;
+    QVERIFY(text.startsWith(QStringLiteral("ソラニアの作業用データベースに接続できません。")));
+    QVERIFY(text.contains(QStringLiteral("作業用データベース: /srv/soranix/data/DAT.FDB")));
+    QVERIFY(text.contains(QStringLiteral("sudo systemctl start firebird3.0")));
+    for (const char* gone : {"Windows", "Wndows", "コントロールパネル", "1.0～2.0"}) QVERIFY(!text.contains(QString::fromUtf8(gone)));
   }
 };
 

@@ -71,6 +71,7 @@ class RecordingStore : public ui::WorkStore, public WorkTable {
   bool TransactionActive() const override { return table_.TransactionActive(); }
   void Commit() override { table_.Commit(); }
   void LoadCustomerRows(const ImportSettings& settings) override { table_.LoadCustomerRows(settings); }
+  std::optional<FileFingerprint> LoadedSource() const override { return table_.LoadedSource(); }
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
     return table_.FindCandidates(prefecture, oldName2);
   }
@@ -175,7 +176,7 @@ class MainRunTest : public QObject {
     const db::DatabaseLogin configured = db::ReadDatabaseSettings(SORANIX_TEST_SETTINGS).Login;
     TMainForm form;
     db::WorkDatabase database(file_->File(), db::EngineMode::Server, form);
-    ui::LoginDialogPrompt prompt(&form);
+    ui::LoginDialogPrompt prompt(&form, QString());
     int asked = 0;
     // A wrong password first, then the configured one.
     std::function<void(TLoginForm*)> answer = [&](TLoginForm* dialog) {
@@ -273,6 +274,38 @@ class MainRunTest : public QObject {
     QVERIFY(form_->close());
     QCOMPARE(store_->calls.last(), QStringLiteral("clear"));
     QCOMPARE(LogLines(*form_).last(), QStringLiteral("■終了処理が完了しました"));
+  }
+
+  // Overwrite, overwrite, save as, close: every file holds one conversion, and the backup
+  // keeps the original.
+  void repeatedSavesWriteOneConversion() {
+    WriteSource();
+    const std::string original = ReadAll(source_);
+    OpenSource();
+    form_->ConvertAction->trigger();
+    QCOMPARE(form_->Results().Count(), std::size_t(2));
+    const std::string once = Sjis(
+        "コード,名前,住所1,住所2\r\n"
+        "1,山田,長野県東原市南川町,中野町上野12\r\n"
+        "2,鈴木 花子,静岡県湖西市新居町,新居1234\r\n"
+        "3,佐藤,東京都千代田区,丸の内1\r\n");
+    const std::string backup = dir_.filePath(QStringLiteral("customers.old")).toStdString();
+    for (int save = 0; save < 2; ++save) {
+      ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
+      ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+      form_->SaveAction->trigger();
+      QCOMPARE(ReadAll(source_), once);
+      QCOMPARE(ReadAll(backup), original);
+    }
+    const QString copy = dir_.filePath(QStringLiteral("copy.csv"));
+    QFile::remove(copy);
+    ui::FileDialog::SetNextFileName(copy);
+    form_->SaveAsAction->trigger();
+    QCOMPARE(ReadAll(copy.toStdString()), once);
+    QVERIFY(form_->close());
+    QCOMPARE(ReadAll(source_), once);
+    QCOMPARE(ReadAll(backup), original);
+    QCOMPARE(ui::MessageBox::History().size(), std::size_t(4));  // two questions, two backup notices
   }
 
   void abortKeepsTheRowsListed() {

@@ -22,8 +22,11 @@
 #include "ui/splash.h"
 #include "ui/termination.h"
 #include <csignal>
+#include "ui/EditFile.h"
 #include "ui/Main.h"
 #include "ui/alternative_text.h"
+#include "ui/login_prompt.h"
+#include "db/Login.h"
 #include "ui/desktop.h"
 #include "ui/file_dialog.h"
 #include "ui/warning_navigation.h"
@@ -135,6 +138,21 @@ class MainWindowTest : public QObject {
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE_WITH_TIMEOUT(splashes(), 0, 3000);
+  }
+
+  // The splash stays on top: it must not hide the login dialog shown during the start.
+  void loginDialogIsNotCoveredByTheSplash() {
+    TMainForm form;
+    ui::LoginDialogPrompt prompt(&form, QString());
+    bool splashVisible = true;
+    uitest::WhenModal<TLoginForm>([&splashVisible](TLoginForm* dialog) {
+      splashVisible = false;
+      for (QWidget* w : QApplication::topLevelWidgets()) splashVisible |= qobject_cast<TSplashForm*>(w) != nullptr && w->isVisible();
+      dialog->reject();
+    });
+    db::DatabaseLogin login{"SYSDBA", ""};
+    QVERIFY(!form.FormCreate([&] { return prompt.AskLogin(login); }));
+    QVERIFY(!splashVisible);
   }
 
   void logPaneAddsReplacesAndRemovesLines() {
@@ -259,8 +277,8 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, cell.center());
     QTRY_COMPARE(form.Results().At(0).NewAddress[1], Sjis("新居町"));
-    // The edit touches neither the saved flag nor the mark.
-    QVERIFY(form.Flags().ResultsSaved);
+    // The edit keeps the mark, and it is work that no save has written.
+    QVERIFY(!form.Flags().ResultsSaved);
     QCOMPARE(form.Results().At(0).Mark, ResultMark::rmHasAlternatives);
   }
 
@@ -421,7 +439,7 @@ class MainWindowTest : public QObject {
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("written");
     QTest::newRow("yes, then yes to the overwrite") << int(QMessageBox::Yes) << true << true << true;
-    QTest::newRow("yes, then no to the overwrite") << int(QMessageBox::Yes) << false << true << false;
+    QTest::newRow("yes, then no to the overwrite: the window stays") << int(QMessageBox::Yes) << false << false << false;
     QTest::newRow("no") << int(QMessageBox::No) << false << true << false;
     QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false << false;
   }
@@ -438,6 +456,7 @@ class MainWindowTest : public QObject {
     form.Settings().SourceFileName = source;
     form.Settings().ColumnPositions = {1, 2, 3, 4};
     form.Results().Append(Row(0, "新居町", "湖西市新居町", ResultMark::rmNone));
+    form.Results().Source().loaded = FingerprintOf(source);
     form.Flags().ResultsSaved = false;
     form.show();
 
@@ -451,6 +470,92 @@ class MainWindowTest : public QObject {
     std::ifstream in(source, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     QCOMPARE(content == Sjis("0,山田,静岡県,湖西市新居町,1\r\n"), written);
+  }
+
+  // Opening another file asks first, as the close does; only a written or a discarded list goes.
+  void openWithUnsavedResults_data() {
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<bool>("written");
+    using B = QMessageBox;
+    QTest::newRow("save") << QList<int>{B::Yes, B::Yes, B::Ok} << true << true;
+    QTest::newRow("save, then no to the overwrite") << QList<int>{B::Yes, B::No} << false << false;
+    QTest::newRow("discard") << QList<int>{B::No} << true << false;
+    QTest::newRow("cancel") << QList<int>{B::Cancel} << false << false;
+  }
+  void openWithUnsavedResults() {
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, dialogShown);
+    QFETCH(bool, written);
+    const std::string source = dir_.filePath(QStringLiteral("reopen.csv")).toStdString();
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << Sjis("0,山田,静岡県,新居町,1\n");
+    std::remove((source.substr(0, source.size() - 4) + ".old").c_str());
+    TMainForm form;
+    form.FormCreate({});
+    form.Settings().SourceFileName = source;
+    form.Settings().ColumnPositions = {1, 2, 3, 4};
+    form.Results().Append(Row(0, "新居町", "湖西市新居町", ResultMark::rmNone));
+    form.Results().Source().loaded = FingerprintOf(source);
+    form.Flags().ResultsSaved = false;
+    form.show();
+    for (const int answer : answers) ui::MessageBox::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    bool shown = false;
+    // An import dialog that was not expected is closed by the watchdog and fails the test.
+    if (dialogShown) {
+      uitest::WhenModal<TEditFileForm>([&shown](TEditFileForm* dialog) {
+        shown = true;
+        dialog->reject();
+      });
+    }
+    form.LoadAction->trigger();
+    QCOMPARE(shown, dialogShown);
+    QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("コンバート結果を元のファイルに反映しますか？"));
+    QCOMPARE(form.Results().Count(), std::size_t(1));  // the dialog was not accepted
+    std::ifstream in(source, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    QCOMPARE(content == Sjis("0,山田,静岡県,湖西市新居町,1\r\n"), written);
+    QCOMPARE(form.Flags().ResultsSaved, written);
+  }
+
+  void excludeCanBeUndoneAndTheCountStaysTrue() {
+    TMainForm form;
+    form.FormCreate({});
+    form.Results().Append(Row(1, "a", "b", ResultMark::rmNone));
+    form.Results().Append(Row(2, "c", "d", ResultMark::rmHasAlternatives, {"静岡県,d,1", "静岡県,e,1"}));
+    form.Results().Append(Row(3, "e", "f", ResultMark::rmNone));
+    form.SetStatus("3 件");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(!form.UndoAction->isEnabled());
+    QCOMPARE(form.UndoAction->shortcut(), QKeySequence(QKeySequence::Undo));
+
+    Select(form, 1);
+    form.DelAction->trigger();
+    Select(form, 0);
+    form.DelAction->trigger();
+    QCOMPARE(form.Results().Count(), std::size_t(1));
+    QCOMPARE(form.StatusPanel->text(), QStringLiteral("1 件"));
+    QVERIFY(!form.Flags().ResultsSaved);
+
+    // Ctrl+Z puts back the last excluded row first, each at its place and selected.
+    QTest::keyClick(form.ListView1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form.Results().At(0).LineIndex, 1L);
+    QCOMPARE(form.StatusPanel->text(), QStringLiteral("2 件"));
+    QTest::keyClick(form.ListView1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form.Results().Count(), std::size_t(3));
+    QCOMPARE(form.Results().At(1).LineIndex, 2L);
+    QCOMPARE(form.SelectedRow(), 1);
+    QCOMPARE(AlternativeEntries(form), (QStringList{QStringLiteral("静岡県,d,1"), QStringLiteral("静岡県,e,1")}));
+    QCOMPARE(form.StatusPanel->text(), QStringLiteral("3 件"));
+    QVERIFY(!form.UndoAction->isEnabled());
+
+    // A new list cannot take back rows of the old one.
+    Select(form, 2);
+    form.DelAction->trigger();
+    QVERIFY(form.UndoAction->isEnabled());
+    ResetResults(form.Results(), form);
+    QVERIFY(!form.UndoAction->isEnabled());
+    form.Flags().ResultsSaved = true;
   }
 
   void closeWithoutQuestion_data() {
