@@ -425,6 +425,7 @@ class MainWindowTest : public QObject {
     // Overwriting saves them.
     form.Results().Append(Row(0, "a", "b", ResultMark::rmNone));
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv* - ソラニア"));
+    form.Results().Source().loaded = FingerprintOf(source.toStdString());  // as the run leaves it
     form.SaveAction->setEnabled(true);
     ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);  // the backup notice
@@ -545,7 +546,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.Results().Count(), std::size_t(3));
     QCOMPARE(form.Results().At(1).LineIndex, 2L);
     QCOMPARE(form.SelectedRow(), 1);
-    QCOMPARE(AlternativeEntries(form), (QStringList{QStringLiteral("静岡県,d,1"), QStringLiteral("静岡県,e,1")}));
+    QCOMPARE(form.Results().At(1).Alternatives, (std::optional<std::vector<std::string>>{{Sjis("静岡県,d,1"), Sjis("静岡県,e,1")}}));
+    QCOMPARE(AlternativeEntries(form).size(), 2);
     QCOMPARE(form.StatusPanel->text(), QStringLiteral("3 件"));
     QVERIFY(!form.UndoAction->isEnabled());
 

@@ -1,0 +1,135 @@
+// The batch converter's exit status and log tell what happened to the user's files: refused
+// outputs fail with their reason, a written file is a success whatever the clean-up after
+// it meets, and a retry keeps the backup of the original.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "../db/db_fixture.h"
+
+namespace fs = std::filesystem;
+using soranix::db::test::S;
+
+namespace {
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+struct Finished {
+  int status = -1;  // the exit status, or -1 when a signal ended it
+  std::string log;  // standard error
+};
+
+// The README's example: 新居町 joined 湖西市 in 2010.
+const std::string kOriginal = S("コード,名前,住所1,住所2\n1,山田 太郎,静岡県浜名郡新居町,新居1234\n");
+const std::string kConverted = S("コード,名前,住所1,住所2\r\n1,山田 太郎,静岡県湖西市新居町,新居1234\r\n");
+
+// A copy of the batch converter with the shipped merger list and a work database of its own.
+class BatchExit : public testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path built = SORANIX_BIN_DIR;
+    program = database.Folder() / "bin";
+    fs::create_directories(program);
+    fs::copy_file(built / "soranix-batch", program / "soranix-batch");
+    fs::copy_file(built / "database.ini", program / "database.ini");
+    fs::copy_file(built / "data" / "CV_data.dat", database.Folder() / "CV_data.dat");
+    fs::create_directory_symlink(database.Folder(), program / "data");  // data/DAT.FDB is the private copy
+    source = database.WriteSource("s.csv", kOriginal);
+  }
+
+  // Runs it with the source's columns and `args`; `onLine` sees each log line as it comes.
+  Finished Run(std::vector<std::string> args, const std::function<void(pid_t, const std::string&)>& onLine = {}) {
+    std::vector<std::string> all = {(program / "soranix-batch").string(), "--source", source, "--header", "--name-column", "1",
+                                    "--address1-column", "2", "--address2-column", "3", "--from", "2003-04-01"};
+    all.insert(all.end(), args.begin(), args.end());
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(pipeEnds[1], STDERR_FILENO);
+      close(pipeEnds[0]);
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(pipeEnds[1]);
+    Finished finished;
+    std::string pending;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+      pending.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        finished.log += line + "\n";
+        if (onLine) onLine(child, line);
+      }
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return finished;
+  }
+
+  soranix::db::test::TempDatabase database;
+  fs::path program;
+  std::string source;
+};
+
+}  // namespace
+
+TEST_F(BatchExit, EveryRefusedOutputFailsWithItsReason) {
+  const std::string copy = (database.Folder() / "copy.csv").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"report is the output", {"--output", copy, "--report", copy}, 2, "--report names the file the converted addresses go to"},
+      {"report is the overwritten source", {"--overwrite", "--report", source}, 2, "--report names the file"},
+      {"report is the source", {"--output", copy, "--report", source}, 1, "report not written"},
+      {"output is the source", {"--output", source}, 1, "converted file not written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Finished finished = Run(c.args);
+    EXPECT_EQ(finished.status, c.status) << finished.log;
+    EXPECT_NE(finished.log.find(c.reason), std::string::npos) << finished.log;
+    EXPECT_EQ(Read(source), kOriginal);
+    EXPECT_FALSE(fs::exists(copy));
+  }
+}
+
+// An interrupt once the file is written (the run was asked to stop while it cleaned up) is
+// a warning; a second run over the converted file keeps the original's backup.
+TEST_F(BatchExit, AnInterruptAfterTheWriteIsASuccessAndARetryKeepsTheBackup) {
+  const fs::path backup = database.Folder() / "s.old";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const Finished finished = Run({"--overwrite"}, [signal](pid_t child, const std::string& line) {
+      if (line == "■データの更新処理完了") kill(child, signal);
+    });
+    EXPECT_EQ(finished.status, 0) << finished.log;
+    EXPECT_NE(finished.log.find("written: " + source), std::string::npos) << finished.log;
+    EXPECT_EQ(Read(source), kConverted);
+    EXPECT_EQ(Read(backup), kOriginal);
+  }
+  EXPECT_FALSE(fs::exists(database.Folder() / "s-3.old"));  // the retry's backup of the converted file
+  EXPECT_EQ(Read(database.Folder() / "s-2.old"), kConverted);
+}
