@@ -217,7 +217,7 @@ TEST_F(RunTest, MarksNewAddressesThatAreNotTodaysAndSaysWhy) {
                                                 "※郵便番号データにない新住所: 2 件", "■データベース切断完了"}));
 
   host.fileNames = {(temp.Folder() / "report.csv").string()};
-  EXPECT_EQ(ExportReport(settings, results, host, host), "");
+  EXPECT_TRUE(ExportReport(settings, results, host, host).Written());
   const std::string report = Read((temp.Folder() / "report.csv").string());
   EXPECT_NE(report.find(S("\r\n？,1,a,山梨県中巨摩郡竜王町,篠原100,,山梨県甲斐市竜王,篠原100,,2004/09/01,"
                           "新住所の町域が今の郵便番号データにありません\r\n")),
