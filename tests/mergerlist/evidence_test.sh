@@ -13,12 +13,5 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 gzip -dc "$evidence" > "$work/all.tsv"
-# 浜松市北区 (2024) is left unchanged by the list today: its ward classes have their own bar
-# until that record is mended; raise it then.
-grep -v $'\tformer ward, ' "$work/all.tsv" > "$work/others.tsv"
-grep $'\tformer ward, ' "$work/all.tsv" > "$work/wards.tsv"
-
-echo "== former municipalities, with and without county, one and two columns; cities without their ward"
-"$check" "$list" "$work/others.tsv" --postal "$postal" --min 0.95 --max-unmarked 0.02 --examples 3
-echo "== 浜松市's former wards (2024)"
-"$check" "$list" "$work/wards.tsv" --postal "$postal" --min 0.8 --max-unmarked 0.16 --examples 3
+echo "== former municipalities and wards, with and without county, one and two columns; cities without their ward"
+"$check" "$list" "$work/all.tsv" --postal "$postal" --min 0.95 --max-unmarked 0.02 --examples 3

@@ -333,7 +333,9 @@ class ListBuilder:
         for ward in ("中区", "東区", "西区", "南区"):
             records.append(Record("2024-01-01", "静岡県", "", "浜松市" + ward, "浜松市中央区", "浜松市中央区",
                                   source="2024-01-01 浜松市の区の再編"))
-        records.append(Record("2024-01-01", "静岡県", "", "浜松市北区", "浜松市", "浜松市",
+        # No first new name: 浜松市 is already in every 北区 address, so the record would
+        # take each row for converted and skip it.
+        records.append(Record("2024-01-01", "静岡県", "", "浜松市北区", "", "浜松市",
                               subrules=[("#", p, "中央区" + p) for p in sanpogahara] + [("#", "", "浜名区")],
                               source="2024-01-01 浜松市の区の再編 (北区は三方原地区が中央区、他は浜名区)"))
         records.append(Record("2024-01-01", "静岡県", "", "浜松市浜北区", "浜松市浜名区", "浜松市浜名区",
