@@ -1,9 +1,11 @@
 // Times the batch converter end to end on a generated customer file with realistic Japanese
 // addresses and the shipped merger list, phase by phase, with its peak memory.
 //
-//   conversion_bench [--rows N] [--modes fast,reference] [--embedded] [--keep DIR]
+//   conversion_bench [--rows N] [--modes fast,reference,window] [--embedded] [--keep DIR]
 //
 // Every mode converts the same file; the bench says whether their outputs are identical.
+// "window" is the converter's window (offscreen, the fast mode) doing the same work through
+// its commands; its time is also given as a ratio to the first mode's.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
       return 0;
     } else {
       const bool help = arg == "--help" || arg == "-h";
-      (help ? std::cout : std::cerr) << "usage: conversion_bench [--rows N] [--modes fast,reference] [--embedded] [--keep DIR]\n"
+      (help ? std::cout : std::cerr) << "usage: conversion_bench [--rows N] [--modes fast,reference,window] [--embedded] [--keep DIR]\n"
                                         "       conversion_bench --help | --version\n";
       return help ? 0 : 2;
     }
@@ -147,11 +149,13 @@ int main(int argc, char** argv) {
 
   std::string firstOutput;
   std::string firstReport;
+  double firstSeconds = 0;
   int status = 0;
   for (const std::string& mode : options.modes) {
     const fs::path output = folder / ("converted-" + mode + ".csv");
     const fs::path report = folder / ("report-" + mode + ".csv");
-    std::vector<std::string> args = {bin + "soranix-batch", "--source", source.string(), "--header", "--name-column", "1",
+    const std::string program = bin + (mode == "window" ? "window_run" : "soranix-batch");
+    std::vector<std::string> args = {program, "--source", source.string(), "--header", "--name-column", "1",
                                      "--address1-column", "2", "--address2-column", "3", "--from", "1999-04-01",
                                      "--output", output.string(), "--report", report.string(), "--timings"};
     if (mode == "reference") args.push_back("--reference");
@@ -159,10 +163,15 @@ int main(int argc, char** argv) {
     const ChildRun run = RunBatch(args, folder / ("batch-" + mode + ".log"));
     std::cout << "\n== mode " << mode << ": exit " << run.status << ", " << run.seconds << " s wall, peak memory "
               << run.peakKiB / 1024 << " MiB\n";
+    if (firstSeconds == 0) {
+      firstSeconds = run.seconds;
+    } else {
+      std::cout << "  " << run.seconds / firstSeconds << " times the time of mode " << options.modes.front() << '\n';
+    }
     std::istringstream log(run.errors);
     bool timings = false;
     for (std::string line; std::getline(log, line);) {
-      if (line.starts_with("timings")) timings = true;
+      if (line.starts_with("timings") || line.starts_with("window:")) timings = true;
       if (timings || run.status != 0) std::cout << "  " << line << '\n';
     }
     if (run.status != 0) status = 1;

@@ -10,10 +10,12 @@ namespace soranix {
 const char* const kBatchUsage =
     "使い方 / usage: soranix-batch --source FILE [options] (--output FILE | --overwrite)\n"
     "\n"
-    "Converts the addresses of a customer file (Shift-JIS, delimited) by the merger list,\n"
+    "Converts the addresses of a customer file (Shift-JIS or UTF-8, delimited) by the merger list,\n"
     "the same way as the converter's window, and writes the result.\n"
     "\n"
     "  --source FILE            the customer file\n"
+    "  --encoding auto|sjis|utf8  the file's encoding (default: auto, detected from its bytes;\n"
+    "                           UTF-16 and binary files are refused)\n"
     "  --delimiters LIST        any of comma, tab, space, separated by commas (default: comma)\n"
     "  --header                 the first line holds column names\n"
     "  --name-column N          0-based field number of the customer's name (-1: none)\n"
@@ -86,6 +88,15 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
                             : arg == "--report" ? options.reportFile
                                                 : options.outputFile;
       target = std::filesystem::absolute(text).lexically_normal().string();
+    } else if (arg == "--encoding") {
+      if (!value(text)) return std::nullopt;
+      options.detectEncoding = text == "auto";
+      if (text == "sjis") options.settings.Encoding = TextEncoding::ShiftJis;
+      else if (text == "utf8") options.settings.Encoding = TextEncoding::Utf8;
+      else if (text != "auto") {
+        error = "--encoding: '" + text + "' is none of auto, sjis, utf8";
+        return std::nullopt;
+      }
     } else if (arg == "--delimiters") {
       if (!value(text)) return std::nullopt;
       options.settings.Delimiters = 0;

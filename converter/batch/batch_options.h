@@ -20,6 +20,7 @@ struct BatchOptions {
   bool timings = false;    // print the time of each phase at the end
   bool help = false;
   bool version = false;
+  bool detectEncoding = true;  // --encoding auto: settings.Encoding is set from the file
 };
 
 // Reads the arguments (UTF-8). On failure returns nothing and sets `error` to a message

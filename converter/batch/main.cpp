@@ -53,11 +53,20 @@ int main(int argc, char** argv) {
     std::cout << "soranix-batch " << SORANIX_VERSION << '\n';
     return 0;
   }
-  const ImportSettings& settings = options->settings;
+  ImportSettings settings = options->settings;
   if (std::FILE* source = std::fopen(settings.SourceFileName.c_str(), "rb")) {
     std::fclose(source);
   } else {
     return Fail("cannot read the source file " + settings.SourceFileName);
+  }
+  if (options->detectEncoding) {
+    try {
+      const DetectedEncoding detected = DetectFileEncoding(settings.SourceFileName);
+      if (!IsConvertible(detected)) return Fail(RefusalText(detected));
+      settings.Encoding = EncodingOf(detected);
+    } catch (const std::exception& e) {
+      return Fail(e.what());
+    }
   }
 
   BatchHost host(isatty(STDERR_FILENO) != 0);

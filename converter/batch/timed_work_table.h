@@ -41,6 +41,7 @@ class TimedWorkTable : public WorkTable {
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
     Time(store, [&] { inner_.StoreNewAddress(lineIndex, parts); });
   }
+  bool RowHasStandIns(long lineIndex) const override { return inner_.RowHasStandIns(lineIndex); }
 
   PhaseTime connect, disconnect, commit, prepare, load, search, store;
 

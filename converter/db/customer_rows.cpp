@@ -1,12 +1,16 @@
 // The work table CUSTOMERS: loading the source file into it, and emptying it.
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <memory>
 
 #include "db/batch_statements.h"
 #include "db/line_reader.h"
 #include "db/work_database_impl.h"
+#include "engine/work_table.h"
 #include "settings/fields.h"
+#include "settings/text_encoding.h"
 
 namespace soranix::db {
 
@@ -31,16 +35,34 @@ std::string_view FieldOf(const std::vector<std::string>& fields, const ImportSet
   return fields[static_cast<std::size_t>(position)];
 }
 
-// Stores one line as the row `number`; gives the three address parts it stored.
-std::array<std::string, 3> InsertLine(Connection& connection, const std::string& line, long number,
-                                      const ImportSettings& settings) {
+std::string TooLongMessage(long number, ColumnRole role, std::size_t bytes) {
+  static constexpr const char* kRoleNames[] = {"名称欄", "住所欄 1", "住所欄 2", "住所欄 3"};
+  return "行 " + std::to_string(number) + " (ファイルの " + std::to_string(number + 1) + " 行目) の" +
+         kRoleNames[static_cast<std::size_t>(role)] + "は " + std::to_string(bytes) + " バイトあり、作業用テーブルに入る " +
+         std::to_string(kWorkTextBytes) + " バイトを超えています。この項目を短くしてから、もう一度コンバートしてください。";
+}
+
+// The row a line gives: its number, the name and the three address parts as work-table text.
+// `exact` is cleared when an address part needed a stand-in character.
+BatchRow ReadRow(std::string_view line, long number, const ImportSettings& settings, bool& exact) {
   const std::vector<std::string> fields = SplitFields(line, settings.Delimiters);
-  const std::string_view city = FieldOf(fields, settings, Address1);
-  const std::string_view town = FieldOf(fields, settings, Address2);
-  const std::string_view address = FieldOf(fields, settings, Address3);
+  BatchRow row;
+  row.code = number;
+  bool nameExact = true;  // a name is only shown: a stand-in there changes nothing in the file
+  for (const ColumnRole role : {CustomerName, Address1, Address2, Address3}) {
+    std::string& text = row.texts[static_cast<std::size_t>(role)];
+    text = ToWorkText(FieldOf(fields, settings, role), settings.Encoding, role == CustomerName ? nameExact : exact);
+    if (text.size() > kWorkTextBytes) throw std::runtime_error(TooLongMessage(number, role, text.size()));
+  }
+  return row;
+}
+
+// Stores one row with the plain insert statement.
+void InsertRow(Connection& connection, const BatchRow& row) {
+  const auto& [name, city, town, address] = row.texts;
   try {
-    connection.SetInteger("CUSTCODE", number);
-    connection.SetText("NAME", FieldOf(fields, settings, CustomerName));
+    connection.SetInteger("CUSTCODE", row.code);
+    connection.SetText("NAME", name);
     connection.SetText("CITY", city);
     connection.SetText("TOWN", town);
     connection.SetText("ADDRESS", address);
@@ -49,11 +71,13 @@ std::array<std::string, 3> InsertLine(Connection& connection, const std::string&
     connection.SetText("O_ADDRESS", address);
     connection.Execute();
   } catch (const DatabaseError& error) {
-    throw DatabaseError("対象データの行番号 " + std::to_string(number) + " を登録できません: " + error.what(),
+    throw DatabaseError("行 " + std::to_string(row.code) + " (ファイルの " + std::to_string(row.code + 1) +
+                            " 行目) を作業用テーブルに登録できません: " + error.what(),
                         error.SqlCode(), error.SqlState(), error.ErrorCode(), error.Codes());
   }
-  return {std::string(city), std::string(town), std::string(address)};
 }
+
+std::array<std::string, 3> AddressOf(const BatchRow& row) { return {row.texts[1], row.texts[2], row.texts[3]}; }
 
 }  // namespace
 
@@ -70,17 +94,10 @@ namespace {
 // Rows read but not yet stored by the batched load.
 class PendingRows {
  public:
-  PendingRows(Connection& connection, const ImportSettings& settings, const WorkDatabase::RowSink& onRow)
-      : connection_(connection), settings_(settings), onRow_(onRow) {}
+  PendingRows(Connection& connection, const WorkDatabase::RowSink& onRow) : connection_(connection), onRow_(onRow) {}
 
-  void Add(const std::string& line, long number) {
-    const std::vector<std::string> fields = SplitFields(line, settings_.Delimiters);
-    BatchRow row;
-    row.code = number;
-    row.texts = {std::string(FieldOf(fields, settings_, CustomerName)), std::string(FieldOf(fields, settings_, Address1)),
-                 std::string(FieldOf(fields, settings_, Address2)), std::string(FieldOf(fields, settings_, Address3))};
+  void Add(BatchRow row) {
     rows_.push_back(std::move(row));
-    lines_.push_back(line);
     if (rows_.size() >= kFlushRows) Flush();
   }
 
@@ -93,30 +110,45 @@ class PendingRows {
     } catch (const DatabaseError&) {
       failed = true;
     }
-    for (std::size_t i = 0; i < (failed ? done : rows_.size()); ++i) {
-      onRow_(rows_[i].code, {rows_[i].texts[1], rows_[i].texts[2], rows_[i].texts[3]});
-    }
+    for (std::size_t i = 0; i < (failed ? done : rows_.size()); ++i) onRow_(rows_[i].code, AddressOf(rows_[i]));
     if (failed) {
       // The failed statement stored nothing: store its rows and the rest one by one, so that
       // the error names the line and the rows before it are kept, as the plain load does.
       connection_.Prepare(kInsertRow);
       for (std::size_t i = done; i < rows_.size(); ++i) {
-        InsertLine(connection_, lines_[i], rows_[i].code, settings_);
-        onRow_(rows_[i].code, {rows_[i].texts[1], rows_[i].texts[2], rows_[i].texts[3]});
+        InsertRow(connection_, rows_[i]);
+        onRow_(rows_[i].code, AddressOf(rows_[i]));
       }
     }
     rows_.clear();
-    lines_.clear();
   }
 
  private:
   static constexpr std::size_t kFlushRows = 2000;
   Connection& connection_;
-  const ImportSettings& settings_;
   const WorkDatabase::RowSink& onRow_;
   std::vector<BatchRow> rows_;
-  std::vector<std::string> lines_;
 };
+
+}  // namespace
+
+namespace {
+
+// The lock that keeps other runs off the table; throws the plain refusal when another run has it.
+void TakeRunLock(WorkDatabase::Impl& impl) {
+  if (impl.runLock) return;
+  impl.runLock = RunLock::TryAcquire(impl.databaseFile);
+  if (!impl.runLock) throw std::runtime_error(RunBusyMessage());
+}
+
+// Whether the load is to stop: the abort command was given and the user confirmed it.
+bool LoadAborted(UiHost& host) {
+  RunFlags& flags = host.Flags();
+  if (!flags.AbortRequested) return false;
+  if (host.Confirm("中断しますか?")) return true;
+  flags.AbortRequested = false;
+  return false;
+}
 
 }  // namespace
 
@@ -127,17 +159,23 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSin
   host.Flags().Loading = true;
   impl.loadedSource.reset();
   std::unique_ptr<LineReader> reader;
+  impl.standInRows.clear();
   try {
     host.LogAdd(kLoadBegin);
     host.Repaint();
+    TakeRunLock(impl);
     connection.StartTransaction();
     connection.Prepare(kDeleteAll);
     connection.Execute();
     connection.Prepare(kInsertRow);
+    // A UTF-16 or binary file is refused before any of its lines is stored.
+    if (const DetectedEncoding detected = DetectFileEncoding(settings.SourceFileName); !IsConvertible(detected)) {
+      throw std::runtime_error(RefusalText(detected));
+    }
     reader = std::make_unique<LineReader>(settings.SourceFileName);
     // Batches save round trips to a server; the embedded engine has none to save.
     std::unique_ptr<PendingRows> pending;
-    if (onRow && impl.mode == EngineMode::Server) pending = std::make_unique<PendingRows>(connection, settings, *onRow);
+    if (onRow && impl.mode == EngineMode::Server) pending = std::make_unique<PendingRows>(connection, *onRow);
 
     // An empty file, or one with a header line alone, still gives one (empty) row.
     std::string line;
@@ -147,23 +185,39 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSin
       reader->Next(line);
       number = 1;
     }
+    bool anyAddress = false;
+    bool aborted = false;
     for (;;) {
+      bool exact = true;
+      BatchRow row = ReadRow(number == 0 ? SplitBom(line, settings.Encoding).rest : std::string_view(line), number, settings, exact);
+      if (!exact) impl.standInRows.push_back(number);
+      anyAddress = anyAddress || !row.texts[1].empty() || !row.texts[2].empty() || !row.texts[3].empty();
       if (pending) {
-        pending->Add(line, number);
+        pending->Add(std::move(row));
       } else {
-        const auto address = InsertLine(connection, line, number, settings);
-        if (onRow) (*onRow)(number, address);
+        InsertRow(connection, row);
+        if (onRow) (*onRow)(number, AddressOf(row));
       }
       if (reader->AtEnd()) break;
       reader->Next(line);
       ++number;
       host.LogReplaceLast(std::string(kLoadBegin) + " " + std::to_string(number) + " 件");
-      host.Repaint();
+      host.ProcessMessages();
+      if (LoadAborted(host)) {
+        aborted = true;
+        break;
+      }
     }
     if (pending) pending->Flush();
-    impl.loadedSource = reader->Fingerprint();
-    host.LogReplaceLast("■データの読み込み完了");
-    host.LogAdd("■コンバートの準備が完了しました。");
+    if (aborted) {
+      host.LogReplaceLast("■データの読み込みを中止しました");
+    } else {
+      impl.loadedSource = reader->Fingerprint();
+      host.LogReplaceLast("■データの読み込み完了");
+      // A wrong column gives no address to convert; say so rather than end in "0 件" alone.
+      if (!anyAddress) host.LogAdd("■住所欄に指定した列には、どの行にも住所がありません。「開く」で列の指定を確かめてください。");
+      host.LogAdd("■コンバートの準備が完了しました。");
+    }
     connection.Commit();
   } catch (...) {
     // The rows stored so far are kept: the table is scratch, and the next load deletes them.
@@ -178,12 +232,27 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSin
   host.SetBusyCursor(false);
 }
 
+bool WorkDatabase::RowHasStandIns(long code) const {
+  return std::binary_search(impl_->standInRows.begin(), impl_->standInRows.end(), code);
+}
+
 void WorkDatabase::ClearCustomerRows() {
   UiHost& host = impl_->host;
   Connection& connection = impl_->connection;
   host.LogSetText("□終了処理を行っています...");
   host.Repaint();
-  Connect();
+  // While another run has the table, its rows are its own: the next load empties the table anyway.
+  impl_->runLock = RunLock::TryAcquire(impl_->databaseFile);
+  if (!impl_->runLock) {
+    host.LogReplaceLast("■終了処理が完了しました");
+    return;
+  }
+  try {
+    Connect();
+  } catch (...) {
+    impl_->runLock.reset();
+    throw;
+  }
 
   std::exception_ptr failure;
   try {

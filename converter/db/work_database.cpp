@@ -94,7 +94,11 @@ void WorkDatabase::Connect() {
   }
 }
 
-void WorkDatabase::Disconnect() { impl_->connection.Detach(); }
+void WorkDatabase::Disconnect() {
+  // The run's lock goes with its connection, also when the detach fails.
+  const std::unique_ptr<RunLock> lock = std::move(impl_->runLock);
+  impl_->connection.Detach();
+}
 
 bool WorkDatabase::Connected() const { return impl_->connection.Attached(); }
 

@@ -125,8 +125,12 @@ class WorkDatabase {
   // open for the search that follows, which commits it.
   void StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows, bool commit = true);
 
- private:
+  // Whether the last load gave the row a stand-in for a character Shift-JIS cannot hold.
+  bool RowHasStandIns(long code) const;
+
   struct Impl;
+
+ private:
   static void Load(Impl& impl, const ImportSettings& settings, const RowSink* onRow);
   std::unique_ptr<Impl> impl_;
 };

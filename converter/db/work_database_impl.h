@@ -2,9 +2,12 @@
 // What a WorkDatabase holds; shared by the files that implement its operations.
 
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "db/fb_connection.h"
+#include "db/run_lock.h"
 #include "db/work_database.h"
 
 namespace soranix::db {
@@ -19,6 +22,8 @@ struct WorkDatabase::Impl {
   DatabaseLogin login;
   Connection connection;
   std::optional<FileFingerprint> loadedSource;  // the file the last complete load read
+  std::unique_ptr<RunLock> runLock;  // held from a load until the disconnect
+  std::vector<long> standInRows;     // rows of the last load with a stand-in character, ascending
 };
 
 }  // namespace soranix::db

@@ -1,6 +1,7 @@
 #include "engine/conversion_run.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -56,11 +57,16 @@ RunOutcome ConversionRun::Run() {
   host_.SetActionEnabled(ActionId::Convert, false);
   flags.ResultsSaved = false;
 
+  leftUnchanged_.clear();
   try {
-    host_.SetActionEnabled(ActionId::Abort, false);
-    table_.LoadCustomerRows(settings_);
-    results_.Source().loaded = table_.LoadedSource();
+    // The load can be aborted like the search; a close stays refused while it runs.
     host_.SetActionEnabled(ActionId::Abort, true);
+    table_.LoadCustomerRows(settings_);
+    if (flags.AbortRequested) {
+      EndSteps(outcome.error);
+      return outcome;
+    }
+    results_.Source().loaded = table_.LoadedSource();
     flags.RunStopped = false;
 
     host_.LogAdd("□変換データ読み込み中...");
@@ -154,8 +160,13 @@ void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t r
 
   for (CandidateRow& row : candidates) {
     if (row.NewAddress == row.OldAddress && !row.Alternatives) continue;
+    const long lineIndex = std::stol(row.LineIndex);
+    if (const auto mark = UnchangeableMark(lineIndex, row.NewAddress)) {
+      ListUnchanged(lineIndex, std::move(row), record, *mark);
+      continue;
+    }
     ConversionResult result;
-    result.LineIndex = std::stol(row.LineIndex);
+    result.LineIndex = lineIndex;
     result.Name = std::move(row.Name);
     result.OldAddress = std::move(row.OldAddress);
     result.NewAddress = row.NewAddress;
@@ -183,6 +194,7 @@ void ConversionRun::CheckNewAddresses() {
   for (std::size_t row = results_.Count(); row-- > 0;) {
     const ConversionResult& result = results_.At(row);
     if (!lastSeen.insert(result.LineIndex).second) continue;
+    if (LeftUnchanged(result.Mark)) continue;  // it keeps its old address and says why
     const AddressParts& parts = result.NewAddress;
     const PostalCheckResult check = postal.check->Check(parts[0] + parts[1] + parts[2]);
     if (check == PostalCheckResult::Current) continue;
@@ -202,13 +214,40 @@ void ConversionRun::CheckNewAddresses() {
   host_.LogAdd("※郵便番号データにない新住所: " + std::to_string(marked.size()) + " 件");
 }
 
+std::optional<ResultMark> ConversionRun::UnchangeableMark(long lineIndex, const AddressParts& newAddress) const {
+  if (table_.RowHasStandIns(lineIndex)) return ResultMark::rmNotShiftJis;
+  for (const std::string& part : newAddress) {
+    if (part.size() > kWorkTextBytes) return ResultMark::rmTooLong;
+  }
+  return std::nullopt;
+}
+
+void ConversionRun::ListUnchanged(long lineIndex, CandidateRow row, const MergerRecord& record, ResultMark mark) {
+  // One entry a row: its address stays as loaded, so later records would find it again.
+  if (!leftUnchanged_.insert(lineIndex).second) return;
+  ConversionResult result;
+  result.LineIndex = lineIndex;
+  result.Name = std::move(row.Name);
+  result.OldAddress = row.OldAddress;
+  result.NewAddress = std::move(row.OldAddress);
+  result.MergerDate = record.EffectiveDateText;
+  result.Mark = mark;
+  results_.Append(std::move(result));
+}
+
 void ConversionRun::EndSteps(std::string& error) {
   RunFlags& flags = host_.Flags();
   auto keepFirstError = [&](const std::exception& e) {
     if (error.empty()) error = e.what();
   };
   host_.LogRemoveLast();
-  host_.LogReplaceLast(flags.AbortRequested ? "■データ解析を中止しました" : "■データ解析完了");
+  // A run that failed never reads as a success.
+  host_.LogReplaceLast(flags.AbortRequested ? "■データ解析を中止しました"
+                       : error.empty()      ? "■データ解析完了"
+                                            : "■エラーのためデータ解析を中止しました");
+  if (!leftUnchanged_.empty()) {
+    host_.LogAdd("■住所を変更できなかった行: " + std::to_string(leftUnchanged_.size()) + " 件 (一覧の × 印の行)");
+  }
   try {
     CheckNewAddresses();
   } catch (const std::exception& e) {

@@ -4,6 +4,8 @@
 // through the same end steps.
 
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "data/conversion_data.h"
@@ -37,6 +39,10 @@ class ConversionRun {
   void ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber, const std::vector<std::string>& subRuleLines);
   void EndSteps(std::string& error);
   void CheckNewAddresses();
+  // Why a changed row must stay as it is, if it must: a stand-in character, or a new part
+  // longer than the work table holds.
+  std::optional<ResultMark> UnchangeableMark(long lineIndex, const AddressParts& newAddress) const;
+  void ListUnchanged(long lineIndex, CandidateRow row, const MergerRecord& record, ResultMark mark);
 
   UiHost& host_;
   ResultsList& results_;
@@ -44,6 +50,7 @@ class ConversionRun {
   WorkTable& table_;
   DataLoader loadData_;
   PostalLoader loadPostal_;
+  std::set<long> leftUnchanged_;  // rows listed as left unchanged in this run
 };
 
 // Empties the results list and disables the save commands.

@@ -30,6 +30,7 @@ class DatabaseWorkTable : public WorkTable {
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
     database_.StoreNewAddress(lineIndex, parts);
   }
+  bool RowHasStandIns(long lineIndex) const override { return database_.RowHasStandIns(lineIndex); }
 
  private:
   db::WorkDatabase& database_;

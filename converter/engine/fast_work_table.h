@@ -32,6 +32,7 @@ class FastWorkTable : public WorkTable {
   // Leaves out the rows whose address already shows the record's new names.
   std::vector<RowInput> FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) override;
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override;
+  bool RowHasStandIns(long lineIndex) const override { return database_.RowHasStandIns(lineIndex); }
 
  private:
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);

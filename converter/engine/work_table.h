@@ -11,6 +11,10 @@
 
 namespace soranix {
 
+// Bytes a text column of the work table holds (db/schema.sql). A longer address cannot be
+// stored: the run leaves such a row unchanged and marks it.
+inline constexpr std::size_t kWorkTextBytes = 500;
+
 class WorkTable {
  public:
   virtual ~WorkTable() = default;
@@ -31,6 +35,9 @@ class WorkTable {
     return FindCandidates(prefecture, record.OldName2);
   }
   virtual void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) = 0;
+  // Whether the last load gave the row a stand-in for a character Shift-JIS cannot hold (a
+  // UTF-8 file's address): the run leaves such a row unchanged and marks it.
+  virtual bool RowHasStandIns(long /*lineIndex*/) const { return false; }
 };
 
 }  // namespace soranix

@@ -88,6 +88,8 @@ CellStyle CellStyleFor(const ConversionResult& result, int column) {
     style.background.red -= 0x22;
     style.background.green -= 0x20;
     style.background.blue -= 2;
+  } else if (LeftUnchanged(result.Mark)) {
+    style.background = {style.background.red - 0x30, style.background.green - 0x30, style.background.blue - 0x30};
   }
   return style;
 }
@@ -100,6 +102,9 @@ std::string ReportMark(ResultMark mark) {
       return sjis::Literal("！");
     case ResultMark::rmNotCurrentAddress:
       return sjis::Literal("？");
+    case ResultMark::rmNotShiftJis:
+    case ResultMark::rmTooLong:
+      return sjis::Literal("×");
     case ResultMark::rmNone:
       break;
   }
@@ -114,6 +119,8 @@ std::string MarkReason(const ConversionResult& result) {
   };
   if (result.Mark == ResultMark::rmHasAlternatives) add("候補が複数あります");
   if (result.Mark == ResultMark::rmOldNameMissing) add("旧住所に旧市区町村名がありません");
+  if (result.Mark == ResultMark::rmNotShiftJis) add("住所に Shift-JIS で表せない文字があるため、この行は変更しません");
+  if (result.Mark == ResultMark::rmTooLong) add("変換後の住所が作業用テーブルに入らない長さのため、この行は変更しません");
   if (result.AddressCheck == PostalCheckResult::UnknownMunicipality) add("新住所の市区町村が今の郵便番号データにありません");
   if (result.AddressCheck == PostalCheckResult::UnknownArea) add("新住所の町域が今の郵便番号データにありません");
   return reason;

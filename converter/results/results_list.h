@@ -20,7 +20,12 @@ enum class ResultMark {
   rmHasAlternatives,
   rmOldNameMissing,
   rmNotCurrentAddress,  // the new address starts no address of today's postal data
+  rmNotShiftJis,  // left unchanged: the address holds a character Shift-JIS cannot hold
+  rmTooLong,      // left unchanged: the new address is longer than the work table holds
 };
+
+// Whether the run left the row's address as it was and listed it only to show why.
+inline bool LeftUnchanged(ResultMark mark) { return mark == ResultMark::rmNotShiftJis || mark == ResultMark::rmTooLong; }
 
 struct ConversionResult {
   long LineIndex = 0;
@@ -104,7 +109,7 @@ struct CellStyle {
 };
 CellStyle CellStyleFor(const ConversionResult& result, int column);
 
-// The report's mark: "▽", "！", "？" or empty (Shift-JIS).
+// The report's mark: "▽", "！", "？", "×" or empty (Shift-JIS).
 std::string ReportMark(ResultMark mark);
 
 // Why a row is marked, for the list and the report (Shift-JIS); empty for an unmarked row.

@@ -13,6 +13,7 @@
 #include "settings/fields.h"
 #include "settings/sjis.h"
 #include "settings/source_lines.h"
+#include "settings/text_encoding.h"
 
 namespace soranix {
 
@@ -42,22 +43,23 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
       result.bytes += "\r\n";
       continue;
     }
-    // Each row cuts the line as the rows before it left it.
-    std::string line(lines[k]);
+    // Each row cuts the line as the rows before it left it. A UTF-8 byte order mark is no
+    // part of the first field, as loading read it.
+    const BomSplit bom = SplitBom(lines[k], k == 0 ? settings.Encoding : TextEncoding::ShiftJis);
+    std::string line(bom.rest);
     for (; next < order.size() && static_cast<std::size_t>(rows[order[next]].LineIndex) == k; ++next) {
       const ConversionResult& row = rows[order[next]];
       std::vector<std::string> pieces = SplitRawPieces(line, settings.Delimiters);
       for (std::size_t part = 0; part < 3; ++part) {
         const int column = settings.ColumnPositions[part + 1];
         if (column < 0 || static_cast<std::size_t>(column) >= pieces.size()) continue;
-        std::size_t offset = 0;
-        bool changed = false;
         std::string& piece = pieces[static_cast<std::size_t>(column)];
-        piece = ReplaceFirst(row.OldAddress[part], row.NewAddress[part], piece, offset, changed);
+        piece = ReplaceInField(row.OldAddress[part], row.NewAddress[part], piece, settings.Encoding);
       }
       line.clear();
       for (const std::string& piece : pieces) line += piece;
     }
+    result.bytes += bom.bom;
     result.bytes += line;
     result.bytes += "\r\n";
   }

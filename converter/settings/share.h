@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/date.h"
+#include "settings/text_encoding.h"
 
 namespace soranix {
 
@@ -45,6 +46,7 @@ struct ImportSettings {
   Date DateTo{};
   std::vector<std::string> TargetPrefectures;
   std::array<std::int32_t, 4> ColumnPositions{-1, -1, -1, -1};
+  TextEncoding Encoding = TextEncoding::ShiftJis;  // of the source file
 };
 
 // The settings every start of the program begins with; DateTo is `today`.

@@ -158,6 +158,14 @@ void TEditFileForm::BuildControls() {
   DateTimePicker2->setGeometry(242, 229, 101, 22);
   MakeLabel(this, QStringLiteral("施行日付範囲(&D)"), 16, 234, 100, 16, "Label7")->setBuddy(DateTimePicker1);
   MakeLabel(this, QStringLiteral("～"), 226, 234, 14, 16, "Label8");
+  // The file's encoding: detected when the file is read, and the user's choice where the
+  // detection is wrong (a short file of rare characters can read as either).
+  encodingBox = new QComboBox(this);
+  encodingBox->setObjectName(QStringLiteral("encodingBox"));
+  encodingBox->addItems({QStringLiteral("自動判定"), QStringLiteral("Shift-JIS"), QStringLiteral("UTF-8")});
+  encodingBox->setGeometry(440, 229, 96, 22);
+  MakeLabel(this, QStringLiteral("文字コード(&E)"), 356, 234, 84, 16, "encodingLabel")->setBuddy(encodingBox);
+  detectedLabel = MakeLabel(this, QString(), 542, 234, 100, 16, "detectedLabel");
   MakeBevel(this, 261);
 
   ListView1 = new QTableWidget(this);
@@ -243,6 +251,14 @@ void TEditFileForm::FormCreate() {
   CheckBox4->setChecked(settings_.FirstRowIsHeader);
   if (FileExists(settings_.SourceFileName)) {
     path_ = settings_.SourceFileName;
+    // The encoding accepted last time: shown as the user's choice where it is not the detected one.
+    try {
+      if (EncodingOf(DetectFileEncoding(path_)) != settings_.Encoding) {
+        encodingBox->setCurrentIndex(settings_.Encoding == TextEncoding::Utf8 ? 2 : 1);
+      }
+    } catch (const std::exception&) {
+      // The preview reports an unreadable file.
+    }
     Edit1->setText(ui::FromPath(path_));
     RefreshPreview();
     for (int role = CustomerName; role <= Address3; ++role) {
@@ -259,6 +275,43 @@ void TEditFileForm::FormCreate() {
   }
   DateTimePicker1->setDate(ToQDate(settings_.DateFrom));
   DateTimePicker2->setDate(ToQDate(settings_.DateTo));
+  connect(encodingBox, &QComboBox::currentIndexChanged, this, &TEditFileForm::EncodingChosen);
+}
+
+TextEncoding TEditFileForm::Encoding() const {
+  switch (encodingBox->currentIndex()) {
+    case 1:
+      return TextEncoding::ShiftJis;
+    case 2:
+      return TextEncoding::Utf8;
+  }
+  return EncodingOf(detected_);
+}
+
+void TEditFileForm::EncodingChosen() {
+  // The columns stay where they are in either encoding: keep their roles.
+  const std::vector<int> roles = roles_;
+  RefreshPreview();
+  if (roles.size() != roles_.size()) return;
+  for (std::size_t c = 0; c < roles.size(); ++c) SetRole(static_cast<int>(c), roles[c]);
+  RedrawRows();
+}
+
+bool TEditFileForm::ShowDetectedEncoding() {
+  try {
+    detected_ = DetectFileEncoding(path_);
+  } catch (const std::exception&) {
+    detected_ = DetectedEncoding::ShiftJis;
+    detectedLabel->clear();
+    return true;  // reading the file fails again below, and says so
+  }
+  detectedLabel->setText(QStringLiteral("(判定: %1)").arg(ui::Utf8(EncodingName(detected_))));
+  if (IsConvertible(detected_)) return true;
+  if (refusedPath_ != path_) {
+    refusedPath_ = path_;
+    ui::MessageBox::Show(this, ui::MessageKind::Warning, ui::Utf8(RefusalText(detected_)));
+  }
+  return false;
 }
 
 DelimiterSet TEditFileForm::Delimiters() const {
@@ -299,6 +352,16 @@ void TEditFileForm::RefreshPreview() {
   ListView1->setColumnCount(0);
   roles_.clear();
   selectedColumn_ = -1;
+  if (!ShowDetectedEncoding()) {
+    // A UTF-16 or binary file cannot be converted: nothing to preview, nothing to accept.
+    ListView1->setUpdatesEnabled(true);
+    Button2->setEnabled(false);
+    return;
+  }
+  const TextEncoding encoding = Encoding();
+  const auto text = [encoding](const std::string& field) {
+    return encoding == TextEncoding::Utf8 ? ui::Utf8(field) : FromSjis(field);
+  };
 
   const DelimiterSet delimiters = Delimiters();
   const bool header = CheckBox4->isChecked();
@@ -309,12 +372,12 @@ void TEditFileForm::RefreshPreview() {
     const QFontMetrics metrics = ListView1->fontMetrics();
     for (int i = 0; i <= 10 && std::getline(file, line); ++i) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      const std::vector<std::string> fields = SplitFields(line, delimiters);
+      const std::vector<std::string> fields = SplitFields(i == 0 ? SplitBom(line, encoding).rest : line, delimiters);
       if (i == 0) {
         ListView1->setColumnCount(static_cast<int>(fields.size()));
         roles_.assign(fields.size(), None);
         for (int c = 0; c < static_cast<int>(fields.size()); ++c) {
-          const QString caption = header ? FromSjis(fields[static_cast<std::size_t>(c)]) : QStringLiteral("列 %1").arg(c);
+          const QString caption = header ? text(fields[static_cast<std::size_t>(c)]) : QStringLiteral("列 %1").arg(c);
           ListView1->setHorizontalHeaderItem(c, new QTableWidgetItem(caption));
           ListView1->setColumnWidth(c, 50);
         }
@@ -326,9 +389,9 @@ void TEditFileForm::RefreshPreview() {
       ListView1->insertRow(row);
       const int columns = ListView1->columnCount();
       for (int c = 0; c < columns; ++c) {
-        const QString text = c < static_cast<int>(fields.size()) ? FromSjis(fields[static_cast<std::size_t>(c)]) : QString();
-        ListView1->setItem(row, c, new QTableWidgetItem(text));
-        const int width = metrics.horizontalAdvance(text) + 12;
+        const QString cell = c < static_cast<int>(fields.size()) ? text(fields[static_cast<std::size_t>(c)]) : QString();
+        ListView1->setItem(row, c, new QTableWidgetItem(cell));
+        const int width = metrics.horizontalAdvance(cell) + 12;
         if (width > ListView1->columnWidth(c)) ListView1->setColumnWidth(c, width);
       }
     }
@@ -435,6 +498,7 @@ void TEditFileForm::Button2Click() {
   settings_.FirstRowIsHeader = CheckBox4->isChecked();
   settings_.Delimiters = Delimiters();
   settings_.SourceFileName = path_;
+  settings_.Encoding = Encoding();
   accept();
 }
 

@@ -36,6 +36,8 @@ class TEditFileForm : public QDialog {
   void ChooseFile(const QString& file);
   // Where "参照(&Q)..." starts when no file is chosen yet.
   void SetStartFolder(const QString& folder) { startFolder_ = folder; }
+  // The encoding the preview reads the file in: the detected one unless the user chose one.
+  TextEncoding Encoding() const;
 
  private:
   void BuildControls();
@@ -45,6 +47,9 @@ class TEditFileForm : public QDialog {
   void Button3Click();
   void Button2Click();
   void RefreshPreview();
+  void EncodingChosen();
+  // Shows the detected encoding; false (after saying why, once a file) for a file that is refused.
+  bool ShowDetectedEncoding();
   void HeaderClicked(int column);
   void GiveRole(int role);
   void TakeRole();
@@ -57,6 +62,8 @@ class TEditFileForm : public QDialog {
   std::vector<int> roles_;
   int selectedColumn_ = -1;
   QString startFolder_;
+  DetectedEncoding detected_ = DetectedEncoding::ShiftJis;
+  std::string refusedPath_;  // the refused file last explained, so that a refresh does not repeat it
 
   QLineEdit* Edit1 = nullptr;
   QPushButton* Button1 = nullptr;
@@ -69,6 +76,8 @@ class TEditFileForm : public QDialog {
   QCheckBox* CheckBox4 = nullptr;
   QListWidget* CheckListBox1 = nullptr;
   QComboBox* ComboBox1 = nullptr;
+  QComboBox* encodingBox = nullptr;
+  QLabel* detectedLabel = nullptr;
   QDateEdit* DateTimePicker1 = nullptr;
   QDateEdit* DateTimePicker2 = nullptr;
   QLabel* Label6 = nullptr;

@@ -4,9 +4,11 @@
 // the state flags and the close handling. It is the window the run and the write-back
 // talk to (UiHost, UserDialogs).
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 #include "engine/conversion_run.h"
 #include "results/results_list.h"
@@ -118,6 +120,9 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void BuildToolBar();
   void BuildViews();
   void Guard(const std::function<void()>& handler);
+  // Whether a run may repaint and take input now (always outside a run); restarts the pace.
+  bool PaceDue();
+  void FlushLog();  // shows a last log line that waits for the next repaint
 
   // Command handlers.
   void Button3Click();  // open a source file
@@ -174,6 +179,9 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   bool reportEnabled_ = false;
   int busy_ = 0;
   QUndoStack* undoStack_ = nullptr;
+  QElapsedTimer pace_;                  // since the run last repainted
+  int pacePhase_ = -1;                  // the run's phase at that moment
+  std::optional<QString> pendingLast_;  // the log's last line, not yet shown
 };
 
 }  // namespace soranix

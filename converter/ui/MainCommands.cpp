@@ -98,6 +98,7 @@ void TMainForm::Button1Click() {
   ConversionRun run(*this, results_, settings_, store_->Table(), dataLoader_, postalLoader_);
   const RunOutcome outcome = run.Run();
   runActive_ = false;
+  FlushLog();
   if (!outcome.error.empty()) MessageBox::ShowError(this, Utf8(outcome.error));
   if (closePending_) {
     // The run has committed and disconnected: now the close may touch the work table.

@@ -17,9 +17,45 @@ namespace soranix {
 
 using ui::Utf8;
 
-void TMainForm::LogSetText(std::string_view text) { Memo1->setPlainText(Utf8(text)); }
+namespace {
+
+// How often a run lets the window repaint and handle input: often enough to feel at once,
+// seldom enough that a run of a million lines spends its time on the lines.
+constexpr qint64 kPaceMs = 100;
+
+}  // namespace
+
+bool TMainForm::PaceDue() {
+  if (!runActive_) return true;
+  // A new phase (the load begins, the search begins) is shown at once, so that the commands
+  // it enables can be used from its first line.
+  const int phase = (flags_.Loading ? 1 : 0) | (flags_.RunStopped ? 2 : 0);
+  if (phase == pacePhase_ && pace_.isValid() && pace_.elapsed() < kPaceMs) return false;
+  pacePhase_ = phase;
+  pace_.start();
+  return true;
+}
+
+void TMainForm::FlushLog() {
+  if (!pendingLast_) return;
+  const QString line = std::move(*pendingLast_);
+  pendingLast_.reset();
+  if (Memo1->document()->isEmpty()) {
+    Memo1->setPlainText(line);
+    return;
+  }
+  QTextCursor cursor(Memo1->document()->lastBlock());
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(line);
+}
+
+void TMainForm::LogSetText(std::string_view text) {
+  pendingLast_.reset();
+  Memo1->setPlainText(Utf8(text));
+}
 
 void TMainForm::LogAdd(std::string_view line) {
+  FlushLog();
   if (Memo1->document()->isEmpty()) {
     Memo1->setPlainText(Utf8(line));
   } else {
@@ -30,16 +66,14 @@ void TMainForm::LogAdd(std::string_view line) {
 }
 
 void TMainForm::LogReplaceLast(std::string_view line) {
-  if (Memo1->document()->isEmpty()) {
-    Memo1->setPlainText(Utf8(line));
-    return;
-  }
-  QTextCursor cursor(Memo1->document()->lastBlock());
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  cursor.insertText(Utf8(line));
+  // During a run a progress line is rewritten for every source line: only the text of the
+  // moment of a repaint reaches the pane; the run's end shows the last one.
+  pendingLast_ = Utf8(line);
+  if (!runActive_) FlushLog();
 }
 
 void TMainForm::LogRemoveLast() {
+  FlushLog();
   QTextDocument* document = Memo1->document();
   if (document->blockCount() <= 1) {
     Memo1->clear();
@@ -53,9 +87,11 @@ void TMainForm::LogRemoveLast() {
 }
 
 void TMainForm::Repaint() {
+  if (!PaceDue()) return;
+  FlushLog();
   // While the work table loads, its repaints are the window's only chance to take input (a
-  // close is refused then, the abort command is off). Elsewhere, as in writing back, a
-  // repaint must not let a command run in the middle of the work.
+  // close is refused then). Elsewhere, as in writing back, a repaint must not let a command
+  // run in the middle of the work.
   if (flags_.Loading) {
     QApplication::processEvents();
   } else {
@@ -64,7 +100,10 @@ void TMainForm::Repaint() {
 }
 
 void TMainForm::ProcessMessages() {
-  QApplication::processEvents();
+  if (PaceDue()) {
+    FlushLog();
+    QApplication::processEvents();
+  }
   // A close confirmed meanwhile stops the run at its next check, also one confirmed before
   // its search phase began.
   if (closePending_) flags_.RunStopped = true;

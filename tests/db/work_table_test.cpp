@@ -250,17 +250,101 @@ TEST_F(WorkTableTest, MissingSourceFileEndsTheLoadCleanly) {
   EXPECT_TRUE(ReadTable(temp_.File()).empty());  // the deletion was committed
 }
 
-TEST_F(WorkTableTest, OverlongFieldNamesItsLineAndKeepsTheRowsBefore) {
+TEST_F(WorkTableTest, OverlongFieldNamesItsLineAndTheLimitAndKeepsTheRowsBefore) {
   try {
     Load("n0,c0\nn1,c1\nn2," + std::string(5000, 'x') + "\nn3,c3\n");
     FAIL() << "no error";
-  } catch (const DatabaseError& error) {
-    EXPECT_NE(std::string(error.what()).find("行番号 2"), std::string::npos) << error.what();
+  } catch (const std::runtime_error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("行 2 (ファイルの 3 行目) の住所欄 1"), std::string::npos) << message;
+    EXPECT_NE(message.find("5000 バイト"), std::string::npos) << message;
+    EXPECT_NE(message.find("500 バイト"), std::string::npos) << message;
   }
   EXPECT_FALSE(host_.flags.Loading);
   EXPECT_FALSE(database_.TransactionActive());
   database_.Disconnect();
   EXPECT_EQ(ReadTable(temp_.File()).size(), 2u);
+}
+
+TEST_F(WorkTableTest, Utf16AndBinaryFilesAreRefusedBeforeAnyLineIsStored) {
+  for (const std::string& bytes : {std::string("\xFF\xFE" "a\0,\0b\0\n\0", 10), std::string("n,\0c\0\x01\x02,t\n", 11)}) {
+    try {
+      Load(bytes);
+      FAIL() << "not refused";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find("このファイルは"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(host_.flags.Loading);
+    database_.Disconnect();
+    EXPECT_TRUE(ReadTable(temp_.File()).empty());
+  }
+}
+
+TEST_F(WorkTableTest, Utf8FileLoadsAsShiftJisAndTellsTheRowsWithStandIns) {
+  settings_.Encoding = TextEncoding::Utf8;
+  Load("\xEF\xBB\xBF\"𠮷田\",静岡県浜名郡新居町,新居,1\n髙橋,長野県𠮷野町,,\n");
+  database_.Disconnect();
+  EXPECT_EQ(ReadTable(temp_.File()),
+            (std::vector<TableRow>{Loaded(0, S("？田"), S("静岡県浜名郡新居町"), S("新居"), "1"),
+                                   Loaded(1, S("髙橋"), S("長野県？野町"), "", "")}));
+  EXPECT_FALSE(database_.RowHasStandIns(0));  // a name is only shown
+  EXPECT_TRUE(database_.RowHasStandIns(1));
+}
+
+TEST_F(WorkTableTest, AnAddressColumnWithoutAddressesIsReported) {
+  settings_.ColumnPositions = {0, 3, -1, -1};
+  Load("n0,c0\nn1,c1\n");
+  EXPECT_NE(std::find_if(host_.log.begin(), host_.log.end(),
+                         [](const std::string& line) { return line.find("どの行にも住所がありません") != std::string::npos; }),
+            host_.log.end());
+}
+
+TEST_F(WorkTableTest, AbortDuringTheLoadStopsAfterTheConfirmation) {
+  host_.onProcessMessages = [this](int call) {
+    if (call == 2) host_.flags.AbortRequested = true;
+  };
+  host_.answers = {false, true};  // No goes on, Yes stops
+  Load("n0,c0\nn1,c1\nn2,c2\nn3,c3\nn4,c4\nn5,c5\n");
+  EXPECT_EQ(host_.questions, (std::vector<std::string>{"中断しますか?"}));  // the No cleared the request
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"■データの読み込み完了", "■コンバートの準備が完了しました。"}));
+
+  host_.questions.clear();
+  host_.onProcessMessages = [this](int call) {
+    if (call == 2) host_.flags.AbortRequested = true;
+  };
+  host_.processMessagesCalls = 0;
+  host_.answers = {true};
+  database_.LoadCustomerRows(settings_);
+  EXPECT_EQ(host_.questions, (std::vector<std::string>{"中断しますか?"}));
+  EXPECT_EQ(host_.log.back(), "■データの読み込みを中止しました");
+  EXPECT_TRUE(host_.flags.AbortRequested);
+  EXPECT_FALSE(host_.flags.Loading);
+  database_.Disconnect();
+  EXPECT_EQ(ReadTable(temp_.File()).size(), 2u);  // the lines stored before the question
+}
+
+TEST_F(WorkTableTest, ALoadWaitsForNoOtherRunAndAClearLeavesItsRows) {
+  Load("n0,c0\n");  // this run holds the table until it disconnects
+  RecordingHost otherHost;
+  WorkDatabase other(temp_.File(), EngineMode::Server, otherHost);
+  other.Login() = ConfiguredLogin();
+  other.Connect();
+  try {
+    other.LoadCustomerRows(settings_);
+    FAIL() << "a second run was let in";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("別のコンバートが同じ作業用データベースを使用中です"), std::string::npos) << error.what();
+  }
+  other.Disconnect();
+  other.ClearCustomerRows();
+  EXPECT_EQ(ReadTable(temp_.File()).size(), 1u);
+
+  database_.Disconnect();  // the run ends: now the other may load and clear
+  other.Connect();
+  other.LoadCustomerRows(settings_);
+  other.Disconnect();
+  other.ClearCustomerRows();
+  EXPECT_TRUE(ReadTable(temp_.File()).empty());
 }
 
 TEST_F(WorkTableTest, MissingTableEndsTheLoadCleanly) {

@@ -181,6 +181,9 @@ TEST_F(RunTest, ATooShortRecordStopsTheRunThroughItsEndSteps) {
   EXPECT_EQ(outcome.error, "line 2: a record needs six fields, it has 4");
   EXPECT_EQ(results.Count(), 1u);  // the rows listed before stay
   EXPECT_EQ(host.log.back(), "■データベース切断完了");
+  // A failed run never reads as a success.
+  EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "■データ解析完了"), 0);
+  EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "■エラーのためデータ解析を中止しました"), 1);
   EXPECT_FALSE(database.Connected());
   EXPECT_TRUE(host.flags.RunStopped);
   EXPECT_TRUE(host.enabled[ActionId::Load]);
@@ -233,6 +236,45 @@ TEST_F(RunTest, AMissingPostalIndexIsReportedAndMarksNothing) {
   EXPECT_NE(std::find(host.log.begin(), host.log.end(),
                       "※郵便番号データを読めないため、新住所を確認していません: /nowhere/postal_areas.txt: cannot open"),
             host.log.end());
+}
+
+TEST_F(RunTest, AResultTooLongToStoreLeavesItsRowUnchangedAndMarkedAndTheRunGoesOn) {
+  // 478 + 18 bytes fit the table's 500; the record makes part 1 twelve bytes longer.
+  const std::string filler(478, 'x');
+  Source("h\n1,a,長野県北山郡南川町" + filler + ",\n2,b,長野県北山郡南川町,\n");
+  ASSERT_EQ(Run({"CV,test", "長野県,北山郡,南川町,東原市東原市東原市,南川町,2005/09/20", "長野県,,南川町,,南川町南川町,2006/01/01",
+                 "以上,,"})
+                .error,
+            "");
+  ASSERT_EQ(results.Count(), 3u);
+  EXPECT_EQ(results.At(0).LineIndex, 1);
+  EXPECT_EQ(results.At(0).Mark, ResultMark::rmTooLong);
+  EXPECT_EQ(results.At(0).NewAddress, results.At(0).OldAddress);
+  EXPECT_EQ(results.At(1).NewAddress[0], S("長野県東原市東原市東原市南川町"));
+  // The later record finds the unchanged row again, too long again: it is listed once.
+  EXPECT_EQ(results.At(2).LineIndex, 2);
+  EXPECT_EQ(results.At(2).NewAddress[0], S("長野県東原市東原市東原市南川町南川町"));
+  EXPECT_EQ(db::test::ReadTable(temp.File())[0].City, S("長野県北山郡南川町" + filler));
+  EXPECT_NE(std::find(host.log.begin(), host.log.end(), "■住所を変更できなかった行: 1 件 (一覧の × 印の行)"), host.log.end());
+
+  host.fileNames = {(temp.Folder() / "out.csv").string()};
+  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  EXPECT_EQ(Read((temp.Folder() / "out.csv").string()),
+            S("h\r\n1,a,長野県北山郡南川町" + filler + ",\r\n2,b,長野県東原市東原市東原市南川町南川町,\r\n"));
+}
+
+TEST_F(RunTest, AUtf8AddressWithACharacterShiftJisCannotHoldStaysAsItWas) {
+  settings.Encoding = TextEncoding::Utf8;
+  const std::string file = "h\n1,𠮷田,静岡県浜名郡新居町,𠮷1\n2,b,静岡県浜名郡新居町,新居1−2\n";
+  settings.SourceFileName = temp.WriteSource("customers.csv", file);
+  ASSERT_EQ(Run(kList).error, "");
+  ASSERT_EQ(results.Count(), 2u);
+  EXPECT_EQ(results.At(0).Mark, ResultMark::rmNotShiftJis);
+  EXPECT_EQ(results.At(1).Mark, ResultMark::rmNone);
+  host.fileNames = {(temp.Folder() / "out.csv").string()};
+  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  EXPECT_EQ(Read((temp.Folder() / "out.csv").string()),
+            "h\r\n1,𠮷田,静岡県浜名郡新居町,𠮷1\r\n2,b,静岡県湖西市新居町,新居1−2\r\n");
 }
 
 TEST_F(RunTest, AServerThatCannotBeReachedLeavesEverythingAsItWas) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -270,6 +271,72 @@ class EditFileTest : public QObject {
     Find<QPushButton>(&form, "Button1")->click();
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QCOMPARE(settings_.SourceFileName, first);
+  }
+
+  // Files as spreadsheet programs write them: the encoding is shown and the preview reads right.
+  void encodingIsDetectedShownAndCanBeOverridden_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("detected");
+    // 静岡県 in code page 932 and in UTF-8, written as the bytes other programs write.
+    QTest::newRow("shift-jis") << QByteArray("1,\x90\xC3\x89\xAA\x8C\xA7\r\n") << QStringLiteral("(判定: Shift-JIS)");
+    QTest::newRow("utf-8") << QByteArray("1,\xE9\x9D\x99\xE5\xB2\xA1\xE7\x9C\x8C\n") << QStringLiteral("(判定: UTF-8)");
+    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF" "1,\xE9\x9D\x99\xE5\xB2\xA1\xE7\x9C\x8C\r\n")
+                                    << QStringLiteral("(判定: UTF-8)");
+  }
+  void encodingIsDetectedShownAndCanBeOverridden() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, detected);
+    const std::string path = dir_.filePath(QStringLiteral("encoded.csv")).toStdString();
+    std::ofstream(path, std::ios::binary) << bytes.toStdString();
+    {
+      TEditFileForm form(nullptr, settings_);
+      Browse(form, path);
+      QCOMPARE(Find<QLabel>(&form, "detectedLabel")->text(), detected);
+      QCOMPARE(Preview(&form)->item(0, 0)->text(), QStringLiteral("1"));  // no mark before the first field
+      QCOMPARE(Preview(&form)->item(0, 1)->text(), QStringLiteral("静岡県"));
+      GiveRole(&form, 1, "N11");
+      Find<QPushButton>(&form, "Button2")->click();
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    const TextEncoding found = detected.contains(QStringLiteral("UTF-8")) ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
+    QCOMPARE(settings_.Encoding, found);
+
+    // The user's choice wins, keeps the roles, and is what the dialog shows next time.
+    const TextEncoding other = found == TextEncoding::Utf8 ? TextEncoding::ShiftJis : TextEncoding::Utf8;
+    {
+      TEditFileForm form(nullptr, settings_);
+      Find<QComboBox>(&form, "encodingBox")->setCurrentIndex(other == TextEncoding::Utf8 ? 2 : 1);
+      QCOMPARE(form.RoleOf(1), int(Address1));
+      QVERIFY(Preview(&form)->item(0, 1)->text() != QStringLiteral("静岡県"));
+      Find<QPushButton>(&form, "Button2")->click();
+    }
+    QCOMPARE(settings_.Encoding, other);
+    TEditFileForm form(nullptr, settings_);
+    QCOMPARE(Find<QComboBox>(&form, "encodingBox")->currentIndex(), other == TextEncoding::Utf8 ? 2 : 1);
+  }
+
+  void utf16AndBinaryFilesAreRefusedWithWhatWasFound_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("utf-16 as Excel's Unicode text") << QByteArray("\xFF\xFE" "1\0\t\0a\0\r\0\n\0", 12) << QStringLiteral("UTF-16");
+    QTest::newRow("an Excel workbook") << QByteArray("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 16) << QStringLiteral("バイナリ");
+  }
+  void utf16AndBinaryFilesAreRefusedWithWhatWasFound() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, found);
+    const std::string path = dir_.filePath(QStringLiteral("refused.csv")).toStdString();
+    std::ofstream(path, std::ios::binary) << bytes.toStdString();
+    TEditFileForm form(nullptr, settings_);
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    Browse(form, path);
+    QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
+    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Warning);
+    QVERIFY2(ui::MessageBox::History().back().text.contains(found), qPrintable(ui::MessageBox::History().back().text));
+    QVERIFY(Find<QLabel>(&form, "detectedLabel")->text().contains(found));
+    QVERIFY(!Find<QPushButton>(&form, "Button2")->isEnabled());
+    QCOMPARE(Preview(&form)->columnCount(), 0);
+    Find<QCheckBox>(&form, "CheckBox2")->click();  // a refresh does not ask again
+    QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
   }
 
   void defaultPrefectureOutsideCodePage932IsRefused() {

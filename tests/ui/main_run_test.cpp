@@ -311,7 +311,7 @@ class MainRunTest : public QObject {
   void abortKeepsTheRowsListed() {
     WriteSource();
     OpenSource();
-    Once([this] { return form_->AbortAction->isEnabled(); },
+    Once([this] { return !form_->Flags().RunStopped; },
          [this] {
            ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
            form_->AbortAction->trigger();
@@ -335,11 +335,81 @@ class MainRunTest : public QObject {
            QVERIFY(!form_->close());
          });
     form_->ConvertAction->trigger();
-    QVERIFY(!abortDuringLoad);
+    QVERIFY(abortDuringLoad);  // the load can be aborted, though not closed
     QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("データ取り込み中は終了できません"));
     QVERIFY(form_->isVisible());
     QCOMPARE(form_->Results().Count(), std::size_t(2));  // the load went on and the run ended normally
     QCOMPARE(store_->calls, QStringList{QStringLiteral("disconnect")});
+  }
+
+  void abortDuringTheLoad() {
+    WriteSource(3000);
+    OpenSource();
+    Once([this] { return form_->Flags().Loading && form_->AbortAction->isEnabled(); },
+         [this] {
+           ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
+           form_->AbortAction->trigger();
+         });
+    form_->ConvertAction->trigger();
+    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("中断しますか?"));
+    QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析を中止しました")));
+    QCOMPARE(form_->Results().Count(), std::size_t(0));
+    QVERIFY(!form_->Flags().Loading);
+    QVERIFY(form_->Flags().RunStopped);
+    QVERIFY(form_->LoadAction->isEnabled() && form_->ConvertAction->isEnabled());
+    QCOMPARE(store_->calls, QStringList{QStringLiteral("disconnect")});
+  }
+
+  // Failures a user can meet, told in plain Japanese with their cause, and never logged as success.
+  void failuresAreToldAndNeverLoggedAsSuccess_data() {
+    QTest::addColumn<QByteArray>("replacement");  // the file's bytes once it was opened
+    QTest::addColumn<QStringList>("told");
+    const std::string overlong = Sjis("5,長い,東京都") + std::string(600, 'x') + ",1\r\n";
+    QTest::newRow("a field longer than the work table")
+        << QByteArray::fromStdString(Sjis("コード,名前,住所1,住所2\r\n1,山田,長野県北山郡南川町,1\r\n") + overlong)
+        << QStringList{QStringLiteral("行 2 (ファイルの 3 行目) の住所欄 1"), QStringLiteral("609 バイト"), QStringLiteral("500 バイト")};
+    QTest::newRow("utf-16") << QByteArray("\xFF\xFE" "1\0,\0a\0\r\0\n\0", 12) << QStringList{QStringLiteral("UTF-16")};
+    QTest::newRow("binary") << QByteArray("PK\x03\x04\x14\0\x06\0", 8) << QStringList{QStringLiteral("バイナリ")};
+  }
+  void failuresAreToldAndNeverLoggedAsSuccess() {
+    QFETCH(QByteArray, replacement);
+    QFETCH(QStringList, told);
+    WriteSource();
+    OpenSource();
+    std::ofstream(source_, std::ios::binary | std::ios::trunc) << replacement.toStdString();
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    form_->ConvertAction->trigger();
+    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Error);
+    const QString text = ui::MessageBox::History().back().text;
+    for (const QString& part : told) QVERIFY2(text.contains(part), qPrintable(text));
+    const QStringList log = LogLines(*form_);
+    QVERIFY2(!log.contains(QStringLiteral("■データ解析完了")), qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(log.contains(QStringLiteral("■エラーのためデータ解析を中止しました")));
+    QVERIFY(!form_->Flags().Loading);
+    QVERIFY(form_->LoadAction->isEnabled());
+  }
+
+  void utf8FileConvertsInTheWindowAndKeepsItsBytes() {
+    const std::string original =
+        "\xEF\xBB\xBF"
+        "コード,名前,住所1,住所2\r\n"
+        "1,𠮷田,長野県北山郡南川町,大字中野字上野1−2\r\n"
+        "2,\"鈴木, 花子\",静岡県浜名郡新居町,新居1234〜\r\n";
+    source_ = dir_.filePath(QStringLiteral("utf8.csv")).toStdString();
+    std::ofstream(source_, std::ios::binary | std::ios::trunc) << original;
+    OpenSource();
+    QCOMPARE(form_->Settings().Encoding, TextEncoding::Utf8);
+    form_->ConvertAction->trigger();
+    QCOMPARE(form_->Results().Count(), std::size_t(2));
+    QCOMPARE(form_->Results().At(1).Name, Sjis("鈴木, 花子"));
+    const QString copy = dir_.filePath(QStringLiteral("utf8-converted.csv"));
+    ui::FileDialog::SetNextFileName(copy);
+    form_->SaveAsAction->trigger();
+    QCOMPARE(ReadAll(copy.toStdString()),
+             std::string("\xEF\xBB\xBF"
+                         "コード,名前,住所1,住所2\r\n"
+                         "1,𠮷田,長野県東原市南川町,中野町上野1−2\r\n"
+                         "2,\"鈴木, 花子\",静岡県湖西市新居町,新居1234〜\r\n"));
   }
 
   void closeDuringTheSearch_data() {

@@ -1,0 +1,74 @@
+// The converter's window doing what soranix-batch does, offscreen, for the benchmark: takes
+// the batch converter's arguments, opens the window over the work database, runs the
+// conversion with the convert command, writes the report and the converted copy through the
+// window's commands, closes it, and prints its time. Exit status 1 when the window showed an
+// error.
+
+#include <QApplication>
+#include <chrono>
+#include <iostream>
+
+#include "batch/batch_options.h"
+#include "db/work_database.h"
+#include "results/write_back.h"
+#include "ui/Main.h"
+#include "ui/database_store.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+#include "ui/qt_text.h"
+
+int main(int argc, char** argv) {
+  using namespace soranix;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::string error;
+  const auto options = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc), Today(), error);
+  if (!options || options->help) {
+    std::cerr << "window_run: " << error << "\n\nusage: the arguments of soranix-batch\n";
+    return 2;
+  }
+  // Nothing may wait for a click: the boxes are answered with OK (and recorded), the save
+  // dialogs take the names given here.
+  ui::MessageBox::SetTestMode(true);
+  ui::FileDialog::SetTestMode(true);
+
+  const auto start = std::chrono::steady_clock::now();
+  TMainForm form;
+  const db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
+  db::WorkDatabase database(db::WorkDatabasePath(), options->embedded ? db::EngineMode::Embedded : dbSettings.Mode, form);
+  database.Login() = dbSettings.Login;
+  ui::DatabaseStore store(database, options->reference || dbSettings.ReferenceSearch);
+  form.SetWorkStore(&store);
+  if (!form.FormCreate([] { return true; })) return 1;
+  form.show();
+
+  ImportSettings& settings = form.Settings();
+  settings = options->settings;
+  if (options->detectEncoding) settings.Encoding = EncodingOf(DetectFileEncoding(settings.SourceFileName));
+  form.ConvertAction->setEnabled(true);
+  form.ConvertAction->trigger();
+  const auto run = std::chrono::steady_clock::now();
+  if (!options->reportFile.empty()) {
+    ui::FileDialog::SetNextFileName(QString::fromStdString(options->reportFile));
+    if (const std::string e = ExportReport(settings, form.Results(), form, form); !e.empty()) form.Error(e);
+  }
+  ui::FileDialog::SetNextFileName(QString::fromStdString(options->outputFile));
+  ui::MessageBox::SetNextAnswer(QMessageBox::Yes);  // replace the output file if it exists
+  form.SaveAsAction->trigger();
+  form.Flags().ResultsSaved = true;
+  form.close();
+  const auto end = std::chrono::steady_clock::now();
+  form.SetWorkStore(nullptr);
+
+  int status = 0;
+  for (const ui::MessageBox::Shown& shown : ui::MessageBox::History()) {
+    if (shown.kind == ui::MessageKind::Error) {
+      std::cerr << "window_run: " << shown.text.toStdString() << '\n';
+      status = 1;
+    }
+  }
+  std::cerr << RowCountText(form.Results().Count()) << '\n'
+            << "window: run " << std::chrono::duration<double>(run - start).count() << " s, write-back and close "
+            << std::chrono::duration<double>(end - run).count() << " s\n";
+  return status;
+}
