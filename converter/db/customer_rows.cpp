@@ -189,7 +189,14 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSin
     bool aborted = false;
     for (;;) {
       bool exact = true;
-      BatchRow row = ReadRow(number == 0 ? SplitBom(line, settings.Encoding).rest : std::string_view(line), number, settings, exact);
+      BatchRow row;
+      try {
+        row = ReadRow(number == 0 ? SplitBom(line, settings.Encoding).rest : std::string_view(line), number, settings, exact);
+      } catch (const std::runtime_error&) {
+        // The rows before the line that cannot be stored are kept, as the plain load keeps them.
+        if (pending) pending->Flush();
+        throw;
+      }
       if (!exact) impl.standInRows.push_back(number);
       anyAddress = anyAddress || !row.texts[1].empty() || !row.texts[2].empty() || !row.texts[3].empty();
       if (pending) {

@@ -70,18 +70,46 @@ bool LooksLikeUtf16(std::string_view sample) {
 // return, escape and the end-of-file mark of old editors.
 bool IsTextControl(unsigned char b) { return b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x1A || b == 0x1B; }
 
+// The first bytes of the files an office keeps beside its CSV files: Excel workbooks old and
+// new (and every other ZIP or OLE2 file), PDF, images and archives.
+bool HasBinarySignature(std::string_view sample) {
+  static constexpr std::string_view kSignatures[] = {
+      std::string_view("PK\x03\x04", 4),
+      std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8),
+      "%PDF-",
+      "\x89PNG",
+      "\xFF\xD8\xFF",
+      "GIF8",
+      "\x1F\x8B",
+      "7z\xBC\xAF",
+      "Rar!",
+  };
+  for (const std::string_view signature : kSignatures) {
+    if (sample.starts_with(signature)) return true;
+  }
+  return false;
+}
+
+// A text file may hold a stray NUL or control byte in a field (and keeps it), but not many.
+bool LooksBinary(std::string_view sample) {
+  if (sample.empty()) return false;
+  std::size_t nuls = 0;
+  std::size_t controls = 0;
+  for (const char c : sample) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0) ++nuls;
+    if ((b < 0x20 || b == 0x7F) && !IsTextControl(b)) ++controls;
+  }
+  return nuls * 100 >= sample.size() || controls * 5 >= sample.size();
+}
+
 }  // namespace
 
 DetectedEncoding DetectEncoding(std::string_view sample, bool complete) {
   if (sample.starts_with(kUtf8Bom)) return DetectedEncoding::Utf8;
+  if (HasBinarySignature(sample)) return DetectedEncoding::Binary;
   if (LooksLikeUtf16(sample)) return DetectedEncoding::Utf16;
-  std::size_t controls = 0;
-  for (const char c : sample) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0) return DetectedEncoding::Binary;
-    if ((b < 0x20 || b == 0x7F) && !IsTextControl(b)) ++controls;
-  }
-  if (controls * 100 > sample.size()) return DetectedEncoding::Binary;
+  if (LooksBinary(sample)) return DetectedEncoding::Binary;
 
   bool multiByte = false;
   for (std::size_t pos = 0; pos < sample.size();) {

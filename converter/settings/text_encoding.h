@@ -19,7 +19,7 @@ enum class DetectedEncoding {
   ShiftJis,  // also plain ASCII
   Utf8,      // valid UTF-8 with at least one multi-byte character, or a UTF-8 byte order mark
   Utf16,     // a UTF-16 byte order mark, or NUL bytes in every other position
-  Binary,    // NUL bytes or control bytes that no text file holds
+  Binary,    // the signature of a workbook, PDF, image or archive, or NUL and control bytes in numbers
 };
 
 // Looks at the first bytes of a file. `complete` says that `sample` is the whole file, so

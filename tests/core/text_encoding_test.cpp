@@ -28,6 +28,7 @@ const std::vector<DetectCase>& DetectCases() {
       {"shift_jis", "1,\x90\xC3\x89\xAA\x8C\xA7\r\n", true, DetectedEncoding::ShiftJis},
       {"half_width_kana_shift_jis", "\xB1\xB2\xB3,\xB4\r\n", true, DetectedEncoding::ShiftJis},
       {"ascii_reads_as_shift_jis", "a,b,c\r\n", true, DetectedEncoding::ShiftJis},
+      {"empty_file", "", true, DetectedEncoding::ShiftJis},
       {"utf8", "1,\xE9\x9D\x99\xE5\xB2\xA1\xE7\x9C\x8C\n", true, DetectedEncoding::Utf8},
       {"utf8_with_bom", "\xEF\xBB\xBF" "a,b\r\n", true, DetectedEncoding::Utf8},
       {"utf8_cut_at_the_sample_end", "1,\xE9\x9D\x99\xE5\xB2", false, DetectedEncoding::Utf8},
@@ -35,8 +36,12 @@ const std::vector<DetectCase>& DetectCases() {
       {"utf16le_with_bom", std::string("\xFF\xFE" "a\0,\0b\0", 8), true, DetectedEncoding::Utf16},
       {"utf16be_with_bom", std::string("\xFE\xFF\0a\0,\0b", 8), true, DetectedEncoding::Utf16},
       {"utf16le_without_bom", std::string("1\0,\0a\0b\0\r\0\n\0", 12), true, DetectedEncoding::Utf16},
-      {"nul_bytes", std::string("PK\x03\x04\x14\0\x06\0", 8) + "xl/workbook.xml", true, DetectedEncoding::Binary},
+      {"excel_workbook", std::string("PK\x03\x04\x14\0\x06\0", 8) + "xl/workbook.xml", true, DetectedEncoding::Binary},
+      {"old_excel_workbook", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10), true, DetectedEncoding::Binary},
+      {"short_workbook_start", std::string("PK\x03\x04\x14\0\x06\0", 8), true, DetectedEncoding::Binary},
+      {"nul_bytes", "a,b" + std::string(10, '\0') + std::string(200, 'a'), true, DetectedEncoding::Binary},
       {"control_bytes", std::string(50, '\x01') + std::string(100, 'a'), true, DetectedEncoding::Binary},
+      {"a_stray_nul_in_a_text_field", std::string("a,b\0c,d\r\n") + std::string(200, 'x'), true, DetectedEncoding::ShiftJis},
       {"tab_cr_lf_and_eof_mark_are_text", "a\tb\r\nc\x1A", true, DetectedEncoding::ShiftJis},
   };
   return cases;

@@ -183,6 +183,7 @@ class AbortTest : public WorkTableTest {
     std::string file;
     for (int i = 0; i < 10; ++i) file += S("n,東京都,港区,芝\n");
     Load(file);
+    host_.processMessagesCalls = 0;  // counted from the search on
     host_.onProcessMessages = [this](int call) {
       if (call == 3) host_.flags.AbortRequested = true;
     };

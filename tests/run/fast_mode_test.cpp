@@ -120,8 +120,8 @@ TEST(FastMode, GivesWhatThePlainModeGives) {
 }
 
 TEST(FastMode, ABatchedLoadFailsAtTheSameLineKeepingTheSameRows) {
-  // Line 250 holds a field longer than a column: the batch it is in fails, and its rows are
-  // stored one by one up to that line, as the plain load stores them.
+  // Line 250 holds a field longer than a column: both loads stop there with the same error and
+  // keep the same rows before it.
   std::string source = "h\n";
   for (int i = 1; i < 400; ++i) source += std::to_string(i) + ",x," + (i == 250 ? std::string(600, 'a') : "addr") + "\n";
   std::vector<std::vector<db::test::TableRow>> tables;

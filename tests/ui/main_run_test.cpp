@@ -367,7 +367,7 @@ class MainRunTest : public QObject {
     const std::string overlong = Sjis("5,長い,東京都") + std::string(600, 'x') + ",1\r\n";
     QTest::newRow("a field longer than the work table")
         << QByteArray::fromStdString(Sjis("コード,名前,住所1,住所2\r\n1,山田,長野県北山郡南川町,1\r\n") + overlong)
-        << QStringList{QStringLiteral("行 2 (ファイルの 3 行目) の住所欄 1"), QStringLiteral("609 バイト"), QStringLiteral("500 バイト")};
+        << QStringList{QStringLiteral("行 2 (ファイルの 3 行目) の住所欄 1"), QStringLiteral("606 バイト"), QStringLiteral("500 バイト")};
     QTest::newRow("utf-16") << QByteArray("\xFF\xFE" "1\0,\0a\0\r\0\n\0", 12) << QStringList{QStringLiteral("UTF-16")};
     QTest::newRow("binary") << QByteArray("PK\x03\x04\x14\0\x06\0", 8) << QStringList{QStringLiteral("バイナリ")};
   }
