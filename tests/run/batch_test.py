@@ -20,8 +20,9 @@ import unittest
 BATCH = ""
 
 HEADER = "コード,名前,住所1,住所2\r\n"
-# 静岡県浜名郡新居町 became 静岡県湖西市新居町 on 2010-03-23 (the shipped merger list).
 OLD, NEW = "静岡県浜名郡新居町", "静岡県湖西市新居町"
+# A merger list of its own, so that the expected files do not follow the shipped one.
+MERGER_LIST = "CV_DATA,2024/01/01\n静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23\n以上,,\n"
 
 
 class Installation:
@@ -34,7 +35,11 @@ class Installation:
         os.mkdir(data)
         shutil.copy2(BATCH, self.folder)
         shutil.copy2(os.path.join(bin_dir, "database.ini"), self.folder)
-        shutil.copy2(os.path.join(bin_dir, "data", "CV_data.dat"), data)
+        listing = os.path.join(self.folder, "cv_data.txt")
+        with open(listing, "w", encoding="utf-8") as out:
+            out.write(MERGER_LIST)
+        subprocess.run([os.path.join(bin_dir, "cvdata"), "pack", "--utf8", listing, os.path.join(data, "CV_data.dat")],
+                       check=True, capture_output=True)
         shutil.copy2(os.path.join(bin_dir, "data", "DAT.FDB"), data)
         # The server's user must reach the database through the group firebird.
         try:
