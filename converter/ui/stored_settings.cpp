@@ -50,6 +50,7 @@ void StoredSettings::SaveImport(const ImportSettings& settings) {
   settings_->beginGroup(QStringLiteral("import"));
   settings_->setValue(QStringLiteral("delimiters"), int(settings.Delimiters));
   settings_->setValue(QStringLiteral("header"), settings.FirstRowIsHeader);
+  settings_->setValue(QStringLiteral("encoding"), Utf8(EncodingName(settings.Encoding)));
   // Shift-JIS bytes as they are: the text the user typed comes back byte for byte.
   settings_->setValue(QStringLiteral("defaultPrefecture"), QByteArray::fromStdString(settings.DefaultPrefecture));
   settings_->setValue(QStringLiteral("sourceFile"), FromPath(settings.SourceFileName));
@@ -76,6 +77,10 @@ void StoredSettings::RestoreImport(ImportSettings& settings) const {
   if (const QVariant header = settings_->value(QStringLiteral("header")); header.isValid()) {
     settings.FirstRowIsHeader = header.toBool();
   }
+  // The file's encoding as last accepted, so that a choice against the detection is shown again.
+  const QString encoding = settings_->value(QStringLiteral("encoding")).toString();
+  if (encoding == Utf8(EncodingName(TextEncoding::Utf8))) settings.Encoding = TextEncoding::Utf8;
+  if (encoding == Utf8(EncodingName(TextEncoding::ShiftJis))) settings.Encoding = TextEncoding::ShiftJis;
   if (const QVariant prefecture = settings_->value(QStringLiteral("defaultPrefecture")); prefecture.isValid()) {
     settings.DefaultPrefecture = prefecture.toByteArray().toStdString();
   }

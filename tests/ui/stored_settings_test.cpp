@@ -90,6 +90,7 @@ class StoredSettingsTest : public QObject {
         dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->click();  // tab
         dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->click();  // no comma
         dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox4"))->click();  // header line
+        dialog->findChild<QComboBox*>(QStringLiteral("encodingBox"))->setCurrentIndex(2);  // UTF-8 against the detection
         auto* preview = dialog->findChild<QTableWidget*>(QStringLiteral("ListView1"));
         preview->horizontalHeader()->sectionClicked(2);
         dialog->findChild<QAction*>(QStringLiteral("N11"))->trigger();
@@ -124,6 +125,7 @@ class StoredSettingsTest : public QObject {
     QCOMPARE(settings.TargetPrefectures, std::vector<std::string>{Sjis("静岡県")});
     QCOMPARE(settings.ColumnPositions, (std::array<std::int32_t, 4>{1, 2, -1, -1}));
     QCOMPARE(settings.SourceFileName, source.toStdString());
+    QCOMPARE(settings.Encoding, TextEncoding::Utf8);
     QVERIFY(settings.DateFrom == (Date{2005, 10, 1}));
     QVERIFY(settings.DateTo == Today());  // the end of the range is today at every start
     QCOMPARE(RecentEntries(form), QStringList{QStringLiteral("&1 ") + QString(source).replace(QLatin1Char('&'), QStringLiteral("&&"))});
@@ -134,6 +136,7 @@ class StoredSettingsTest : public QObject {
       QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), source);
       QCOMPARE(dialog->RoleOf(1), int(CustomerName));
       QCOMPARE(dialog->RoleOf(2), int(Address1));
+      QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("encodingBox"))->currentIndex(), 2);
       dialog->reject();
     });
     form.LoadAction->trigger();
