@@ -28,13 +28,15 @@ MERGER_LIST = "CV_DATA,2024/01/01\n静岡県,浜名郡,新居町,湖西市,新�
 class Installation:
     """A copy of soranix-batch with database.ini, the merger list and an empty work database."""
 
-    def __init__(self):
+    def __init__(self, server=False):
         bin_dir = os.path.dirname(os.path.abspath(BATCH))
         self.folder = tempfile.mkdtemp(prefix="soranix-batch-")
         data = os.path.join(self.folder, "data")
         os.mkdir(data)
         shutil.copy2(BATCH, self.folder)
-        shutil.copy2(os.path.join(bin_dir, "database.ini"), self.folder)
+        # The embedded engine by default; the server's settings (scripts/firebird.sh server-settings) on request.
+        shutil.copy2(os.path.join(bin_dir, "database-server.ini" if server else "database.ini"),
+                     os.path.join(self.folder, "database.ini"))
         listing = os.path.join(self.folder, "cv_data.txt")
         with open(listing, "w", encoding="utf-8") as out:
             out.write(MERGER_LIST)
@@ -144,16 +146,30 @@ class BatchTest(unittest.TestCase):
         self.assertRan(self.install.run(source, "out.csv"))
 
     def test_two_runs_at_once_are_never_mixed(self):
-        # Two files large enough that their runs overlap; each is converted alone or refused.
+        server_settings = os.path.join(os.path.dirname(os.path.abspath(BATCH)), "database-server.ini")
+        for server in (False, True):
+            if server and not os.path.exists(server_settings):
+                self.fail(f"{server_settings} is missing: run scripts/firebird.sh server-settings")
+            with self.subTest(server=server):
+                install = Installation(server)
+                self.addCleanup(install.remove)
+                self.two_runs_at_once(install, server)
+
+    def two_runs_at_once(self, install, server):
+        # Two files large enough that their runs overlap; each is converted alone or refused:
+        # by the run lock, or (embedded engine) by the engine that has the file open.
+        refusals = ["別のコンバートが同じ作業用データベースを使用中です"]
+        if not server:
+            refusals.append("他のプログラムが使用中のため、開けません")
         rows = 20000
         files = {}
         for name, prefix in (("a", "甲"), ("b", "乙")):
             lines = "".join(f"{i},{prefix}{i},{OLD},{prefix}{i}\n" for i in range(rows))
-            source = self.install.write(f"{name}.csv", (HEADER + lines).encode("cp932"))
+            source = install.write(f"{name}.csv", (HEADER + lines).encode("cp932"))
             expected = (HEADER + lines.replace(OLD, NEW).replace("\n", "\r\n")).encode("cp932")
             files[name] = (source, expected)
-        runs = {name: subprocess.Popen(self.install.command(source, f"{name}-out.csv", "--report",
-                                                            os.path.join(self.install.folder, f"{name}-report.csv")),
+        runs = {name: subprocess.Popen(install.command(source, f"{name}-out.csv", "--report",
+                                                            os.path.join(install.folder, f"{name}-report.csv")),
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 for name, (source, _) in files.items()}
         outcomes = {name: (run.wait(timeout=300), run.stderr.read().decode("utf-8")) for name, run in runs.items()}
@@ -165,14 +181,14 @@ class BatchTest(unittest.TestCase):
             with self.subTest(run=name):
                 if status == 0:
                     succeeded += 1
-                    self.assertEqual(self.install.read(f"{name}-out.csv"), files[name][1])
-                    report = self.install.read(f"{name}-report.csv").decode("cp932").splitlines()[1:]
+                    self.assertEqual(install.read(f"{name}-out.csv"), files[name][1])
+                    report = install.read(f"{name}-report.csv").decode("cp932").splitlines()[1:]
                     self.assertEqual(len(report), rows)
                     prefix = "甲" if name == "a" else "乙"
                     self.assertTrue(all(line.split(",")[2].startswith(prefix) for line in report))
                 else:
                     self.assertEqual(status, 1, errors)
-                    self.assertIn("別のコンバートが同じ作業用データベースを使用中です", errors)
+                    self.assertTrue(any(refusal in errors for refusal in refusals), errors)
         self.assertGreaterEqual(succeeded, 1, outcomes)
 
 
