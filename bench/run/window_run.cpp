@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   const auto run = std::chrono::steady_clock::now();
   if (!options->reportFile.empty()) {
     ui::FileDialog::SetNextFileName(QString::fromStdString(options->reportFile));
-    if (const std::string e = ExportReport(settings, form.Results(), form, form); !e.empty()) form.Error(e);
+    if (const SaveOutcome e = ExportReport(settings, form.Results(), form, form); !e.error.empty()) form.Error(e.error);
   }
   ui::FileDialog::SetNextFileName(QString::fromStdString(options->outputFile));
   ui::MessageBox::SetNextAnswer(QMessageBox::Yes);  // replace the output file if it exists

@@ -258,7 +258,7 @@ TEST_F(RunTest, AResultTooLongToStoreLeavesItsRowUnchangedAndMarkedAndTheRunGoes
   EXPECT_NE(std::find(host.log.begin(), host.log.end(), "■住所を変更できなかった行: 1 件 (一覧の × 印の行)"), host.log.end());
 
   host.fileNames = {(temp.Folder() / "out.csv").string()};
-  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
   EXPECT_EQ(Read((temp.Folder() / "out.csv").string()),
             S("h\r\n1,a,長野県北山郡南川町" + filler + ",\r\n2,b,長野県東原市東原市東原市南川町南川町,\r\n"));
 }
@@ -272,7 +272,7 @@ TEST_F(RunTest, AUtf8AddressWithACharacterShiftJisCannotHoldStaysAsItWas) {
   EXPECT_EQ(results.At(0).Mark, ResultMark::rmNotShiftJis);
   EXPECT_EQ(results.At(1).Mark, ResultMark::rmNone);
   host.fileNames = {(temp.Folder() / "out.csv").string()};
-  EXPECT_EQ(SaveAs(settings, results, host, host), "");
+  EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
   EXPECT_EQ(Read((temp.Folder() / "out.csv").string()),
             "h\r\n1,𠮷田,静岡県浜名郡新居町,𠮷1\r\n2,b,静岡県湖西市新居町,新居1−2\r\n");
 }
