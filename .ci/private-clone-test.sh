@@ -26,6 +26,8 @@ server_db=/var/lib/soranix/$(pwd | md5sum | cut -c1-12)
 SORANIX_MODE=server SORANIX_SECONDS=5 bash scripts/run.sh
 echo "private-clone-test: run.sh works (server)"
 
+# run.sh in server mode left server settings beside the programs: the tests copy the shipped ones.
+cp converter/db/database.ini build/bin/database.ini
 scripts/firebird.sh create-db build/bin
 scripts/firebird.sh start
 trap 'scripts/firebird.sh stop; cleanup' EXIT
@@ -35,8 +37,6 @@ echo "private-clone-test: the database tests pass"
 
 mkdir -p "$private/files"
 write_sample "$private/files"
-# run.sh in server mode left server settings beside the programs: the shipped ones first.
-cp converter/db/database.ini build/bin/database.ini
 convert build/bin/soranix-batch "$private/files"
 scripts/firebird.sh server-settings build/bin/database.ini "$server_db/data/DAT.FDB"
 convert build/bin/soranix-batch "$private/files"
