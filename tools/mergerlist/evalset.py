@@ -3,7 +3,7 @@
 Rows have the layout that `mergerlist_check` reads: prefecture, address parts 1-3, expected
 address (parts joined), expected prefecture and municipality, class label."""
 
-HOUSE_NUMBER = "1-1"
+from sample import HOUSE_NUMBER, spread
 
 
 def current_rows(postal):
@@ -19,15 +19,6 @@ def current_rows(postal):
         address = pref + city + HOUSE_NUMBER
         rows.append([pref, address, "", "", address, pref + city, "current, one column"])
     return rows
-
-
-def spread(items, count):
-    """`count` items spread evenly over a sorted list, so that the set is the same every time."""
-    items = sorted(items, key=lambda a: (a.city, a.name))
-    if len(items) <= count:
-        return items
-    step = len(items) / count
-    return [items[int(i * step)] for i in range(count)]
 
 
 def former_rows(builder, placements, per_former, former_areas):
