@@ -1,7 +1,7 @@
 #include "update_information.h"
 
-#include "data/comma_text.h"
 #include "data/conversion_data.h"
+#include "settings/comma_text.h"
 #include "settings/sjis.h"
 
 namespace tornel {

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "data/comma_text.h"
 #include "data/conversion_data.h"
 #include "data/merger_record.h"
+#include "settings/comma_text.h"
 #include "settings/sjis.h"
 
 namespace fs = std::filesystem;

@@ -13,9 +13,9 @@
 #include "batch/timed_work_table.h"
 #include "data/conversion_data.h"
 #include "db/work_database.h"
-#include "engine/conversion_run.h"
 #include "engine/database_work_table.h"
 #include "engine/fast_work_table.h"
+#include "results/conversion_run.h"
 #include "results/write_back.h"
 
 namespace {

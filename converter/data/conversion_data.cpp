@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/comma_text.h"
+#include "settings/comma_text.h"
 #include "settings/platform.h"
 
 namespace soranix {

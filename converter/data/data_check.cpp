@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "data/comma_text.h"
 #include "data/conversion_data.h"
 #include "data/merger_record.h"
+#include "settings/comma_text.h"
 #include "settings/share.h"
 #include "settings/sjis.h"
 

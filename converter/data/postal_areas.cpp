@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/comma_text.h"
 #include "data/conversion_data.h"
+#include "settings/comma_text.h"
 #include "settings/platform.h"
 
 namespace soranix {

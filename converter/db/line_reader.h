@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "results/file_fingerprint.h"
+#include "settings/file_fingerprint.h"
 
 namespace soranix::db {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "results/file_fingerprint.h"
+#include "settings/file_fingerprint.h"
 #include "settings/share.h"
 #include "settings/ui_host.h"
 

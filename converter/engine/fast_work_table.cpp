@@ -1,9 +1,9 @@
 #include "engine/fast_work_table.h"
 
-#include "data/comma_text.h"
 #include "data/merger_record.h"
 #include "engine/database_work_table.h"
 #include "engine/rewrite.h"
+#include "settings/comma_text.h"
 #include "settings/sjis.h"
 
 namespace soranix {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/rewrite.h"
-#include "results/file_fingerprint.h"
+#include "settings/file_fingerprint.h"
 #include "settings/share.h"
 
 namespace soranix {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/comma_text.h"
+#include "settings/comma_text.h"
 #include "settings/sjis.h"
 
 namespace soranix {

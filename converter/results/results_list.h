@@ -11,7 +11,7 @@
 
 #include "engine/postal_check.h"
 #include "engine/rewrite.h"
-#include "results/file_fingerprint.h"
+#include "settings/file_fingerprint.h"
 
 namespace soranix {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "data/comma_text.h"
 #include "results/file_ops.h"
+#include "settings/comma_text.h"
 #include "settings/fields.h"
 #include "settings/sjis.h"
 #include "settings/source_lines.h"

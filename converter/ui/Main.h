@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/conversion_run.h"
+#include "results/conversion_run.h"
 #include "results/results_list.h"
 #include "results/user_dialogs.h"
 #include "settings/share.h"

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "data/comma_text.h"
+#include "settings/comma_text.h"
 #include "ui/qt_text.h"
 
 namespace soranix::ui {

@@ -1,4 +1,4 @@
-#include "data/comma_text.h"
+#include "settings/comma_text.h"
 
 #include <gtest/gtest.h>
 

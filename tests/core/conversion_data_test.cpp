@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/comma_text.h"
 #include "data/data_check.h"
 #include "data/merger_record.h"
+#include "settings/comma_text.h"
 #include "test_text.h"
 
 using namespace soranix;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/comma_text.h"
+#include "settings/comma_text.h"
 #include "test_text.h"
 
 using namespace soranix;

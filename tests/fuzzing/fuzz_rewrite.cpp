@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/comma_text.h"
 #include "engine/rewrite.h"
+#include "settings/comma_text.h"
 #include "settings/sjis.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The conversion run end to end against the real work database: load, search, rewrite,
 // store, write back and report.
 
-#include "engine/conversion_run.h"
+#include "results/conversion_run.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
-#include "engine/conversion_run.h"
 #include "engine/database_work_table.h"
 #include "engine/fast_work_table.h"
+#include "results/conversion_run.h"
 #include "results/write_back.h"
 
 using namespace soranix;

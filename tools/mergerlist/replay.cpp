@@ -1,6 +1,6 @@
 #include "replay.h"
 
-#include "data/comma_text.h"
+#include "settings/comma_text.h"
 #include "settings/sjis.h"
 
 namespace mergerlist {

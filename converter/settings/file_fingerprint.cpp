@@ -1,4 +1,4 @@
-#include "results/file_fingerprint.h"
+#include "settings/file_fingerprint.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
-#include "engine/conversion_run.h"
+#include "results/conversion_run.h"
 
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
-#include "data/comma_text.h"
 #include "data/merger_record.h"
+#include "settings/comma_text.h"
 #include "settings/sjis.h"
 
 namespace soranix {
