@@ -9,9 +9,9 @@
 #include <QUndoStack>
 #include <filesystem>
 
-#include "results/EditAddress.h"
 #include "results/write_back.h"
 #include "ui/AboutInfo.h"
+#include "ui/EditAddress.h"
 #include "ui/EditFile.h"
 #include "ui/alternative_text.h"
 #include "ui/Main.h"

@@ -1,6 +1,6 @@
 #include "ui/login_prompt.h"
 
-#include "db/Login.h"
+#include "ui/Login.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "db/Login.h"
-#include "results/EditAddress.h"
 #include "results/results_list.h"
 #include "settings/sjis.h"
 #include "support.h"
+#include "ui/EditAddress.h"
+#include "ui/Login.h"
 #include "ui/login_prompt.h"
 #include "ui/message_box.h"
 #include "ui/sjis_edit.h"

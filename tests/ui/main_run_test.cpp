@@ -19,15 +19,15 @@
 
 #include "db/work_database.h"
 #include "engine/database_work_table.h"
-#include "results/EditAddress.h"
 #include "settings/sjis.h"
 #include "support.h"
 #include "../db/db_fixture.h"
+#include "ui/EditAddress.h"
 #include "ui/EditFile.h"
 #include "ui/Main.h"
 #include "ui/file_dialog.h"
 #include "ui/login_prompt.h"
-#include "db/Login.h"
+#include "ui/Login.h"
 #include "ui/message_box.h"
 #include "ui/work_store.h"
 

@@ -15,18 +15,18 @@
 #include <QtTest>
 #include <fstream>
 
-#include "results/EditAddress.h"
 #include "settings/sjis.h"
 #include "support.h"
 #include "ui/AboutInfo.h"
 #include "ui/splash.h"
 #include "ui/termination.h"
 #include <csignal>
+#include "ui/EditAddress.h"
 #include "ui/EditFile.h"
 #include "ui/Main.h"
 #include "ui/alternative_text.h"
 #include "ui/login_prompt.h"
-#include "db/Login.h"
+#include "ui/Login.h"
 #include "ui/desktop.h"
 #include "ui/file_dialog.h"
 #include "ui/warning_navigation.h"

@@ -18,9 +18,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "results/EditAddress.h"
 #include "settings/sjis.h"
 #include "ui/AboutInfo.h"
+#include "ui/EditAddress.h"
 #include "ui/EditFile.h"
 #include "ui/Main.h"
 #include "ui/desktop.h"

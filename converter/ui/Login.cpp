@@ -1,4 +1,4 @@
-#include "db/Login.h"
+#include "ui/Login.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "results/EditAddress.h"
+#include "ui/EditAddress.h"
 
 #include <QComboBox>
 #include <QLabel>
