@@ -20,13 +20,13 @@ class TLoginForm : public QDialog {
   QString Password() const;
 
  private:
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QLineEdit* Edit2 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
+  QLabel* userNameLabel = nullptr;
+  QLabel* passwordLabel = nullptr;
+  QLabel* promptLabel = nullptr;
+  QLineEdit* userNameEdit = nullptr;
+  QLineEdit* passwordEdit = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
 };
 
 }  // namespace soranix
