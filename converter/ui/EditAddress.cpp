@@ -41,19 +41,19 @@ TEditAddressForm::TEditAddressForm(QWidget* owner) : QDialog(owner) {
     combos_[i] = combo;
   }
 
-  Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(196, 140, 107, 25);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, &TEditAddressForm::accept);
-  Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setGeometry(320, 140, 107, 25);
-  connect(Button2, &QPushButton::clicked, this, &TEditAddressForm::reject);
+  okButton = new QPushButton(QStringLiteral("OK"), this);
+  okButton->setObjectName(QStringLiteral("Button1"));
+  okButton->setGeometry(196, 140, 107, 25);
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &TEditAddressForm::accept);
+  cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
+  cancelButton->setObjectName(QStringLiteral("Button2"));
+  cancelButton->setGeometry(320, 140, 107, 25);
+  connect(cancelButton, &QPushButton::clicked, this, &TEditAddressForm::reject);
   setTabOrder(combos_[0], combos_[1]);
   setTabOrder(combos_[1], combos_[2]);
-  setTabOrder(combos_[2], Button1);
-  setTabOrder(Button1, Button2);
+  setTabOrder(combos_[2], okButton);
+  setTabOrder(okButton, cancelButton);
 }
 
 void TEditAddressForm::SetChoices(const std::array<std::vector<std::string>, 3>& choices) {

@@ -34,8 +34,8 @@ class TEditAddressForm : public QDialog {
 
   std::array<QLabel*, 3> labels_{};
   std::array<QComboBox*, 3> combos_{};
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
   // What each box started from (its edit text or the list entry picked last): the parts of
   // the text the user leaves alone keep these bytes.
   AddressParts origins_;
