@@ -20,21 +20,21 @@ class TAboutInfoForm : public QDialog {
 
  private:
   void FormCreate();
-  void Button4Click();
-  void Label15Click();
+  void HelpClicked();
+  void ProductPageClicked();
 
   QString programFolder_;
-  QLabel* Image1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* TitleLabel1 = nullptr;
-  QLabel* TitleLabel2 = nullptr;
-  QLabel* TitleLabel3 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label7 = nullptr;
-  QLabel* Label18 = nullptr;
-  QLabel* Label15 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button4 = nullptr;
+  QLabel* iconImage = nullptr;
+  QLabel* descriptionLabel = nullptr;
+  QLabel* titleHighlightLabel = nullptr;
+  QLabel* titleShadowLabel = nullptr;
+  QLabel* titleLabel = nullptr;
+  QLabel* fileVersionLabel = nullptr;
+  QLabel* productVersionLabel = nullptr;
+  QLabel* dataVersionLabel = nullptr;
+  QLabel* productPageLink = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* helpButton = nullptr;
 };
 
 }  // namespace soranix
