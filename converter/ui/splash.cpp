@@ -18,9 +18,9 @@ TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWi
   ui::ApplyIconTitleFont(this);
   const QPixmap picture = ui::SplashPicture();
   setFixedSize(picture.size());
-  auto* Image1 = new QLabel(this);
-  Image1->setPixmap(picture);
-  Image1->setGeometry(rect());
+  auto* pictureLabel = new QLabel(this);
+  pictureLabel->setPixmap(picture);
+  pictureLabel->setGeometry(rect());
 
   QFont labelFont = font();
   labelFont.setPointSize(13);
@@ -41,24 +41,25 @@ TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWi
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(1000);
-  Timer1->setSingleShot(true);
-  connect(Timer1, &QTimer::timeout, this, &TSplashForm::Timer1Timer);
+  closeTimer = new QTimer(this);
+  closeTimer->setObjectName(QStringLiteral("Timer1"));
+  closeTimer->setInterval(1000);
+  closeTimer->setSingleShot(true);
+  connect(closeTimer, &QTimer::timeout, this, &TSplashForm::CloseTimerElapsed);
   qApp->installEventFilter(this);
 }
 
 bool TSplashForm::eventFilter(QObject* watched, QEvent* event) {
   // A dialog's show event comes before its window appears.
   if (event->type() == QEvent::Show && watched != this && qobject_cast<QDialog*>(watched) != nullptr && isVisible()) {
-    Timer1->stop();
+    closeTimer->stop();
     close();
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void TSplashForm::Timer1Timer() {
-  Timer1->stop();
+void TSplashForm::CloseTimerElapsed() {
+  closeTimer->stop();
   close();  // frees the window (WA_DeleteOnClose)
 }
 

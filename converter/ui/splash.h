@@ -14,14 +14,14 @@ class TSplashForm : public QWidget {
  public:
   TSplashForm();
   // Arms the one-second timer (at the main window's first activation).
-  void Start() { Timer1->start(); }
-  QTimer* Timer1 = nullptr;
+  void Start() { closeTimer->start(); }
+  QTimer* closeTimer = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Timer1Timer();
+  void CloseTimerElapsed();
 };
 
 }  // namespace soranix
