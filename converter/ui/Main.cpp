@@ -69,11 +69,11 @@ void TMainForm::BuildActions() {
   SaveAsAction = MakeAction(this, QStringLiteral("名前をつけて保存(&A)"), QStringLiteral("別名で更新データを作成"), -1, "SaveAsAction");
   EditAction = MakeAction(this, QStringLiteral("選択データの編集(&E)"), QStringLiteral("選択中データの編集"), 4, "EditAction");
   DelAction = MakeAction(this, QStringLiteral("選択データの除外(&D)"), QStringLiteral("選択中データの除外"), 5, "DelAction");
-  E3 = MakeAction(this, QStringLiteral("結果表示の保存(&E)"), QString(), -1, "E3");
-  Exit1 = MakeAction(this, QStringLiteral("終了(&Q)"), QString(), -1, "Exit1");
-  H1 = MakeAction(this, QStringLiteral("ヘルプを開く(&H)"), QString(), -1, "H1");
-  U1 = MakeAction(this, QStringLiteral("アップデート(&U)..."), QString(), -1, "U1");
-  About1 = MakeAction(this, QStringLiteral("バージョン情報(&A)..."), QString(), -1, "About1");
+  reportAction = MakeAction(this, QStringLiteral("結果表示の保存(&E)"), QString(), -1, "E3");
+  exitAction = MakeAction(this, QStringLiteral("終了(&Q)"), QString(), -1, "Exit1");
+  helpAction = MakeAction(this, QStringLiteral("ヘルプを開く(&H)"), QString(), -1, "H1");
+  updateAction = MakeAction(this, QStringLiteral("アップデート(&U)..."), QString(), -1, "U1");
+  aboutAction = MakeAction(this, QStringLiteral("バージョン情報(&A)..."), QString(), -1, "About1");
   // Excluding a row can be taken back, row by row, until the list is reset.
   undoStack_ = new QUndoStack(this);
   UndoAction = MakeAction(this, QStringLiteral("除外を元に戻す(&U)"), QStringLiteral("最後に除外したデータを一覧に戻す"), -1, "UndoAction");
@@ -83,45 +83,51 @@ void TMainForm::BuildActions() {
   connect(undoStack_, &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
 
   const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
-      {LoadAction, &TMainForm::Button3Click},       {ConvertAction, &TMainForm::Button1Click},
-      {AbortAction, &TMainForm::Button2Click},      {SaveAction, &TMainForm::SaveActionExecute},
-      {SaveAsAction, &TMainForm::SaveAsActionExecute}, {EditAction, &TMainForm::E1Click},
-      {DelAction, &TMainForm::DelActionExecute},    {E3, &TMainForm::E3Click},
-      {Exit1, &TMainForm::Exit1Click},              {H1, &TMainForm::H1Click},
-      {U1, &TMainForm::U1Click},                    {About1, &TMainForm::About1Click},
+      {LoadAction, &TMainForm::LoadActionExecute},
+      {ConvertAction, &TMainForm::ConvertActionExecute},
+      {AbortAction, &TMainForm::AbortActionExecute},
+      {SaveAction, &TMainForm::SaveActionExecute},
+      {SaveAsAction, &TMainForm::SaveAsActionExecute},
+      {EditAction, &TMainForm::EditActionExecute},
+      {DelAction, &TMainForm::DelActionExecute},
+      {reportAction, &TMainForm::ReportClicked},
+      {exitAction, &TMainForm::ExitClicked},
+      {helpAction, &TMainForm::HelpClicked},
+      {updateAction, &TMainForm::UpdateClicked},
+      {aboutAction, &TMainForm::AboutClicked},
   };
   for (const auto& [action, handler] : handlers) {
     connect(action, &QAction::triggered, this, [this, handler = handler] { Guard([this, handler] { (this->*handler)(); }); });
   }
   // The end of a run sets the report item's enabled state.
-  for (QAction* action : {ConvertAction, AbortAction, SaveAction, SaveAsAction, EditAction, DelAction, E3}) {
+  for (QAction* action : {ConvertAction, AbortAction, SaveAction, SaveAsAction, EditAction, DelAction, reportAction}) {
     action->setEnabled(false);
   }
 }
 
 void TMainForm::BuildViews() {
-  ListView1 = new QTableView;
-  ListView1->setObjectName(QStringLiteral("ListView1"));
+  resultsView = new QTableView;
+  resultsView->setObjectName(QStringLiteral("ListView1"));
   model_ = new ui::ResultsModel(results_, this);
-  ListView1->setModel(model_);
-  ListView1->setItemDelegate(new ui::ResultsDelegate(results_, ListView1));
-  ListView1->setShowGrid(true);
-  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListView1->setWordWrap(false);
-  ListView1->setIconSize(QSize(12, 12));
-  ListView1->verticalHeader()->hide();
-  ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
-  ListView1->horizontalHeader()->setSectionsClickable(false);
-  ListView1->horizontalHeader()->setHighlightSections(false);
-  ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  for (int c = 0; c < kResultColumns; ++c) ListView1->setColumnWidth(c, ui::ResultsModel::ColumnWidth(c));
-  ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(ListView1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
-  connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { Guard([this] { E1Click(); }); });
-  connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TMainForm::SelectionChanged);
+  resultsView->setModel(model_);
+  resultsView->setItemDelegate(new ui::ResultsDelegate(results_, resultsView));
+  resultsView->setShowGrid(true);
+  resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+  resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  resultsView->setWordWrap(false);
+  resultsView->setIconSize(QSize(12, 12));
+  resultsView->verticalHeader()->hide();
+  resultsView->verticalHeader()->setDefaultSectionSize(resultsView->fontMetrics().height() + 6);
+  resultsView->horizontalHeader()->setSectionsClickable(false);
+  resultsView->horizontalHeader()->setHighlightSections(false);
+  resultsView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  for (int c = 0; c < kResultColumns; ++c) resultsView->setColumnWidth(c, ui::ResultsModel::ColumnWidth(c));
+  resultsView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(resultsView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { resultsMenu->popup(resultsView->viewport()->mapToGlobal(at)); });
+  connect(resultsView, &QAbstractItemView::doubleClicked, this, [this] { Guard([this] { EditActionExecute(); }); });
+  connect(resultsView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TMainForm::SelectionChanged);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &TMainForm::SelectionChanged);
   connect(model_, &QAbstractItemModel::modelReset, this, &TMainForm::SelectionChanged);
   // Rows come and go during a run and by excluding: the title's unsaved mark follows them.
@@ -130,88 +136,88 @@ void TMainForm::BuildViews() {
   connect(model_, &QAbstractItemModel::modelReset, this, &TMainForm::UpdateTitle);
   connect(model_, &QAbstractItemModel::modelReset, undoStack_, &QUndoStack::clear);
 
-  Memo1 = new QPlainTextEdit;
-  Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setReadOnly(true);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  logPane = new QPlainTextEdit;
+  logPane->setObjectName(QStringLiteral("Memo1"));
+  logPane->setReadOnly(true);
+  logPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  logPane->setLineWrapMode(QPlainTextEdit::NoWrap);
 
-  Splitter1 = new QSplitter(Qt::Vertical);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  Splitter1->setHandleWidth(3);
-  Splitter1->setChildrenCollapsible(false);
-  Splitter1->addWidget(ListView1);
-  Splitter1->addWidget(Memo1);
-  Splitter1->setStretchFactor(0, 1);
-  Splitter1->setStretchFactor(1, 0);
-  Splitter1->setSizes({500, 42});
-  Memo1->setMinimumHeight(42);
-  setCentralWidget(Splitter1);
+  logSplitter = new QSplitter(Qt::Vertical);
+  logSplitter->setObjectName(QStringLiteral("Splitter1"));
+  logSplitter->setHandleWidth(3);
+  logSplitter->setChildrenCollapsible(false);
+  logSplitter->addWidget(resultsView);
+  logSplitter->addWidget(logPane);
+  logSplitter->setStretchFactor(0, 1);
+  logSplitter->setStretchFactor(1, 0);
+  logSplitter->setSizes({500, 42});
+  logPane->setMinimumHeight(42);
+  setCentralWidget(logSplitter);
 
-  StatusBar1 = new QStatusBar;
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setSizeGripEnabled(true);
+  mainStatusBar = new QStatusBar;
+  mainStatusBar->setObjectName(QStringLiteral("StatusBar1"));
+  mainStatusBar->setSizeGripEnabled(true);
   StatusPanel = new QLabel;
   StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
   StatusPanel->setFixedWidth(50);
-  StatusBar1->addWidget(StatusPanel);
-  setStatusBar(StatusBar1);
+  mainStatusBar->addWidget(StatusPanel);
+  setStatusBar(mainStatusBar);
 
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  PopupMenu1->addAction(EditAction);
-  PopupMenu1->addAction(DelAction);
-  PopupMenu1->addSeparator();
-  PopupMenu1->setDefaultAction(EditAction);  // drawn bold
-  connect(PopupMenu1, &QMenu::triggered, this, [this](QAction* entry) {
+  resultsMenu = new QMenu(this);
+  resultsMenu->setObjectName(QStringLiteral("PopupMenu1"));
+  resultsMenu->addAction(EditAction);
+  resultsMenu->addAction(DelAction);
+  resultsMenu->addSeparator();
+  resultsMenu->setDefaultAction(EditAction);  // drawn bold
+  connect(resultsMenu, &QMenu::triggered, this, [this](QAction* entry) {
     if (entry->property("alternative").toBool()) Guard([this, entry] { PopupClick(entry); });
   });
 }
 
 void TMainForm::BuildMenus() {
-  QMenuBar* MainMenu1 = menuBar();
-  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  QMenu* file = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
+  QMenuBar* mainMenu = menuBar();
+  mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+  QMenu* file = mainMenu->addMenu(QStringLiteral("ファイル(&F)"));
   file->addAction(LoadAction);
   recentMenu_ = new ui::RecentFilesMenu(this, [this](const QString& path) { Guard([this, path] { OpenRecentFile(path); }); });
   connect(LoadAction, &QAction::enabledChanged, recentMenu_, &ui::RecentFilesMenu::SetAllowed);
   file->addMenu(recentMenu_);
-  file->addActions({SaveAction, SaveAsAction, E3});
+  file->addActions({SaveAction, SaveAsAction, reportAction});
   file->addSeparator();
-  file->addAction(Exit1);
-  QMenu* edit = MainMenu1->addMenu(QStringLiteral("編集(&E)"));
+  file->addAction(exitAction);
+  QMenu* edit = mainMenu->addMenu(QStringLiteral("編集(&E)"));
   edit->addActions({EditAction, DelAction});
-  ui::AddWarningNavigation(edit, ListView1, results_);
+  ui::AddWarningNavigation(edit, resultsView, results_);
   edit->addSeparator();
   edit->addAction(UndoAction);
-  QMenu* data = MainMenu1->addMenu(QStringLiteral("データ(&D)"));
+  QMenu* data = mainMenu->addMenu(QStringLiteral("データ(&D)"));
   data->addActions({ConvertAction, AbortAction});
-  QMenu* help = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
-  help->addAction(H1);
+  QMenu* help = mainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
+  help->addAction(helpAction);
   help->addSeparator();
-  help->addActions({U1, About1});
+  help->addActions({updateAction, aboutAction});
 }
 
 void TMainForm::BuildToolBar() {
-  ToolBar1 = new QToolBar;
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setMovable(false);
-  ToolBar1->setFloatable(false);
-  ToolBar1->setIconSize(QSize(16, 16));
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  ToolBar1->setStyleSheet(QStringLiteral(
+  mainToolBar = new QToolBar;
+  mainToolBar->setObjectName(QStringLiteral("ToolBar1"));
+  mainToolBar->setMovable(false);
+  mainToolBar->setFloatable(false);
+  mainToolBar->setIconSize(QSize(16, 16));
+  mainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  mainToolBar->setStyleSheet(QStringLiteral(
       "QToolBar { border: 1px solid #a0a0a0; spacing: 0px; padding: 1px;"
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d8dce4); }"
       "QToolBar::separator { width: 8px; }"
       "QToolButton { width: 22px; height: 22px; }"));
-  ToolBar1->addAction(LoadAction);
-  ToolBar1->addSeparator();
-  ToolBar1->addActions({ConvertAction, AbortAction});
-  ToolBar1->addSeparator();
-  ToolBar1->addActions({EditAction, DelAction});
-  ToolBar1->addSeparator();
-  ToolBar1->addAction(SaveAction);
-  addToolBar(Qt::TopToolBarArea, ToolBar1);
+  mainToolBar->addAction(LoadAction);
+  mainToolBar->addSeparator();
+  mainToolBar->addActions({ConvertAction, AbortAction});
+  mainToolBar->addSeparator();
+  mainToolBar->addActions({EditAction, DelAction});
+  mainToolBar->addSeparator();
+  mainToolBar->addAction(SaveAction);
+  addToolBar(Qt::TopToolBarArea, mainToolBar);
 }
 
 bool TMainForm::FormCreate(const std::function<bool()>& checkServer) {

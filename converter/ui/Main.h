@@ -94,19 +94,19 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   QAction* EditAction = nullptr;
   QAction* DelAction = nullptr;
   QAction* UndoAction = nullptr;  // puts the last excluded row back
-  QAction* E3 = nullptr;  // the report export, kept hidden
-  QAction* Exit1 = nullptr;
-  QAction* H1 = nullptr;
-  QAction* U1 = nullptr;
-  QAction* About1 = nullptr;
+  QAction* reportAction = nullptr;  // the report export, kept hidden
+  QAction* exitAction = nullptr;
+  QAction* helpAction = nullptr;
+  QAction* updateAction = nullptr;
+  QAction* aboutAction = nullptr;
 
-  QToolBar* ToolBar1 = nullptr;
-  QTableView* ListView1 = nullptr;
-  QSplitter* Splitter1 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
+  QToolBar* mainToolBar = nullptr;
+  QTableView* resultsView = nullptr;
+  QSplitter* logSplitter = nullptr;
+  QPlainTextEdit* logPane = nullptr;
+  QStatusBar* mainStatusBar = nullptr;
   QLabel* StatusPanel = nullptr;
-  QMenu* PopupMenu1 = nullptr;
+  QMenu* resultsMenu = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -125,19 +125,19 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void FlushLog();  // shows a last log line that waits for the next repaint
 
   // Command handlers.
-  void Button3Click();  // open a source file
-  void Button1Click();  // the conversion run
-  void Button2Click();  // abort request
+  void LoadActionExecute();     // open a source file
+  void ConvertActionExecute();  // the conversion run
+  void AbortActionExecute();    // abort request
   void SaveActionExecute();
   void SaveAsActionExecute();
-  void E3Click();
-  void E1Click();
+  void ReportClicked();
+  void EditActionExecute();
   void DelActionExecute();
   void PopupClick(QAction* entry);
-  void H1Click();
-  void U1Click();
-  void About1Click();
-  void Exit1Click();
+  void HelpClicked();
+  void UpdateClicked();
+  void AboutClicked();
+  void ExitClicked();
   void FormActivate();
   // Runs the import settings dialog, with `file` already chosen when it is not empty.
   void OpenSourceFile(const QString& file);

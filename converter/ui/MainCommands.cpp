@@ -70,11 +70,11 @@ void TMainForm::Guard(const std::function<void()>& handler) {
 }
 
 int TMainForm::SelectedRow() const {
-  const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+  const QModelIndexList rows = resultsView->selectionModel()->selectedRows();
   return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void TMainForm::Button3Click() { OpenSourceFile(QString()); }
+void TMainForm::LoadActionExecute() { OpenSourceFile(QString()); }
 
 void TMainForm::OpenSourceFile(const QString& file) {
   // The import dialog changes the settings the results belong to: decide about them first.
@@ -92,7 +92,7 @@ void TMainForm::OpenSourceFile(const QString& file) {
   }
 }
 
-void TMainForm::Button1Click() {
+void TMainForm::ConvertActionExecute() {
   if (!store_ || runActive_) return;
   runActive_ = true;
   ConversionRun run(*this, results_, settings_, store_->Table(), dataLoader_, postalLoader_);
@@ -108,7 +108,7 @@ void TMainForm::Button1Click() {
   }
 }
 
-void TMainForm::Button2Click() { flags_.AbortRequested = true; }
+void TMainForm::AbortActionExecute() { flags_.AbortRequested = true; }
 
 namespace {
 
@@ -124,7 +124,7 @@ void TMainForm::SaveActionExecute() { ShowOutcome(this, Overwrite(settings_, res
 
 void TMainForm::SaveAsActionExecute() { ShowOutcome(this, SaveAs(settings_, results_, *this, *this)); }
 
-void TMainForm::E3Click() { ShowOutcome(this, ExportReport(settings_, results_, *this, *this)); }
+void TMainForm::ReportClicked() { ShowOutcome(this, ExportReport(settings_, results_, *this, *this)); }
 
 void TMainForm::ResultsEdited() {
   flags_.ResultsSaved = false;
@@ -141,7 +141,7 @@ bool TMainForm::ResultsMayGo() {
   return ShowOutcome(this, Overwrite(settings_, results_, *this, *this));
 }
 
-void TMainForm::E1Click() {
+void TMainForm::EditActionExecute() {
   const int row = SelectedRow();
   if (row < 0) return;
   const ConversionResult& result = results_.At(static_cast<std::size_t>(row));
@@ -167,7 +167,7 @@ void TMainForm::DelActionExecute() {
     ResultsEdited();
     SetStatus(RowCountText(results_.Count()));
     if (selectRow >= 0) {
-      ListView1->selectionModel()->select(ListView1->model()->index(selectRow, 0),
+      resultsView->selectionModel()->select(resultsView->model()->index(selectRow, 0),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
   }));
@@ -184,7 +184,7 @@ void TMainForm::SelectionChanged() {
         // "&" is doubled so that it stays a character.
         QString caption = ui::ReadableAlternative(alternative);
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* entry = PopupMenu1->addAction(caption);
+        QAction* entry = resultsMenu->addAction(caption);
         entry->setData(QByteArray::fromStdString(alternative));
         entry->setProperty("alternative", true);
       }
@@ -195,26 +195,26 @@ void TMainForm::SelectionChanged() {
 }
 
 void TMainForm::RemoveAlternativeEntries() {
-  const QList<QAction*> entries = PopupMenu1->actions();
+  const QList<QAction*> entries = resultsMenu->actions();
   for (qsizetype i = entries.size() - 1; i >= kFixedPopupEntries; --i) {
-    PopupMenu1->removeAction(entries[i]);
+    resultsMenu->removeAction(entries[i]);
     delete entries[i];
   }
 }
 
-void TMainForm::H1Click() { ui::Desktop::Open(programFolder_ + QStringLiteral("help/index.html")); }
+void TMainForm::HelpClicked() { ui::Desktop::Open(programFolder_ + QStringLiteral("help/index.html")); }
 
-void TMainForm::U1Click() {
+void TMainForm::UpdateClicked() {
   updateRequested_ = true;
   close();
 }
 
-void TMainForm::About1Click() {
+void TMainForm::AboutClicked() {
   TAboutInfoForm form(this, programFolder_);
   form.exec();
 }
 
-void TMainForm::Exit1Click() { close(); }
+void TMainForm::ExitClicked() { close(); }
 
 bool TMainForm::FormCloseQuery() {
   if (!flags_.RunStopped) {
@@ -258,7 +258,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (stored_) stored_->SaveWindow(*this, *Splitter1, *ListView1->horizontalHeader());
+  if (stored_) stored_->SaveWindow(*this, *logSplitter, *resultsView->horizontalHeader());
   event->accept();
 }
 

@@ -40,29 +40,29 @@ void TMainForm::FlushLog() {
   if (!pendingLast_) return;
   const QString line = std::move(*pendingLast_);
   pendingLast_.reset();
-  if (Memo1->document()->isEmpty()) {
-    Memo1->setPlainText(line);
+  if (logPane->document()->isEmpty()) {
+    logPane->setPlainText(line);
     return;
   }
-  QTextCursor cursor(Memo1->document()->lastBlock());
+  QTextCursor cursor(logPane->document()->lastBlock());
   cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
   cursor.insertText(line);
 }
 
 void TMainForm::LogSetText(std::string_view text) {
   pendingLast_.reset();
-  Memo1->setPlainText(Utf8(text));
+  logPane->setPlainText(Utf8(text));
 }
 
 void TMainForm::LogAdd(std::string_view line) {
   FlushLog();
-  if (Memo1->document()->isEmpty()) {
-    Memo1->setPlainText(Utf8(line));
+  if (logPane->document()->isEmpty()) {
+    logPane->setPlainText(Utf8(line));
   } else {
-    Memo1->appendPlainText(Utf8(line));
+    logPane->appendPlainText(Utf8(line));
   }
-  Memo1->moveCursor(QTextCursor::End);
-  Memo1->ensureCursorVisible();
+  logPane->moveCursor(QTextCursor::End);
+  logPane->ensureCursorVisible();
 }
 
 void TMainForm::LogReplaceLast(std::string_view line) {
@@ -74,9 +74,9 @@ void TMainForm::LogReplaceLast(std::string_view line) {
 
 void TMainForm::LogRemoveLast() {
   FlushLog();
-  QTextDocument* document = Memo1->document();
+  QTextDocument* document = logPane->document();
   if (document->blockCount() <= 1) {
-    Memo1->clear();
+    logPane->clear();
     return;
   }
   QTextCursor cursor(document->lastBlock());
@@ -95,7 +95,7 @@ void TMainForm::Repaint() {
   if (flags_.Loading) {
     QApplication::processEvents();
   } else {
-    Memo1->repaint();
+    logPane->repaint();
   }
 }
 
@@ -140,7 +140,7 @@ void TMainForm::SetActionEnabled(ActionId action, bool enabled) {
       break;
     case ActionId::Report:
       reportEnabled_ = enabled;
-      E3->setEnabled(enabled);
+      reportAction->setEnabled(enabled);
       break;
   }
 }

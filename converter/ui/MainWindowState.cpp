@@ -31,7 +31,7 @@ void TMainForm::UpdateTitle() {
 void TMainForm::UseStoredSettings(ui::StoredSettings* stored) {
   stored_ = stored;
   if (!stored_) return;
-  stored_->RestoreWindow(*this, *Splitter1, *ListView1->horizontalHeader());
+  stored_->RestoreWindow(*this, *logSplitter, *resultsView->horizontalHeader());
   stored_->RestoreImport(settings_);
   recentMenu_->SetFiles(stored_->RecentFiles());
 }

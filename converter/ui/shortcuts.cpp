@@ -11,20 +11,20 @@ void AssignShortcuts(TMainForm& form) {
   form.LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   form.SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   form.SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  form.H1->setShortcut(QKeySequence(Qt::Key_F1));
-  form.Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  form.helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+  form.exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   form.EditAction->setShortcut(QKeySequence(Qt::Key_F2));
   // Excluding cannot be undone: Delete works in the list alone, never from the log pane.
   form.DelAction->setShortcut(QKeySequence(Qt::Key_Delete));
   form.DelAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  form.ListView1->addAction(form.DelAction);
+  form.resultsView->addAction(form.DelAction);
 
   // Enter edits only where it means "this row": in the list, not anywhere in the window.
-  auto* enter = new QAction(form.ListView1);
+  auto* enter = new QAction(form.resultsView);
   enter->setObjectName(QStringLiteral("EditByEnter"));
   enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
   enter->setShortcutContext(Qt::WidgetShortcut);
-  form.ListView1->addAction(enter);
+  form.resultsView->addAction(enter);
   QObject::connect(enter, &QAction::triggered, form.EditAction, [edit = form.EditAction] {
     if (edit->isEnabled()) edit->trigger();
   });

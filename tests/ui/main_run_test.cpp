@@ -84,7 +84,7 @@ class RecordingStore : public ui::WorkStore, public WorkTable {
   DatabaseWorkTable table_;
 };
 
-QStringList LogLines(TMainForm& form) { return form.Memo1->toPlainText().split(QLatin1Char('\n')); }
+QStringList LogLines(TMainForm& form) { return form.logPane->toPlainText().split(QLatin1Char('\n')); }
 
 // Runs `whenDue` once, at the first moment `due` holds while the window processes messages.
 void Once(std::function<bool()> due, std::function<void()> whenDue) {
@@ -226,15 +226,15 @@ class MainRunTest : public QObject {
     QVERIFY(!model->index(1, 2).data(Qt::ToolTipRole).isValid());
 
     // The second alternative, from the right-click menu.
-    form_->ListView1->selectRow(0);
-    const QList<QAction*> entries = form_->PopupMenu1->actions();
+    form_->resultsView->selectRow(0);
+    const QList<QAction*> entries = form_->resultsMenu->actions();
     QCOMPARE(entries.size(), 5);
     QCOMPARE(entries[4]->text(), QStringLiteral("長野県東原市南川町 ／ 南川中野上野12 ／ （空欄）"));
     entries[4]->trigger();
     QCOMPARE(form_->Results().At(0).NewAddress[1], Sjis("南川中野上野12"));
 
     // Edit the second row: a part typed in Japanese.
-    form_->ListView1->selectRow(1);
+    form_->resultsView->selectRow(1);
     uitest::WhenModal<TEditAddressForm>([](TEditAddressForm* dialog) {
       uitest::Retype(dialog->findChild<QComboBox*>(QStringLiteral("ComboBox2")), QStringLiteral("新居１２３４"));
       dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -256,7 +256,7 @@ class MainRunTest : public QObject {
 
     // Exclude the first row, then overwrite: the backup holds the original bytes.
     const std::string original = ReadAll(source_);
-    form_->ListView1->selectRow(0);
+    form_->resultsView->selectRow(0);
     form_->DelAction->trigger();
     ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);

@@ -55,16 +55,16 @@ ConversionResult Row(long line, const char* oldTown, const char* newTown, Result
   return row;
 }
 
-QStringList LogLines(TMainForm& form) { return form.Memo1->toPlainText().split(QLatin1Char('\n')); }
+QStringList LogLines(TMainForm& form) { return form.logPane->toPlainText().split(QLatin1Char('\n')); }
 
 void Select(TMainForm& form, int row) {
-  form.ListView1->selectionModel()->select(form.ListView1->model()->index(row, 0),
+  form.resultsView->selectionModel()->select(form.resultsView->model()->index(row, 0),
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QStringList AlternativeEntries(TMainForm& form) {
   QStringList captions;
-  const QList<QAction*> entries = form.PopupMenu1->actions();
+  const QList<QAction*> entries = form.resultsMenu->actions();
   for (qsizetype i = 3; i < entries.size(); ++i) captions << entries[i]->text();
   return captions;
 }
@@ -93,8 +93,8 @@ class MainWindowTest : public QObject {
       QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     }
     // The report export is reachable from the file menu; a run enables it.
-    QVERIFY(form.E3->isVisible());
-    QVERIFY(!form.E3->isEnabled());
+    QVERIFY(form.reportAction->isVisible());
+    QVERIFY(!form.reportAction->isEnabled());
     // The drawn images come from the resource file.
     for (QAction* withImage : {form.LoadAction, form.ConvertAction, form.AbortAction, form.SaveAction, form.EditAction, form.DelAction}) {
       QVERIFY2(!withImage->icon().pixmap(16, 16).isNull(), qPrintable(withImage->objectName()));
@@ -103,7 +103,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.LoadAction->text(), QStringLiteral("開く(&O)..."));
     QCOMPARE(form.SaveAction->toolTip(), QStringLiteral("オリジナルデータの上書き更新"));
     // Tool bar: open | convert abort | edit exclude | save; no button for save as.
-    QList<QAction*> tools = form.ToolBar1->actions();
+    QList<QAction*> tools = form.mainToolBar->actions();
     QCOMPARE(tools.size(), 9);
     QCOMPARE(tools[0], form.LoadAction);
     QVERIFY(tools[1]->isSeparator());
@@ -116,10 +116,10 @@ class MainWindowTest : public QObject {
                                QStringLiteral("新 住所２"), QStringLiteral("新 住所３"), QStringLiteral("日付")};
     const int widths[] = {60, 140, 120, 120, 120, 120, 120, 120, 80};
     for (int c = 0; c < 9; ++c) {
-      QCOMPARE(form.ListView1->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
-      QCOMPARE(form.ListView1->columnWidth(c), widths[c]);
+      QCOMPARE(form.resultsView->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
+      QCOMPARE(form.resultsView->columnWidth(c), widths[c]);
     }
-    QCOMPARE(form.ListView1->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(form.resultsView->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(form.StatusPanel->text().isEmpty());
   }
 
@@ -184,7 +184,7 @@ class MainWindowTest : public QObject {
     form.Results().Append(Row(1, "新居町", "湖西市新居町", ResultMark::rmNone));
     form.Results().Append(Row(2, "芝川町", "芝川町", ResultMark::rmHasAlternatives, {"静岡県,富士宮市,1"}));
     form.Results().Append(Row(3, "東藻琴村", "大空町東藻琴", ResultMark::rmOldNameMissing));
-    QAbstractItemModel* model = form.ListView1->model();
+    QAbstractItemModel* model = form.resultsView->model();
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
     QCOMPARE(model->index(0, 6).data().toString(), QStringLiteral("湖西市新居町"));
@@ -195,9 +195,9 @@ class MainWindowTest : public QObject {
     form.resize(1100, 400);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QImage shot = form.ListView1->viewport()->grab().toImage();
+    const QImage shot = form.resultsView->viewport()->grab().toImage();
     auto pixelAt = [&](int row, int column) {
-      const QRect cell = form.ListView1->visualRect(model->index(row, column));
+      const QRect cell = form.resultsView->visualRect(model->index(row, column));
       return shot.pixelColor(cell.right() - 3, cell.center().y());
     };
     QCOMPARE(pixelAt(0, 1), QColor(255, 255, 255));
@@ -209,7 +209,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(pixelAt(2, 8), QColor(221, 223, 253));
     // Blue pixels only in the changed new part.
     auto hasBlueText = [&](int row, int column) {
-      const QRect cell = form.ListView1->visualRect(model->index(row, column)).adjusted(1, 1, -1, -1);
+      const QRect cell = form.resultsView->visualRect(model->index(row, column)).adjusted(1, 1, -1, -1);
       for (int y = cell.top(); y <= cell.bottom(); ++y) {
         for (int x = cell.left(); x <= cell.right(); ++x) {
           const QColor c = shot.pixelColor(x, y);
@@ -233,7 +233,7 @@ class MainWindowTest : public QObject {
     QVERIFY(form.EditAction->isEnabled() && form.DelAction->isEnabled());
     QCOMPARE(AlternativeEntries(form), (QStringList{QStringLiteral("静岡県 ／ x ／ 1"), QStringLiteral("静岡県 ／ y ／ 1"),
                                                     QStringLiteral("A&&B ／ z ／ 1")}));
-    QCOMPARE(form.PopupMenu1->defaultAction(), form.EditAction);
+    QCOMPARE(form.resultsMenu->defaultAction(), form.EditAction);
     Select(form, 1);
     QCOMPARE(AlternativeEntries(form).size(), 2);
     Select(form, 2);
@@ -241,7 +241,7 @@ class MainWindowTest : public QObject {
 
     // Picking an alternative sets all three new parts from its comma text.
     Select(form, 1);
-    form.PopupMenu1->actions()[4]->trigger();
+    form.resultsMenu->actions()[4]->trigger();
     QCOMPARE(form.Results().At(1).NewAddress, (AddressParts{Sjis("静岡県"), Sjis("q"), Sjis("1")}));
     QCOMPARE(form.Results().At(1).Mark, ResultMark::rmHasAlternatives);
 
@@ -267,15 +267,15 @@ class MainWindowTest : public QObject {
     form.resize(1100, 400);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QRect cell = form.ListView1->visualRect(form.ListView1->model()->index(0, 6));
+    const QRect cell = form.resultsView->visualRect(form.resultsView->model()->index(0, 6));
     uitest::WhenModal<TEditAddressForm>([](TEditAddressForm* dialog) {
       auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
       QCOMPARE(combo->count(), 2);
       uitest::Retype(combo, QStringLiteral("新居町"));
       dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
-    QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(form.resultsView->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(form.resultsView->viewport(), Qt::LeftButton, {}, cell.center());
     QTRY_COMPARE(form.Results().At(0).NewAddress[1], Sjis("新居町"));
     // The edit keeps the mark, and it is work that no save has written.
     QVERIFY(!form.Flags().ResultsSaved);
@@ -328,7 +328,7 @@ class MainWindowTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     Select(form, 0);
-    QWidget* target = inList ? static_cast<QWidget*>(form.ListView1) : static_cast<QWidget*>(form.Memo1);
+    QWidget* target = inList ? static_cast<QWidget*>(form.resultsView) : static_cast<QWidget*>(form.logPane);
     target->setFocus();
     if (answer == 1) uitest::WhenModal<QDialog>([](QDialog* dialog) { dialog->reject(); });
     if (answer == 2) ui::MessageBox::SetNextAnswer(QMessageBox::No);
@@ -388,8 +388,8 @@ class MainWindowTest : public QObject {
     form.findChild<QAction*>(QStringLiteral("NextWarningAction"))->trigger();
     QCOMPARE(form.SelectedRow(), 150);
     QVERIFY(form.EditAction->isEnabled());
-    const QRect shown = form.ListView1->visualRect(form.ListView1->model()->index(150, 0));
-    QVERIFY(form.ListView1->viewport()->rect().contains(shown));
+    const QRect shown = form.resultsView->visualRect(form.resultsView->model()->index(150, 0));
+    QVERIFY(form.resultsView->viewport()->rect().contains(shown));
   }
 
   void titleShowsTheFileAndItsUnsavedState() {
@@ -539,10 +539,10 @@ class MainWindowTest : public QObject {
     QVERIFY(!form.Flags().ResultsSaved);
 
     // Ctrl+Z puts back the last excluded row first, each at its place and selected.
-    QTest::keyClick(form.ListView1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form.resultsView, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(form.Results().At(0).LineIndex, 1L);
     QCOMPARE(form.StatusPanel->text(), QStringLiteral("2 件"));
-    QTest::keyClick(form.ListView1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form.resultsView, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(form.Results().Count(), std::size_t(3));
     QCOMPARE(form.Results().At(1).LineIndex, 2L);
     QCOMPARE(form.SelectedRow(), 1);
@@ -609,7 +609,7 @@ class MainWindowTest : public QObject {
     TMainForm form;
     form.FormCreate({});
     form.SetProgramFolder(QStringLiteral("/opt/soranix/"));
-    form.H1->trigger();
+    form.helpAction->trigger();
     QCOMPARE(ui::Desktop::Opened(), QStringList{QStringLiteral("/opt/soranix/help/index.html")});
     QCOMPARE(ui::ReadVersionString(QStringLiteral("ProductName")), QStringLiteral("ソラニア"));
     QVERIFY(!ui::ReadVersionString(QStringLiteral("FileVersion")).isEmpty());
@@ -623,7 +623,7 @@ class MainWindowTest : public QObject {
       about->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
       about->accept();
     });
-    form.About1->trigger();
+    form.aboutAction->trigger();
     QCOMPARE(ui::Desktop::Opened().last(), QStringLiteral("/opt/soranix/help/sub5.html"));
   }
 
@@ -640,7 +640,7 @@ class MainWindowTest : public QObject {
     form.FormCreate({});
     form.SetProgramFolder(folder.path() + QLatin1Char('/'));
     form.show();
-    form.U1->trigger();
+    form.updateAction->trigger();
     QVERIFY(!form.isVisible());
     QVERIFY(!QFile::exists(marker));  // nothing starts before the window is destroyed
     form.FormDestroy();
@@ -659,7 +659,7 @@ class MainWindowTest : public QObject {
     TMainForm form;
     form.FormCreate({});
     form.SetProgramFolder(folder.path() + QLatin1Char('/'));
-    form.U1->trigger();
+    form.updateAction->trigger();
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
     form.FormDestroy();
     QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("アップデート用プログラムが見つかりません"));
@@ -669,7 +669,7 @@ class MainWindowTest : public QObject {
     TMainForm form;
     form.FormCreate({});
     form.SetProgramFolder(QStringLiteral("/nonexistent/"));
-    form.Exit1->trigger();
+    form.exitAction->trigger();
     form.FormDestroy();  // no message about a missing updater either
     QVERIFY(ui::MessageBox::History().empty());
   }

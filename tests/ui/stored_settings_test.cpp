@@ -80,8 +80,8 @@ class StoredSettingsTest : public QObject {
       form.FormCreate({});
       form.UseStoredSettings(&stored);
       form.resize(870, 530);
-      form.ListView1->setColumnWidth(1, 233);
-      form.Splitter1->setSizes({300, 150});
+      form.resultsView->setColumnWidth(1, 233);
+      form.logSplitter->setSizes({300, 150});
       form.show();
       QVERIFY(QTest::qWaitForWindowExposed(&form));
       ui::FileDialog::SetNextFileName(source);
@@ -113,11 +113,11 @@ class StoredSettingsTest : public QObject {
     form.FormCreate({});
     form.UseStoredSettings(&stored);
     QCOMPARE(form.size(), QSize(870, 530));
-    QCOMPARE(form.ListView1->columnWidth(1), 233);
-    QCOMPARE(form.ListView1->columnWidth(2), 120);
+    QCOMPARE(form.resultsView->columnWidth(1), 233);
+    QCOMPARE(form.resultsView->columnWidth(2), 120);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.Splitter1->sizes()[1], 150);
+    QCOMPARE(form.logSplitter->sizes()[1], 150);
     const ImportSettings& settings = form.Settings();
     QCOMPARE(int(settings.Delimiters), int(kDelimiterTab));
     QVERIFY(settings.FirstRowIsHeader);
@@ -167,7 +167,7 @@ class StoredSettingsTest : public QObject {
     QCOMPARE(form.Settings().ColumnPositions, defaults.ColumnPositions);
     QCOMPARE(form.Settings().SourceFileName, std::string());
     QCOMPARE(form.size(), QSize(1040, 600));
-    QCOMPARE(form.ListView1->columnWidth(0), 60);
+    QCOMPARE(form.resultsView->columnWidth(0), 60);
   }
 
   void handWrittenSettingsAreRead() {

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the conversion did not list any row (is the Firebird server running?)\n");
     return 1;
   }
-  form.ListView1->selectRow(0);
+  form.resultsView->selectRow(0);
   ok &= Save(&form, out, "main-window.png");
 
   {
