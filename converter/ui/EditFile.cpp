@@ -90,73 +90,73 @@ TEditFileForm::TEditFileForm(QWidget* owner, ImportSettings& settings) : QDialog
 
 void TEditFileForm::BuildControls() {
   ui::ApplyIconTitleFont(this);
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setReadOnly(true);
-  Edit1->setGeometry(112, 22, 417, 24);
-  MakeLabel(this, QStringLiteral("対象ファイル(&F)"), 12, 26, 96, 16, "Label5")->setBuddy(Edit1);
-  Button4 = new QPushButton(QStringLiteral("参照(&Q)..."), this);
-  Button4->setObjectName(QStringLiteral("Button4"));
-  Button4->setGeometry(531, 22, 98, 25);
-  Button4->setAutoDefault(false);
-  connect(Button4, &QPushButton::clicked, this, &TEditFileForm::Button4Click);
+  fileEdit = new QLineEdit(this);
+  fileEdit->setObjectName(QStringLiteral("Edit1"));
+  fileEdit->setReadOnly(true);
+  fileEdit->setGeometry(112, 22, 417, 24);
+  MakeLabel(this, QStringLiteral("対象ファイル(&F)"), 12, 26, 96, 16, "Label5")->setBuddy(fileEdit);
+  browseButton = new QPushButton(QStringLiteral("参照(&Q)..."), this);
+  browseButton->setObjectName(QStringLiteral("Button4"));
+  browseButton->setGeometry(531, 22, 98, 25);
+  browseButton->setAutoDefault(false);
+  connect(browseButton, &QPushButton::clicked, this, &TEditFileForm::BrowseClicked);
   MakeBevel(this, 54);
 
-  CheckListBox1 = new QListWidget(this);
-  CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-  CheckListBox1->setGeometry(162, 91, 294, 129);
+  prefectureList = new QListWidget(this);
+  prefectureList->setObjectName(QStringLiteral("CheckListBox1"));
+  prefectureList->setGeometry(162, 91, 294, 129);
   // Four columns of names, filled top to bottom, then left to right.
-  CheckListBox1->setFlow(QListView::TopToBottom);
-  CheckListBox1->setWrapping(true);
-  CheckListBox1->setResizeMode(QListView::Adjust);
-  CheckListBox1->setUniformItemSizes(true);
-  CheckListBox1->setGridSize(QSize(72, CheckListBox1->fontMetrics().height() + 2));
-  CheckListBox1->setTextElideMode(Qt::ElideNone);
+  prefectureList->setFlow(QListView::TopToBottom);
+  prefectureList->setWrapping(true);
+  prefectureList->setResizeMode(QListView::Adjust);
+  prefectureList->setUniformItemSizes(true);
+  prefectureList->setGridSize(QSize(72, prefectureList->fontMetrics().height() + 2));
+  prefectureList->setTextElideMode(Qt::ElideNone);
   for (const std::string& name : PrefectureTable()) {
-    auto* item = new QListWidgetItem(FromSjis(name), CheckListBox1);
+    auto* item = new QListWidgetItem(FromSjis(name), prefectureList);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
-  MakeLabel(this, QStringLiteral("コンバート対象都道府県(&O)"), 162, 72, 190, 16, "Label2")->setBuddy(CheckListBox1);
-  Button3 = new QPushButton(QStringLiteral("選択切替(&G)"), this);
-  Button3->setObjectName(QStringLiteral("Button3"));
-  Button3->setGeometry(356, 64, 103, 25);
-  Button3->setAutoDefault(false);
-  connect(Button3, &QPushButton::clicked, this, &TEditFileForm::Button3Click);
+  MakeLabel(this, QStringLiteral("コンバート対象都道府県(&O)"), 162, 72, 190, 16, "Label2")->setBuddy(prefectureList);
+  togglePrefecturesButton = new QPushButton(QStringLiteral("選択切替(&G)"), this);
+  togglePrefecturesButton->setObjectName(QStringLiteral("Button3"));
+  togglePrefecturesButton->setGeometry(356, 64, 103, 25);
+  togglePrefecturesButton->setAutoDefault(false);
+  connect(togglePrefecturesButton, &QPushButton::clicked, this, &TEditFileForm::TogglePrefecturesClicked);
 
-  auto* GroupBox1 = new QGroupBox(QStringLiteral("CSV区切り文字指定(&W)"), this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(4, 86, 153, 133);
-  CheckBox1 = MakeCheckBox(GroupBox1, QStringLiteral("スペース(&S)"), 16, 33, "CheckBox1");
-  CheckBox2 = MakeCheckBox(GroupBox1, QStringLiteral("タブ文字(&T)"), 16, 61, "CheckBox2");
-  CheckBox3 = MakeCheckBox(GroupBox1, QStringLiteral("カンマ(&C)"), 16, 89, "CheckBox3");
+  auto* delimiterGroup = new QGroupBox(QStringLiteral("CSV区切り文字指定(&W)"), this);
+  delimiterGroup->setObjectName(QStringLiteral("GroupBox1"));
+  delimiterGroup->setGeometry(4, 86, 153, 133);
+  spaceBox = MakeCheckBox(delimiterGroup, QStringLiteral("スペース(&S)"), 16, 33, "CheckBox1");
+  tabBox = MakeCheckBox(delimiterGroup, QStringLiteral("タブ文字(&T)"), 16, 61, "CheckBox2");
+  commaBox = MakeCheckBox(delimiterGroup, QStringLiteral("カンマ(&C)"), 16, 89, "CheckBox3");
 
-  auto* GroupBox2 = new QGroupBox(QStringLiteral("その他オプション(&N)"), this);
-  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  GroupBox2->setGeometry(468, 86, 173, 136);
-  ComboBox1 = new QComboBox(GroupBox2);
-  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox1->setEditable(true);
-  ComboBox1->setCompleter(nullptr);
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-  ComboBox1->setGeometry(16, 44, 145, 22);
-  for (const std::string& name : PrefectureTable()) ComboBox1->addItem(FromSjis(name), QByteArray::fromStdString(name));
-  MakeLabel(GroupBox2, QStringLiteral("都道府県がない行は(&P)"), 16, 24, 150, 16, "Label3")->setBuddy(ComboBox1);
-  MakeLabel(GroupBox2, QStringLiteral("と見なす"), 110, 72, 60, 16, "Label4");
-  CheckBox4 = MakeCheckBox(GroupBox2, QStringLiteral("先頭行は項目名(&L)"), 16, 100, "CheckBox4");
-  CheckBox4->resize(150, 19);
+  auto* optionsGroup = new QGroupBox(QStringLiteral("その他オプション(&N)"), this);
+  optionsGroup->setObjectName(QStringLiteral("GroupBox2"));
+  optionsGroup->setGeometry(468, 86, 173, 136);
+  defaultPrefectureBox = new QComboBox(optionsGroup);
+  defaultPrefectureBox->setObjectName(QStringLiteral("ComboBox1"));
+  defaultPrefectureBox->setEditable(true);
+  defaultPrefectureBox->setCompleter(nullptr);
+  defaultPrefectureBox->setInsertPolicy(QComboBox::NoInsert);
+  defaultPrefectureBox->setGeometry(16, 44, 145, 22);
+  for (const std::string& name : PrefectureTable()) defaultPrefectureBox->addItem(FromSjis(name), QByteArray::fromStdString(name));
+  MakeLabel(optionsGroup, QStringLiteral("都道府県がない行は(&P)"), 16, 24, 150, 16, "Label3")->setBuddy(defaultPrefectureBox);
+  MakeLabel(optionsGroup, QStringLiteral("と見なす"), 110, 72, 60, 16, "Label4");
+  headerBox = MakeCheckBox(optionsGroup, QStringLiteral("先頭行は項目名(&L)"), 16, 100, "CheckBox4");
+  headerBox->resize(150, 19);
 
-  DateTimePicker1 = new QDateEdit(this);
-  DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-  DateTimePicker2 = new QDateEdit(this);
-  DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-  for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2}) {
+  dateFromPicker = new QDateEdit(this);
+  dateFromPicker->setObjectName(QStringLiteral("DateTimePicker1"));
+  dateToPicker = new QDateEdit(this);
+  dateToPicker->setObjectName(QStringLiteral("DateTimePicker2"));
+  for (QDateEdit* picker : {dateFromPicker, dateToPicker}) {
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
   }
-  DateTimePicker1->setGeometry(120, 229, 101, 22);
-  DateTimePicker2->setGeometry(242, 229, 101, 22);
-  MakeLabel(this, QStringLiteral("施行日付範囲(&D)"), 16, 234, 100, 16, "Label7")->setBuddy(DateTimePicker1);
+  dateFromPicker->setGeometry(120, 229, 101, 22);
+  dateToPicker->setGeometry(242, 229, 101, 22);
+  MakeLabel(this, QStringLiteral("施行日付範囲(&D)"), 16, 234, 100, 16, "Label7")->setBuddy(dateFromPicker);
   MakeLabel(this, QStringLiteral("～"), 226, 234, 14, 16, "Label8");
   // The file's encoding: detected when the file is read, and the user's choice where the
   // detection is wrong (a short file of rare characters can read as either).
@@ -168,42 +168,42 @@ void TEditFileForm::BuildControls() {
   detectedLabel = MakeLabel(this, QString(), 542, 234, 100, 16, "detectedLabel");
   MakeBevel(this, 261);
 
-  ListView1 = new QTableWidget(this);
-  ListView1->setObjectName(QStringLiteral("ListView1"));
-  ListView1->setGeometry(8, 292, 628, 170);
-  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListView1->verticalHeader()->hide();
-  ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
-  ListView1->setWordWrap(false);
-  ListView1->horizontalHeader()->setSectionsClickable(true);
-  ListView1->horizontalHeader()->setHighlightSections(false);
-  ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  ListView1->horizontalHeader()->setMinimumSectionSize(8);
-  ListView1->setIconSize(QSize(12, 12));
+  previewView = new QTableWidget(this);
+  previewView->setObjectName(QStringLiteral("ListView1"));
+  previewView->setGeometry(8, 292, 628, 170);
+  previewView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  previewView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  previewView->setSelectionMode(QAbstractItemView::SingleSelection);
+  previewView->verticalHeader()->hide();
+  previewView->verticalHeader()->setDefaultSectionSize(previewView->fontMetrics().height() + 6);
+  previewView->setWordWrap(false);
+  previewView->horizontalHeader()->setSectionsClickable(true);
+  previewView->horizontalHeader()->setHighlightSections(false);
+  previewView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  previewView->horizontalHeader()->setMinimumSectionSize(8);
+  previewView->setIconSize(QSize(12, 12));
   // Tab leaves the preview; the arrow keys move within it.
-  ListView1->setTabKeyNavigation(false);
-  connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditFileForm::HeaderClicked);
-  ui::OpenRoleMenuByKeyboard(ListView1, [this](int column) { HeaderClicked(column); });
-  MakeLabel(this, QStringLiteral("住所列の位置指定(&R)"), 12, 272, 128, 16, "Label1")->setBuddy(ListView1);
-  Label6 = MakeLabel(this, QStringLiteral("リストのヘッダをクリックして更新の対象列を指定してください。"), 144, 272, 420,
+  previewView->setTabKeyNavigation(false);
+  connect(previewView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditFileForm::HeaderClicked);
+  ui::OpenRoleMenuByKeyboard(previewView, [this](int column) { HeaderClicked(column); });
+  MakeLabel(this, QStringLiteral("住所列の位置指定(&R)"), 12, 272, 128, 16, "Label1")->setBuddy(previewView);
+  roleHintLabel = MakeLabel(this, QStringLiteral("リストのヘッダをクリックして更新の対象列を指定してください。"), 144, 272, 420,
                      16, "Label6");
 
-  Button2 = new QPushButton(QStringLiteral("OK"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setGeometry(376, 472, 121, 25);
-  Button2->setDefault(true);
-  Button2->setEnabled(false);
-  connect(Button2, &QPushButton::clicked, this, &TEditFileForm::Button2Click);
-  Button1 = new QPushButton(QStringLiteral("キャンセル"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(508, 472, 121, 25);
-  Button1->setAutoDefault(false);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+  okButton = new QPushButton(QStringLiteral("OK"), this);
+  okButton->setObjectName(QStringLiteral("Button2"));
+  okButton->setGeometry(376, 472, 121, 25);
+  okButton->setDefault(true);
+  okButton->setEnabled(false);
+  connect(okButton, &QPushButton::clicked, this, &TEditFileForm::OkClicked);
+  cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
+  cancelButton->setObjectName(QStringLiteral("Button1"));
+  cancelButton->setGeometry(508, 472, 121, 25);
+  cancelButton->setAutoDefault(false);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  roleMenu = new QMenu(this);
+  roleMenu->setObjectName(QStringLiteral("PopupMenu1"));
   const struct {
     const char16_t* caption;
     int role;
@@ -215,40 +215,54 @@ void TEditFileForm::BuildControls() {
       {u"住所欄 ３ に設定", Address3, "N2"},
   };
   for (const auto& item : roleItems) {
-    QAction* action = PopupMenu1->addAction(ui::RoleImage(item.role), QString::fromUtf16(item.caption));
+    QAction* action = roleMenu->addAction(ui::RoleImage(item.role), QString::fromUtf16(item.caption));
     action->setObjectName(QString::fromLatin1(item.name));
     const int role = item.role;
     connect(action, &QAction::triggered, this, [this, role] { GiveRole(role); });
   }
-  PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
-  QAction* release = PopupMenu1->addAction(QStringLiteral("設定を解除"));
+  roleMenu->addSeparator()->setObjectName(QStringLiteral("N4"));
+  QAction* release = roleMenu->addAction(QStringLiteral("設定を解除"));
   release->setObjectName(QStringLiteral("N5"));
   connect(release, &QAction::triggered, this, &TEditFileForm::TakeRole);
 }
 
 void TEditFileForm::SetTabOrder() {
   // Top to bottom, left to right, as the dialog reads.
-  const QList<QWidget*> order{Edit1,     Button4,   CheckBox1, CheckBox2,       CheckBox3,       Button3, CheckListBox1,
-                              ComboBox1, CheckBox4, DateTimePicker1, DateTimePicker2, ListView1, Button2, Button1};
+  const QList<QWidget*> order{
+      fileEdit,
+      browseButton,
+      spaceBox,
+      tabBox,
+      commaBox,
+      togglePrefecturesButton,
+      prefectureList,
+      defaultPrefectureBox,
+      headerBox,
+      dateFromPicker,
+      dateToPicker,
+      previewView,
+      okButton,
+      cancelButton,
+  };
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void TEditFileForm::FormCreate() {
   selectedColumn_ = -1;
-  QPalette red = Label6->palette();
+  QPalette red = roleHintLabel->palette();
   red.setColor(QPalette::WindowText, Qt::red);
-  Label6->setPalette(red);
+  roleHintLabel->setPalette(red);
 
   // A change of a delimiter or of the header box rebuilds the preview, also when set here.
-  for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) {
+  for (QCheckBox* box : {spaceBox, tabBox, commaBox, headerBox}) {
     connect(box, &QCheckBox::toggled, this, &TEditFileForm::RefreshPreview);
   }
-  CheckBox1->setChecked(settings_.Delimiters & kDelimiterSpace);
-  CheckBox2->setChecked(settings_.Delimiters & kDelimiterTab);
-  CheckBox3->setChecked(settings_.Delimiters & kDelimiterComma);
-  ComboBox1->setCurrentIndex(-1);
-  ComboBox1->setEditText(FromSjis(settings_.DefaultPrefecture));
-  CheckBox4->setChecked(settings_.FirstRowIsHeader);
+  spaceBox->setChecked(settings_.Delimiters & kDelimiterSpace);
+  tabBox->setChecked(settings_.Delimiters & kDelimiterTab);
+  commaBox->setChecked(settings_.Delimiters & kDelimiterComma);
+  defaultPrefectureBox->setCurrentIndex(-1);
+  defaultPrefectureBox->setEditText(FromSjis(settings_.DefaultPrefecture));
+  headerBox->setChecked(settings_.FirstRowIsHeader);
   if (FileExists(settings_.SourceFileName)) {
     path_ = settings_.SourceFileName;
     // The encoding accepted last time: shown as the user's choice where it is not the detected one.
@@ -259,7 +273,7 @@ void TEditFileForm::FormCreate() {
     } catch (const std::exception&) {
       // The preview reports an unreadable file.
     }
-    Edit1->setText(ui::FromPath(path_));
+    fileEdit->setText(ui::FromPath(path_));
     RefreshPreview();
     for (int role = CustomerName; role <= Address3; ++role) {
       const int column = settings_.ColumnPositions[static_cast<std::size_t>(role)];
@@ -267,14 +281,14 @@ void TEditFileForm::FormCreate() {
     }
     RedrawRows();
   }
-  for (int i = 0; i < CheckListBox1->count(); ++i) {
+  for (int i = 0; i < prefectureList->count(); ++i) {
     const std::string& name = PrefectureTable()[static_cast<std::size_t>(i)];
     const bool ticked = std::find(settings_.TargetPrefectures.begin(), settings_.TargetPrefectures.end(), name) !=
                         settings_.TargetPrefectures.end();
-    CheckListBox1->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    prefectureList->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
   }
-  DateTimePicker1->setDate(ToQDate(settings_.DateFrom));
-  DateTimePicker2->setDate(ToQDate(settings_.DateTo));
+  dateFromPicker->setDate(ToQDate(settings_.DateFrom));
+  dateToPicker->setDate(ToQDate(settings_.DateTo));
   connect(encodingBox, &QComboBox::currentIndexChanged, this, &TEditFileForm::EncodingChosen);
 }
 
@@ -316,13 +330,13 @@ bool TEditFileForm::ShowDetectedEncoding() {
 
 DelimiterSet TEditFileForm::Delimiters() const {
   DelimiterSet delimiters = 0;
-  if (CheckBox1->isChecked()) delimiters |= kDelimiterSpace;
-  if (CheckBox2->isChecked()) delimiters |= kDelimiterTab;
-  if (CheckBox3->isChecked()) delimiters |= kDelimiterComma;
+  if (spaceBox->isChecked()) delimiters |= kDelimiterSpace;
+  if (tabBox->isChecked()) delimiters |= kDelimiterTab;
+  if (commaBox->isChecked()) delimiters |= kDelimiterComma;
   return delimiters;
 }
 
-void TEditFileForm::Button4Click() {
+void TEditFileForm::BrowseClicked() {
   const QString folder = path_.empty() ? startFolder_ : ui::FromPath(std::filesystem::path(path_).parent_path().string());
   const QString chosen = ui::FileDialog::OpenFileName(this, folder);
   if (!chosen.isEmpty()) ChooseFile(chosen);
@@ -330,32 +344,32 @@ void TEditFileForm::Button4Click() {
 
 void TEditFileForm::ChooseFile(const QString& file) {
   path_ = ui::ToPath(file);
-  Edit1->setText(file);
+  fileEdit->setText(file);
   RefreshPreview();
 }
 
-void TEditFileForm::Button3Click() {
-  for (int i = 0; i < CheckListBox1->count(); ++i) {
-    QListWidgetItem* item = CheckListBox1->item(i);
+void TEditFileForm::TogglePrefecturesClicked() {
+  for (int i = 0; i < prefectureList->count(); ++i) {
+    QListWidgetItem* item = prefectureList->item(i);
     item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
   }
 }
 
 void TEditFileForm::RefreshPreview() {
   if (!FileExists(path_)) {
-    Button2->setEnabled(false);
+    okButton->setEnabled(false);
     return;
   }
-  ListView1->setUpdatesEnabled(false);
-  ListView1->clear();
-  ListView1->setRowCount(0);
-  ListView1->setColumnCount(0);
+  previewView->setUpdatesEnabled(false);
+  previewView->clear();
+  previewView->setRowCount(0);
+  previewView->setColumnCount(0);
   roles_.clear();
   selectedColumn_ = -1;
   if (!ShowDetectedEncoding()) {
     // A UTF-16 or binary file cannot be converted: nothing to preview, nothing to accept.
-    ListView1->setUpdatesEnabled(true);
-    Button2->setEnabled(false);
+    previewView->setUpdatesEnabled(true);
+    okButton->setEnabled(false);
     return;
   }
   const TextEncoding encoding = Encoding();
@@ -364,69 +378,69 @@ void TEditFileForm::RefreshPreview() {
   };
 
   const DelimiterSet delimiters = Delimiters();
-  const bool header = CheckBox4->isChecked();
+  const bool header = headerBox->isChecked();
   QString failure;
   // Lines end at LF; a CR right before it belongs to the line end, as loading reads them.
   if (std::ifstream file(path_, std::ios::binary); file) {
     std::string line;
-    const QFontMetrics metrics = ListView1->fontMetrics();
+    const QFontMetrics metrics = previewView->fontMetrics();
     for (int i = 0; i <= 10 && std::getline(file, line); ++i) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::vector<std::string> fields = SplitFields(i == 0 ? SplitBom(line, encoding).rest : line, delimiters);
       if (i == 0) {
-        ListView1->setColumnCount(static_cast<int>(fields.size()));
+        previewView->setColumnCount(static_cast<int>(fields.size()));
         roles_.assign(fields.size(), None);
         for (int c = 0; c < static_cast<int>(fields.size()); ++c) {
           const QString caption = header ? text(fields[static_cast<std::size_t>(c)]) : QStringLiteral("列 %1").arg(c);
-          ListView1->setHorizontalHeaderItem(c, new QTableWidgetItem(caption));
-          ListView1->setColumnWidth(c, 50);
+          previewView->setHorizontalHeaderItem(c, new QTableWidgetItem(caption));
+          previewView->setColumnWidth(c, 50);
         }
         if (fields.empty()) break;
         if (header) continue;
       }
       if (i == 10 && !header) break;
-      const int row = ListView1->rowCount();
-      ListView1->insertRow(row);
-      const int columns = ListView1->columnCount();
+      const int row = previewView->rowCount();
+      previewView->insertRow(row);
+      const int columns = previewView->columnCount();
       for (int c = 0; c < columns; ++c) {
         const QString cell = c < static_cast<int>(fields.size()) ? text(fields[static_cast<std::size_t>(c)]) : QString();
-        ListView1->setItem(row, c, new QTableWidgetItem(cell));
+        previewView->setItem(row, c, new QTableWidgetItem(cell));
         const int width = metrics.horizontalAdvance(cell) + 12;
-        if (width > ListView1->columnWidth(c)) ListView1->setColumnWidth(c, width);
+        if (width > previewView->columnWidth(c)) previewView->setColumnWidth(c, width);
       }
     }
     if (file.bad()) failure = QStringLiteral("ファイルを読み込めません: ") + ui::FromPath(path_);
   } else {
     failure = QStringLiteral("ファイルを開けません: ") + ui::FromPath(path_);
   }
-  const int half = ListView1->width() / 2;
-  for (int c = 0; c < ListView1->columnCount(); ++c) {
-    if (ListView1->columnWidth(c) > half) ListView1->setColumnWidth(c, half);
+  const int half = previewView->width() / 2;
+  for (int c = 0; c < previewView->columnCount(); ++c) {
+    if (previewView->columnWidth(c) > half) previewView->setColumnWidth(c, half);
   }
-  Button2->setEnabled(true);
-  ListView1->setUpdatesEnabled(true);
+  okButton->setEnabled(true);
+  previewView->setUpdatesEnabled(true);
   RedrawRows();
   if (!failure.isEmpty()) ui::MessageBox::ShowError(this, failure);
 }
 
 void TEditFileForm::HeaderClicked(int column) {
-  if (ListView1->rowCount() == 0) {
+  if (previewView->rowCount() == 0) {
     selectedColumn_ = -1;
     return;
   }
   selectedColumn_ = column;
-  const QWidget* viewport = ListView1->viewport();
+  const QWidget* viewport = previewView->viewport();
   const int left = viewport->mapToGlobal(QPoint(0, 0)).x();
   int x = left;
-  for (int c = 0; c < column; ++c) x += ListView1->columnWidth(c);
-  x -= ListView1->horizontalScrollBar() ? ListView1->horizontalScrollBar()->value() : -1;
+  for (int c = 0; c < column; ++c) x += previewView->columnWidth(c);
+  x -= previewView->horizontalScrollBar() ? previewView->horizontalScrollBar()->value() : -1;
   x = std::max(x, left);
-  const int y = viewport->mapToGlobal(QPoint(0, ListView1->visualRect(ListView1->model()->index(0, 0)).top())).y();
-  PopupMenu1->popup(QPoint(x, y));
+  const int y = viewport->mapToGlobal(QPoint(0, previewView->visualRect(previewView->model()->index(0, 0)).top())).y();
+  roleMenu->popup(QPoint(x, y));
 }
 
 void TEditFileForm::GiveRole(int role) {
-  PopupMenu1->hide();
+  roleMenu->hide();
   if (selectedColumn_ < 0) return;
   for (std::size_t c = 0; c < roles_.size(); ++c) {
     if (roles_[c] == role) SetRole(static_cast<int>(c), None);
@@ -436,7 +450,7 @@ void TEditFileForm::GiveRole(int role) {
 }
 
 void TEditFileForm::TakeRole() {
-  PopupMenu1->hide();
+  roleMenu->hide();
   if (selectedColumn_ < 0) return;
   SetRole(selectedColumn_, None);
   RedrawRows();
@@ -444,25 +458,25 @@ void TEditFileForm::TakeRole() {
 
 void TEditFileForm::SetRole(int column, int role) {
   roles_[static_cast<std::size_t>(column)] = role;
-  if (QTableWidgetItem* header = ListView1->horizontalHeaderItem(column)) {
+  if (QTableWidgetItem* header = previewView->horizontalHeaderItem(column)) {
     header->setIcon(role == None ? QIcon() : ui::RoleImage(role));
   }
 }
 
 void TEditFileForm::RedrawRows() {
-  for (int row = 0; row < ListView1->rowCount(); ++row) {
-    for (int c = 0; c < ListView1->columnCount(); ++c) {
-      if (QTableWidgetItem* item = ListView1->item(row, c)) item->setBackground(RoleColour(roles_[static_cast<std::size_t>(c)]));
+  for (int row = 0; row < previewView->rowCount(); ++row) {
+    for (int c = 0; c < previewView->columnCount(); ++c) {
+      if (QTableWidgetItem* item = previewView->item(row, c)) item->setBackground(RoleColour(roles_[static_cast<std::size_t>(c)]));
     }
   }
-  ListView1->viewport()->update();
+  previewView->viewport()->update();
 }
 
 int TEditFileForm::RoleOf(int column) const {
   return column >= 0 && column < static_cast<int>(roles_.size()) ? roles_[static_cast<std::size_t>(column)] : None;
 }
 
-void TEditFileForm::Button2Click() {
+void TEditFileForm::OkClicked() {
   std::array<std::int32_t, 4> positions{-1, -1, -1, -1};
   for (std::size_t c = 0; c < roles_.size(); ++c) {
     if (roles_[c] != None) positions[static_cast<std::size_t>(roles_[c])] = static_cast<std::int32_t>(c);
@@ -472,17 +486,17 @@ void TEditFileForm::Button2Click() {
     return;
   }
   std::vector<std::string> prefectures;
-  for (int i = 0; i < CheckListBox1->count(); ++i) {
-    if (CheckListBox1->item(i)->checkState() == Qt::Checked) prefectures.push_back(PrefectureTable()[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < prefectureList->count(); ++i) {
+    if (prefectureList->item(i)->checkState() == Qt::Checked) prefectures.push_back(PrefectureTable()[static_cast<std::size_t>(i)]);
   }
   if (prefectures.empty()) {
     ui::MessageBox::Show(this, ui::MessageKind::Warning, QStringLiteral("コンバート対象都道府県が選択されていません"));
     return;
   }
   // The default prefecture keeps the bytes it had (or the picked entry's) where the text is unchanged.
-  const int picked = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
-  const std::string origin = picked >= 0 ? ComboBox1->itemData(picked).toByteArray().toStdString() : settings_.DefaultPrefecture;
-  const QByteArray typed = ComboBox1->currentText().toUtf8();
+  const int picked = defaultPrefectureBox->findText(defaultPrefectureBox->currentText(), Qt::MatchExactly);
+  const std::string origin = picked >= 0 ? defaultPrefectureBox->itemData(picked).toByteArray().toStdString() : settings_.DefaultPrefecture;
+  const QByteArray typed = defaultPrefectureBox->currentText().toUtf8();
   const ui::EditedSjis prefecture = ui::EncodeEdited(origin, std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
   if (!prefecture.ok()) {
     ui::MessageBox::Show(this, ui::MessageKind::Warning,
@@ -492,10 +506,10 @@ void TEditFileForm::Button2Click() {
 
   settings_.ColumnPositions = positions;
   settings_.TargetPrefectures = std::move(prefectures);
-  settings_.DateFrom = FromQDate(DateTimePicker1->date());
-  settings_.DateTo = FromQDate(DateTimePicker2->date());
+  settings_.DateFrom = FromQDate(dateFromPicker->date());
+  settings_.DateTo = FromQDate(dateToPicker->date());
   settings_.DefaultPrefecture = prefecture.bytes;
-  settings_.FirstRowIsHeader = CheckBox4->isChecked();
+  settings_.FirstRowIsHeader = headerBox->isChecked();
   settings_.Delimiters = Delimiters();
   settings_.SourceFileName = path_;
   settings_.Encoding = Encoding();

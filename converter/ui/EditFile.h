@@ -43,9 +43,9 @@ class TEditFileForm : public QDialog {
   void BuildControls();
   void SetTabOrder();
   void FormCreate();
-  void Button4Click();
-  void Button3Click();
-  void Button2Click();
+  void BrowseClicked();
+  void TogglePrefecturesClicked();
+  void OkClicked();
   void RefreshPreview();
   void EncodingChosen();
   // Shows the detected encoding; false (after saying why, once a file) for a file that is refused.
@@ -65,24 +65,24 @@ class TEditFileForm : public QDialog {
   DetectedEncoding detected_ = DetectedEncoding::ShiftJis;
   std::string refusedPath_;  // the refused file last explained, so that a refresh does not repeat it
 
-  QLineEdit* Edit1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* Button3 = nullptr;
-  QPushButton* Button4 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QCheckBox* CheckBox2 = nullptr;
-  QCheckBox* CheckBox3 = nullptr;
-  QCheckBox* CheckBox4 = nullptr;
-  QListWidget* CheckListBox1 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
+  QLineEdit* fileEdit = nullptr;
+  QPushButton* cancelButton = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* togglePrefecturesButton = nullptr;
+  QPushButton* browseButton = nullptr;
+  QCheckBox* spaceBox = nullptr;
+  QCheckBox* tabBox = nullptr;
+  QCheckBox* commaBox = nullptr;
+  QCheckBox* headerBox = nullptr;
+  QListWidget* prefectureList = nullptr;
+  QComboBox* defaultPrefectureBox = nullptr;
   QComboBox* encodingBox = nullptr;
   QLabel* detectedLabel = nullptr;
-  QDateEdit* DateTimePicker1 = nullptr;
-  QDateEdit* DateTimePicker2 = nullptr;
-  QLabel* Label6 = nullptr;
-  QTableWidget* ListView1 = nullptr;
-  QMenu* PopupMenu1 = nullptr;
+  QDateEdit* dateFromPicker = nullptr;
+  QDateEdit* dateToPicker = nullptr;
+  QLabel* roleHintLabel = nullptr;
+  QTableWidget* previewView = nullptr;
+  QMenu* roleMenu = nullptr;
 };
 
 }  // namespace soranix
