@@ -1,8 +1,5 @@
 #include "installation.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,15 +7,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <filesystem>
 #include <set>
-#include <system_error>
+
+#include "results/file_ops.h"
+#include "settings/platform.h"
 
 namespace tornel {
 
 namespace {
 
-constexpr qint64 kChunk = 1 << 20;
 const QString kStateKey = QStringLiteral("state");
 const QString kFilesKey = QStringLiteral("files");
 const QString kDestinationKey = QStringLiteral("destination");
@@ -31,47 +28,21 @@ QString NewCopy(const QString& destination) { return destination + QLatin1String
 // Writes a complete copy of `from` at `to` with the given permissions and syncs it to disk,
 // so that a journal written afterwards can rely on it.
 bool CopySynced(const QString& from, const QString& to, QFile::Permissions permissions, QString* error) {
-  QFile source(from);
-  QFile target(to);
-  if (!source.open(QIODevice::ReadOnly)) {
-    *error = source.errorString();
-    return false;
-  }
   QFile::remove(to);
-  if (!target.open(QIODevice::WriteOnly)) {
-    *error = target.errorString();
+  const std::string failure = soranix::fileops::CopyNew(from.toStdString(), to.toStdString());
+  if (!failure.empty()) {
+    *error = QString::fromStdString(failure);
     return false;
   }
-  while (!source.atEnd()) {
-    const QByteArray chunk = source.read(kChunk);
-    if (chunk.isEmpty() && source.error() != QFile::NoError) {
-      *error = source.errorString();
-      return false;
-    }
-    if (target.write(chunk) != chunk.size()) {
-      *error = target.errorString();
-      return false;
-    }
-  }
-  if (!target.flush() || ::fsync(target.handle()) != 0 || !target.setPermissions(permissions)) {
-    *error = target.errorString();
-    return false;
-  }
-  target.close();
-  if (target.error() != QFile::NoError) {
-    *error = target.errorString();
+  if (!QFile::setPermissions(to, permissions)) {
+    *error = QStringLiteral("cannot set the permissions of %1").arg(to);
     return false;
   }
   return true;
 }
 
 // Makes the names created or renamed in a folder survive a power cut, as the journal relies on.
-void SyncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+void SyncFolder(const QString& folder) { soranix::platform::SyncFolder(folder.toStdString()); }
 
 void SyncFoldersOf(const std::vector<QString>& paths) {
   std::set<QString> folders;
@@ -80,10 +51,9 @@ void SyncFoldersOf(const std::vector<QString>& paths) {
 }
 
 bool RenameOver(const QString& from, const QString& to, QString* error) {
-  std::error_code failure;
-  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), failure);
-  if (failure && error) *error = QString::fromStdString(failure.message());
-  return !failure;
+  const std::string failure = soranix::fileops::ReplaceFile(from.toStdString(), to.toStdString());
+  if (!failure.empty() && error) *error = QString::fromStdString(failure);
+  return failure.empty();
 }
 
 // A path from the journal: relative, without "..", so that a journal can only ever name

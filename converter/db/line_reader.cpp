@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "settings/platform.h"
+
 namespace soranix::db {
 
 namespace {
@@ -15,9 +17,9 @@ std::string Reason(int error) { return error != 0 ? std::string(" (") + std::str
 }  // namespace
 
 LineReader::LineReader(const std::string& path) : path_(path), buffer_(kBufferSize) {
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = platform::OpenForReading(path);
   if (file_ == nullptr) throw std::runtime_error("ファイル「" + path + "」を開けません" + Reason(errno));
-  modifiedNs_ = ModifiedNs(fileno(file_));
+  modifiedNs_ = platform::ModifiedNs(file_);
 }
 
 LineReader::~LineReader() { Close(); }

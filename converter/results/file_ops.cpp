@@ -1,86 +1,57 @@
 #include "results/file_ops.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+
+#include "settings/platform.h"
 
 namespace soranix::fileops {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string SystemError(const std::string& what, const std::string& path) {
-  return what + " \"" + path + "\": " + std::strerror(errno);
-}
-
-std::string WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return SystemError("Cannot write", path);
-    written += static_cast<std::size_t>(n);
-  }
+std::string WriteWhole(const std::string& path, std::string_view bytes) {
+  platform::NewFile file(path, platform::NewFile::Kind::TemporaryBeside);
+  file.Write(bytes);
+  file.CopyPermissionsFrom(path);
+  file.Sync();
+  if (!file.Close()) return file.Error();
+  Step("written");
+  if (std::string error = platform::RenameOver(file.Path(), path); !error.empty()) return error;
+  file.Keep();
+  Step("replaced");
   return {};
 }
 
-// A rename is on disk only once its folder is.
-void SyncFolder(const fs::path& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+std::string WriteNew(const std::string& path, std::string_view bytes, std::int64_t modifiedNs, bool* exists) {
+  platform::NewFile file(path, platform::NewFile::Kind::Exclusive);
+  if (exists != nullptr) *exists = file.AlreadyExists();
+  file.Write(bytes);
+  file.SetModifiedNs(modifiedNs);
+  file.Sync();
+  if (!file.Close()) return file.Error();
+  file.Keep();
+  return {};
 }
 
-}  // namespace
-
-std::string WriteWhole(const std::string& path, std::string_view bytes) {
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return SystemError("Cannot create a file in", folder.string());
-
-  std::string error = WriteAll(fd, bytes, path);
-  struct stat existing {};
-  if (stat(path.c_str(), &existing) == 0) {
-    fchmod(fd, existing.st_mode & 07777);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+std::string CopyNew(const std::string& from, const std::string& to) {
+  std::FILE* source = platform::OpenForReading(from);
+  if (source == nullptr) return "Cannot open \"" + from + "\"";
+  platform::NewFile file(to, platform::NewFile::Kind::Exclusive);
+  std::string error;
+  char buffer[1 << 16];
+  while (file.Error().empty()) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, source);
+    if (n > 0) file.Write(std::string_view(buffer, n));
+    if (n < sizeof buffer) break;
   }
-  if (error.empty() && fsync(fd) != 0) error = SystemError("Cannot write", path);
-  if (close(fd) != 0 && error.empty()) error = SystemError("Cannot write", path);
-  if (error.empty()) Step("written");
-  if (error.empty() && rename(temporary.c_str(), path.c_str()) != 0) error = SystemError("Cannot replace", path);
-  if (!error.empty()) {
-    unlink(temporary.c_str());
-    return error;
-  }
-  SyncFolder(folder);
-  Step("replaced");
+  if (std::ferror(source) != 0) error = "Cannot read \"" + from + "\"";
+  std::fclose(source);
+  file.Sync();
+  if (!file.Close() && error.empty()) error = file.Error();
+  if (error.empty()) file.Keep();
   return error;
 }
 
-std::string WriteNew(const std::string& path, std::string_view bytes, std::int64_t modifiedNs) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~mask);
-  if (fd < 0) return SystemError("Cannot create", path);
-  std::string error = WriteAll(fd, bytes, path);
-  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modifiedNs / 1000000000), static_cast<long>(modifiedNs % 1000000000)}};
-  if (error.empty() && futimens(fd, times) != 0) error = SystemError("Cannot set the time of", path);
-  if (error.empty() && fsync(fd) != 0) error = SystemError("Cannot write", path);
-  if (close(fd) != 0 && error.empty()) error = SystemError("Cannot write", path);
-  if (!error.empty()) unlink(path.c_str());
-  return error;
-}
+std::string ReplaceFile(const std::string& from, const std::string& to) { return platform::RenameOver(from, to); }
 
 namespace {
 void (*stepHook)(const char*) = nullptr;
@@ -94,8 +65,10 @@ void Step(const char* step) {
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  if (fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error) && !error) return true;
-  return fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error) && !error;
+  const fs::path pathA = platform::PathOf(a);
+  const fs::path pathB = platform::PathOf(b);
+  if (fs::weakly_canonical(pathA, error) == fs::weakly_canonical(pathB, error) && !error) return true;
+  return fs::exists(pathA, error) && fs::exists(pathB, error) && fs::equivalent(pathA, pathB, error) && !error;
 }
 
 }  // namespace soranix::fileops

@@ -1,16 +1,12 @@
 #include "results/write_back.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "results/file_ops.h"
 #include "settings/comma_text.h"
 #include "settings/fields.h"
+#include "settings/platform.h"
 #include "settings/sjis.h"
 #include "settings/source_lines.h"
 #include "settings/text_encoding.h"
@@ -106,23 +102,21 @@ std::string MakeBackup(const std::string& source, const std::string& bytes, cons
   std::string name = first;
   for (int number = 2; number < 1000; ++number) {
     // The backup is the very file that was loaded, with its time stamps.
-    if (link(source.c_str(), name.c_str()) == 0) return name;
-    const int reason = errno;
-    if (reason == EEXIST) {
+    const platform::LinkResult linked = platform::HardLink(source, name, error);
+    if (linked == platform::LinkResult::Linked) return name;
+    if (linked == platform::LinkResult::Failed) return {};
+    if (linked == platform::LinkResult::Exists) {
       // An earlier backup stays. When it holds these very bytes, it serves as this one.
       std::error_code ignored;
-      if (fs::is_regular_file(name, ignored) && SameContent(FingerprintOf(name), loaded)) return name;
+      if (fs::is_regular_file(platform::PathOf(name), ignored) && SameContent(FingerprintOf(name), loaded)) return name;
       name = NumberedBackupPath(first, number);
       continue;
     }
-    if (reason != EPERM && reason != EXDEV && reason != ENOTSUP && reason != EMLINK && reason != ENOSYS) {
-      error = "Cannot link \"" + source + "\" to \"" + name + "\": " + std::strerror(reason);
-      return {};
-    }
     // A file system without hard links: a complete copy with the same time.
-    error = fileops::WriteNew(name, bytes, loaded.modifiedNs);
+    bool exists = false;
+    error = fileops::WriteNew(name, bytes, loaded.modifiedNs, &exists);
     if (error.empty()) return name;
-    if (errno != EEXIST) return {};
+    if (!exists) return {};
     error.clear();
     name = NumberedBackupPath(first, number);
   }
@@ -141,9 +135,9 @@ std::string WriteConverted(const std::string& path, std::string_view loaded, con
   if (error.empty() && written != nullptr) {
     ContentHash hash;
     hash.Add(rewritten.bytes);
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return "Cannot read \"" + path + "\": " + std::strerror(errno);
-    *written = {rewritten.bytes.size(), static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, hash.Value()};
+    const std::optional<std::int64_t> modified = platform::ModifiedNs(path);
+    if (!modified) return "Cannot read \"" + path + "\"";
+    *written = {rewritten.bytes.size(), *modified, hash.Value()};
   }
   return error;
 }
@@ -151,10 +145,10 @@ std::string WriteConverted(const std::string& path, std::string_view loaded, con
 }  // namespace
 
 std::string BackupPathFor(const std::string& source) {
-  fs::path path(source);
+  fs::path path = platform::PathOf(source);
   if (path.extension() == ".old") return source + ".old";
   path.replace_extension(".old");
-  return path.string();
+  return platform::Utf8Of(path);
 }
 
 SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs) {
@@ -184,7 +178,7 @@ SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHo
   FileFingerprint written;
   if (error = WriteConverted(source, loaded, settings, results, host, &written); !error.empty()) return Failed(error);
   state.written = written;
-  dialogs.Information("ファイル名「" + fs::absolute(backup).string() + "」にオリジナルファイルをバックアップしました");
+  dialogs.Information("ファイル名「" + platform::Utf8Of(fs::absolute(platform::PathOf(backup))) + "」にオリジナルファイルをバックアップしました");
   host.Flags().ResultsSaved = true;
   return {Status::Written, {}};
 }
@@ -195,10 +189,10 @@ namespace {
 // no extension, refused when it is the source file or the backup of it, confirmed when it
 // exists.
 SaveOutcome ChooseTarget(const ImportSettings& settings, const SourceState& state, UserDialogs& dialogs, std::string& target) {
-  const std::string folder = fs::path(settings.SourceFileName).parent_path().string();
+  const std::string folder = platform::Utf8Of(platform::PathOf(settings.SourceFileName).parent_path());
   std::optional<std::string> chosen = dialogs.SaveFileName(folder);
   if (!chosen) return {};
-  if (!fs::path(*chosen).has_extension()) *chosen += ".csv";
+  if (!platform::PathOf(*chosen).has_extension()) *chosen += ".csv";
   if (*chosen == settings.SourceFileName || fileops::SameFile(*chosen, settings.SourceFileName) ||
       (!state.backup.empty() && fileops::SameFile(*chosen, state.backup))) {
     const std::string refusal = "オリジナルファイルと同名では保存できません。";
@@ -206,7 +200,7 @@ SaveOutcome ChooseTarget(const ImportSettings& settings, const SourceState& stat
     return {Status::Refused, refusal + " (" + *chosen + ")"};
   }
   std::error_code ignored;
-  if (fs::exists(*chosen, ignored) && !dialogs.Confirm("同名ファイルを上書きしますか？")) return {};
+  if (fs::exists(platform::PathOf(*chosen), ignored) && !dialogs.Confirm("同名ファイルを上書きしますか？")) return {};
   target = *chosen;
   return {Status::Written, {}};
 }
@@ -223,12 +217,11 @@ SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost&
     return Failed(error);
   }
   std::error_code ignored;
-  const bool isNew = !fs::exists(target, ignored);
+  const bool isNew = !fs::exists(platform::PathOf(target), ignored);
   host.LogReplaceLast("■複製ファイルの作成完了");
   if (std::string error = WriteConverted(target, loaded, settings, results, host); !error.empty()) return Failed(error);
   // A new copy is as private as the source.
-  struct stat info {};
-  if (isNew && stat(settings.SourceFileName.c_str(), &info) == 0) chmod(target.c_str(), info.st_mode & 07777);
+  if (isNew) platform::CopyPermissions(settings.SourceFileName, target);
   host.Flags().ResultsSaved = true;
   return {Status::Written, {}};
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "settings/platform.h"
 #include "settings/sjis.h"
 
 namespace soranix {
@@ -54,8 +55,7 @@ std::string FormatDate(const Date& date) {
 
 Date Today() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTime(now);
   return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

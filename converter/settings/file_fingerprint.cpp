@@ -1,11 +1,10 @@
 #include "settings/file_fingerprint.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "settings/platform.h"
 
 namespace soranix {
 
@@ -62,30 +61,22 @@ std::uint64_t ContentHash::Value() const {
   return h;
 }
 
-std::int64_t ModifiedNs(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return 0;
-  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-}
-
 std::string ReadFingerprinted(const std::string& path, std::string& bytes, FileFingerprint& fingerprint) {
   bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "Cannot open file \"" + path + "\": " + std::strerror(errno);
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  std::FILE* file = platform::OpenForReading(path);
+  if (file == nullptr) return "Cannot open file \"" + path + "\": " + std::strerror(errno);
   fingerprint = {};
-  fingerprint.modifiedNs = ModifiedNs(fd);
+  fingerprint.modifiedNs = platform::ModifiedNs(file);
   char buffer[1 << 16];
   std::string error;
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = "Cannot read file \"" + path + "\": " + std::strerror(errno);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    bytes.append(buffer, n);
+    if (n == sizeof buffer) continue;
+    if (std::ferror(file) != 0) error = "Cannot read file \"" + path + "\"";
+    break;
   }
-  close(fd);
+  std::fclose(file);
   ContentHash hash;
   hash.Add(bytes);
   fingerprint.size = bytes.size();

@@ -40,7 +40,4 @@ std::string ReadFingerprinted(const std::string& path, std::string& bytes, FileF
 // The fingerprint of a file as it is now; nothing when it cannot be read.
 std::optional<FileFingerprint> FingerprintOf(const std::string& path);
 
-// The modification time of an open file, in nanoseconds since the epoch.
-std::int64_t ModifiedNs(int fd);
-
 }  // namespace soranix

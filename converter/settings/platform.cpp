@@ -1,29 +1,23 @@
 #include "settings/platform.h"
 
-#include <filesystem>
-#include <system_error>
+// What every system does the same way.
 
 namespace soranix::platform {
-
-std::string ExecutableDirectory() {
-  std::error_code error;
-#if defined(__linux__)
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-#else
-  std::filesystem::path exe;
-  error = std::make_error_code(std::errc::not_supported);
-#endif
-  std::filesystem::path dir = error ? std::filesystem::current_path() : exe.parent_path();
-  std::string text = dir.string();
-  if (text.empty() || text.back() != std::filesystem::path::preferred_separator) text += std::filesystem::path::preferred_separator;
-  return text;
-}
 
 std::string NativePath(std::string relative) {
   for (char& c : relative) {
     if (c == '/') c = static_cast<char>(std::filesystem::path::preferred_separator);
   }
   return relative;
+}
+
+std::filesystem::path PathOf(std::string_view utf8) {
+  return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 }  // namespace soranix::platform

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "settings/platform.h"
 #include "settings/sjis.h"
 
 namespace soranix {
@@ -126,7 +127,7 @@ DetectedEncoding DetectEncoding(std::string_view sample, bool complete) {
 }
 
 DetectedEncoding DetectFileEncoding(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = platform::OpenForReading(path);
   if (file == nullptr) {
     throw std::runtime_error("ファイル「" + path + "」を開けません (" + std::strerror(errno) + ")");
   }

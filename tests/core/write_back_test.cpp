@@ -1,12 +1,15 @@
 #include "results/write_back.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -48,10 +51,25 @@ void Write(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+// Windows files take the permissions of their folder: no mode bits to keep.
+#ifdef _WIN32
+constexpr bool kPosixModes = false;
+#else
+constexpr bool kPosixModes = true;
+#endif
+
+int ProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return ::getpid();
+#endif
+}
+
 class TempFolder : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("soranix_wb_" + std::to_string(::getpid()) + "_" +
+    folder = fs::temp_directory_path() / ("soranix_wb_" + std::to_string(ProcessId()) + "_" +
                                           testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -271,6 +289,9 @@ TEST_F(TempFolder, ASourceChangedAfterAnOverwriteIsRefused) {
 // A process killed at any step of an overwrite leaves the source whole (the original or the
 // converted file) and the original in the backup; a retry keeps that backup.
 TEST_F(TempFolder, KilledAtEveryStepOfAnOverwrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs fork(); the replacement itself is tested on Windows in file_ops_test";
+#else
   for (const char* step : {"backup", "written", "replaced"}) {
     SCOPED_TRACE(step);
     fs::remove_all(folder);
@@ -309,12 +330,19 @@ TEST_F(TempFolder, KilledAtEveryStepOfAnOverwrite) {
     EXPECT_EQ(Read(source), "a,new\r\n");
     EXPECT_EQ(Read(folder / "s.old"), "a,old\n");
   }
+#endif
 }
 
 TEST_F(TempFolder, SaveAsAddsCsvAndRefusesTheSourceByAnyName) {
   const fs::path source = folder / "customers.csv";
-  fs::create_symlink(source, folder / "link.csv");
   ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
+  // Another name of the source: a symbolic link, or on Windows (where making one needs a
+  // privilege) a hard link.
+  if (kPosixModes) {
+    fs::create_symlink(source, folder / "link.csv");
+  } else {
+    fs::create_hard_link(source, folder / "link.csv");
+  }
   ResultsList results = Loaded(settings);
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
@@ -330,7 +358,9 @@ TEST_F(TempFolder, SaveAsAddsCsvAndRefusesTheSourceByAnyName) {
   results.Source().loaded = FingerprintOf(source.string());
   EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
   EXPECT_EQ(Read(folder / "copy.csv"), "new\r\n");
-  EXPECT_EQ(fs::status(folder / "copy.csv").permissions(), fs::perms(0640));  // as private as the source
+  if (kPosixModes) {
+    EXPECT_EQ(fs::status(folder / "copy.csv").permissions(), fs::perms(0640));  // as private as the source
+  }
   EXPECT_EQ(Read(source), "old\n");
   EXPECT_TRUE(host.flags.ResultsSaved);
   EXPECT_EQ(host.log, (std::vector<std::string>{"■複製ファイルの作成完了", "■データの更新処理完了"}));
@@ -349,7 +379,9 @@ TEST_F(TempFolder, SaveAsAsksBeforeReplacingAFile) {
   EXPECT_EQ(Read(folder / "out.txt"), "keep");
   EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
   EXPECT_EQ(Read(folder / "out.txt"), "old\r\n");
-  EXPECT_EQ(fs::status(folder / "out.txt").permissions(), fs::perms(0604));  // a replaced file keeps its own
+  if (kPosixModes) {
+    EXPECT_EQ(fs::status(folder / "out.txt").permissions(), fs::perms(0604));  // a replaced file keeps its own
+  }
   EXPECT_EQ(host.questions, std::vector<std::string>(2, "同名ファイルを上書きしますか？"));
 }
 

@@ -20,6 +20,8 @@
 
 #include "data/conversion_data.h"
 #include "data/data_check.h"
+#include "results/file_ops.h"
+#include "settings/platform.h"
 #include "settings/sjis.h"
 
 namespace {
@@ -39,7 +41,7 @@ int Usage() {
 }
 
 bool ReadFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::PathOf(path), std::ios::binary);
   if (!in) {
     std::cerr << "cvdata: cannot open " << path << "\n";
     return false;
@@ -51,19 +53,8 @@ bool ReadFile(const std::string& path, std::string& bytes) {
 }
 
 bool WriteFile(const std::string& dest, const std::string& bytes) {
-  const std::string temporary = dest + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::cerr << "cvdata: cannot write " << temporary << "\n";
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), dest.c_str()) != 0) {
-    std::cerr << "cvdata: cannot replace " << dest << "\n";
-    std::remove(temporary.c_str());
+  if (const std::string error = fileops::WriteWhole(dest, bytes); !error.empty()) {
+    std::cerr << "cvdata: " << error << "\n";
     return false;
   }
   return true;
@@ -127,8 +118,11 @@ int ToShiftJis(const std::string& source, const std::string& dest) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string command = argv[1];
+  // Lists are written to standard output byte for byte, and paths arrive as UTF-8.
+  platform::SetBinaryMode(stdout);
+  const std::vector<std::string> args = platform::Arguments(argc, argv);
+  if (args.size() < 2) return Usage();
+  const std::string& command = args[1];
   if (command == "--help" || command == "-h") {
     std::cout << kUsage;
     return 0;
@@ -140,8 +134,8 @@ int main(int argc, char** argv) {
   bool utf8 = false;
   bool packed = false;
   std::vector<std::string> paths;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--utf8") {
       utf8 = true;
     } else if (arg == "--packed") {
