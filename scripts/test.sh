@@ -2,7 +2,7 @@
 # Sets everything up and runs every test: the full build with warnings as errors, the
 # database and window tests against the embedded engine and a real Firebird server, then
 # the text core once more under AddressSanitizer and UndefinedBehaviorSanitizer with the
-# fuzzers' saved corpora.
+# fuzzers' saved corpora, and cross-compiled for Windows under Wine (scripts/cross-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -23,3 +23,6 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPI
   -DSORANIX_WERROR=ON -DSORANIX_CORE_ONLY=ON -DSORANIX_SANITIZE=ON -DSORANIX_FUZZ=ON >/dev/null
 ninja -C build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The text core, cvdata and the core tests once more, cross-compiled for Windows and run under Wine.
+bash scripts/cross-test.sh
