@@ -1,11 +1,13 @@
 // Times the batch converter end to end on a generated customer file with realistic Japanese
 // addresses and the shipped merger list, phase by phase, with its peak memory.
 //
-//   conversion_bench [--rows N] [--modes fast,reference,window] [--embedded] [--keep DIR]
+//   conversion_bench [--rows N] [--modes fast,reference,window] [--engines server,embedded] [--embedded] [--keep DIR]
 //
-// Every mode converts the same file; the bench says whether their outputs are identical.
+// Every mode converts the same file, on each engine; the bench says whether their outputs are
+// identical, and compares each run with the same conversion done in memory with no database
+// (the in-memory limit), with its own load phase, and with the other modes and engines.
 // "window" is the converter's window (offscreen, the fast mode) doing the same work through
-// its commands; its time is also given as a ratio to the first mode's.
+// its commands.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,9 +36,28 @@ namespace {
 struct Options {
   std::size_t rows = 100000;
   std::vector<std::string> modes{"fast"};
-  bool embedded = false;
+  std::vector<std::string> engines{"server"};
   std::string keep;
 };
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::stringstream list(text);
+  for (std::string item; std::getline(list, item, ',');) items.push_back(item);
+  return items;
+}
+
+// The seconds of a phase line of the converter's timings ("  load   12.345 s ..."), or -1.
+double PhaseSeconds(const std::string& errors, const std::string& phase) {
+  std::istringstream log(errors);
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream words(line);
+    std::string name;
+    double seconds = -1;
+    if (words >> name >> seconds && name == phase) return seconds;
+  }
+  return -1;
+}
 
 std::vector<MergerRecord> Records(const std::vector<std::string>& lines) {
   std::vector<MergerRecord> records;
@@ -117,18 +138,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--rows" && i + 1 < argc) options.rows = std::stoul(argv[++i]);
-    else if (arg == "--modes" && i + 1 < argc) {
-      options.modes.clear();
-      std::stringstream list(argv[++i]);
-      for (std::string mode; std::getline(list, mode, ',');) options.modes.push_back(mode);
-    } else if (arg == "--embedded") options.embedded = true;
+    else if (arg == "--modes" && i + 1 < argc) options.modes = SplitList(argv[++i]);
+    else if (arg == "--engines" && i + 1 < argc) options.engines = SplitList(argv[++i]);
+    else if (arg == "--embedded") options.engines = {"embedded"};
     else if (arg == "--keep" && i + 1 < argc) options.keep = argv[++i];
     else if (arg == "--version") {
       std::cout << "conversion_bench " << SORANIX_VERSION << '\n';
       return 0;
     } else {
       const bool help = arg == "--help" || arg == "-h";
-      (help ? std::cout : std::cerr) << "usage: conversion_bench [--rows N] [--modes fast,reference,window] [--embedded] [--keep DIR]\n"
+      (help ? std::cout : std::cerr) << "usage: conversion_bench [--rows N] [--modes fast,reference,window] [--engines server,embedded] [--embedded] [--keep DIR]\n"
                                         "       conversion_bench --help | --version\n";
       return help ? 0 : 2;
     }
@@ -145,45 +164,73 @@ int main(int argc, char** argv) {
   const fs::path source = folder / "customers.csv";
   WriteCustomers(source, options.rows, records);
   std::cout << "rows " << options.rows << ", merger records " << records.size() << ", file " << fs::file_size(source) / 1024
-            << " KiB" << (options.embedded ? ", embedded engine" : ", server") << "\n";
+            << " KiB\n";
 
-  std::string firstOutput;
-  std::string firstReport;
-  double firstSeconds = 0;
-  int status = 0;
-  for (const std::string& mode : options.modes) {
-    const fs::path output = folder / ("converted-" + mode + ".csv");
-    const fs::path report = folder / ("report-" + mode + ".csv");
-    const std::string program = bin + (mode == "window" ? "window_run" : "soranix-batch");
-    std::vector<std::string> args = {program, "--source", source.string(), "--header", "--name-column", "1",
-                                     "--address1-column", "2", "--address2-column", "3", "--from", "1999-04-01",
-                                     "--output", output.string(), "--report", report.string(), "--timings"};
-    if (mode == "reference") args.push_back("--reference");
-    if (options.embedded) args.push_back("--embedded");
-    const ChildRun run = RunBatch(args, folder / ("batch-" + mode + ".log"));
-    std::cout << "\n== mode " << mode << ": exit " << run.status << ", " << run.seconds << " s wall, peak memory "
-              << run.peakKiB / 1024 << " MiB\n";
-    if (firstSeconds == 0) {
-      firstSeconds = run.seconds;
-    } else {
-      std::cout << "  " << run.seconds / firstSeconds << " times the time of mode " << options.modes.front() << '\n';
-    }
+  auto argsFor = [&](const std::string& program, const std::string& name) {
+    return std::vector<std::string>{bin + program, "--source", source.string(), "--header", "--name-column", "1",
+                                    "--address1-column", "2", "--address2-column", "3", "--from", "1999-04-01",
+                                    "--output", (folder / ("converted-" + name + ".csv")).string(),
+                                    "--report", (folder / ("report-" + name + ".csv")).string()};
+  };
+  auto show = [](const ChildRun& run) {
     std::istringstream log(run.errors);
     bool timings = false;
     for (std::string line; std::getline(log, line);) {
       if (line.starts_with("timings") || line.starts_with("window:")) timings = true;
       if (timings || run.status != 0) std::cout << "  " << line << '\n';
     }
-    if (run.status != 0) status = 1;
-    const std::string converted = Read(output);
-    const std::string reported = Read(report);
-    if (firstOutput.empty()) {
-      firstOutput = converted;
-      firstReport = reported;
-    } else {
-      std::cout << "  output identical to mode " << options.modes.front() << ": " << (converted == firstOutput ? "yes" : "NO")
-                << ", report identical: " << (reported == firstReport ? "yes" : "NO") << '\n';
-      if (converted != firstOutput || reported != firstReport) status = 1;
+  };
+
+  // The in-memory limit: the truth every mode's output is compared with.
+  const ChildRun memory = RunBatch(argsFor("memory_conversion", "memory"), folder / "memory.log");
+  std::cout << "\n== in memory, no database: exit " << memory.status << ", " << memory.seconds << " s wall, peak memory "
+            << memory.peakKiB / 1024 << " MiB\n";
+  show(memory);
+  const std::string memoryOutput = Read(folder / "converted-memory.csv");
+  const std::string memoryReport = Read(folder / "report-memory.csv");
+  int status = memory.status == 0 ? 0 : 1;
+
+  struct Timing {
+    std::string mode, engine;
+    double seconds;
+  };
+  std::vector<Timing> timings;
+  for (const std::string& engine : options.engines) {
+    for (const std::string& mode : options.modes) {
+      const std::string name = mode + "-" + engine;
+      std::vector<std::string> args = argsFor(mode == "window" ? "window_run" : "soranix-batch", name);
+      args.push_back("--timings");
+      if (mode == "reference") args.push_back("--reference");
+      if (engine == "embedded") args.push_back("--embedded");
+      const ChildRun run = RunBatch(args, folder / ("batch-" + name + ".log"));
+      std::cout << "\n== mode " << mode << ", " << engine << ": exit " << run.status << ", " << run.seconds
+                << " s wall, peak memory " << run.peakKiB / 1024 << " MiB"
+                << (engine == "server" ? " (this process only: the shared server's memory is not counted)" : "") << '\n';
+      show(run);
+      if (run.status != 0) status = 1;
+      const bool same = Read(folder / ("converted-" + name + ".csv")) == memoryOutput &&
+                        Read(folder / ("report-" + name + ".csv")) == memoryReport;
+      if (!same) status = 1;
+      const double load = PhaseSeconds(run.errors, "load");
+      std::cout << "  output and report identical to the in-memory conversion: " << (same ? "yes" : "NO") << '\n';
+      std::cout << "  " << run.seconds / memory.seconds << "x the in-memory limit";
+      if (load > 0) std::cout << ", " << run.seconds / load << "x its own load (" << load << " s)";
+      std::cout << '\n';
+      timings.push_back({mode, engine, run.seconds});
+    }
+  }
+  std::cout << '\n';
+  for (const Timing& a : timings) {
+    for (const Timing& b : timings) {
+      if (a.engine == b.engine && a.mode == "fast" && b.mode == "reference") {
+        std::cout << "fast / reference on " << a.engine << ": " << b.seconds / a.seconds << "x faster\n";
+      }
+      if (a.engine == b.engine && a.mode == "window" && b.mode == "fast") {
+        std::cout << "window / batch (fast) on " << a.engine << ": " << a.seconds / b.seconds << "x the time\n";
+      }
+      if (a.mode == b.mode && a.engine == "embedded" && b.engine == "server") {
+        std::cout << "embedded / server in " << a.mode << " mode: " << b.seconds / a.seconds << "x faster\n";
+      }
     }
   }
   if (options.keep.empty()) fs::remove_all(folder);

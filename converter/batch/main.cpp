@@ -112,10 +112,14 @@ int main(int argc, char** argv) {
       }
       std::cerr << "  peak memory  " << usage.ru_maxrss / 1024 << " MiB\n";
     }
+    const auto clearStart = std::chrono::steady_clock::now();
     try {
       database.ClearCustomerRows();
     } catch (const std::exception& e) {
       Warn(std::string("the work table was not emptied: ") + e.what());
+    }
+    if (options->timings) {
+      std::cerr << "  " << PhaseTime{1, std::chrono::steady_clock::now() - clearStart}.Describe("clear") << '\n';
     }
     if (BatchHost::Interrupted()) Warn("interrupted after the converted file was written; the file is complete");
   } catch (const std::exception& e) {

@@ -42,6 +42,8 @@ class TimedWorkTable : public WorkTable {
     Time(store, [&] { inner_.StoreNewAddress(lineIndex, parts); });
   }
   bool RowHasStandIns(long lineIndex) const override { return inner_.RowHasStandIns(lineIndex); }
+  // Rows held back by StoreNewAddress are written here: their cost is the store's.
+  void FinishSearches() override { Time(store, [&] { inner_.FinishSearches(); }); }
 
   PhaseTime connect, disconnect, commit, prepare, load, search, store;
 

@@ -90,62 +90,6 @@ void WorkDatabase::StoreNewAddress(const std::string& lineIndex, const std::arra
 
 namespace soranix::db {
 
-namespace {
-
-// The search over a list of keys: the same LIKE conditions, in key order. Lists come in a
-// few lengths, filled up with their last key, so that their statements stay prepared.
-constexpr std::size_t kListLengths[] = {16, 64, 256};
-
-std::string FindAmongSql(std::size_t codes) {
-  std::string sql = "SELECT CUSTCODE, NAME, CITY, TOWN, ADDRESS FROM CUSTOMERS\nWHERE CUSTCODE IN (";
-  for (std::size_t i = 0; i < codes; ++i) sql += i == 0 ? "?" : ", ?";
-  sql +=
-      ")\n"
-      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(1600) CHARACTER SET NONE)\n"
-      "  AND CITY || TOWN || ADDRESS LIKE CAST(? AS VARCHAR(1600) CHARACTER SET NONE)";
-  return sql;
-}
-
-}  // namespace
-
-std::vector<SearchRow> WorkDatabase::FindCandidatesAmong(const std::string& prefecture, const std::string& oldName2,
-                                                         const std::vector<long>& codes, bool commit) {
-  UiHost& host = impl_->host;
-  Connection& connection = impl_->connection;
-  const std::string prefecturePattern = Containing(prefecture);
-  const std::string namePattern = Containing(oldName2);
-  static const std::string sql[] = {FindAmongSql(kListLengths[0]), FindAmongSql(kListLengths[1]), FindAmongSql(kListLengths[2])};
-  std::vector<SearchRow> rows;
-  try {
-    connection.StartTransaction();
-    bool stopped = false;
-    std::size_t begin = 0;
-    while (begin < codes.size() && !stopped) {
-      std::size_t kind = 0;
-      while (kind + 1 < std::size(kListLengths) && kListLengths[kind] < codes.size() - begin) ++kind;
-      const std::size_t length = kListLengths[kind];
-      connection.PreparePositional(sql[kind]);
-      for (std::size_t i = 0; i < length; ++i) {
-        connection.SetIntegerAt(static_cast<int>(i), codes[std::min(begin + i, codes.size() - 1)]);
-      }
-      connection.SetTextAt(static_cast<int>(length), ServerLikePattern(prefecturePattern));
-      connection.SetTextAt(static_cast<int>(length) + 1, ServerLikePattern(namePattern));
-      begin += length;
-      connection.Execute();
-      stopped = !FetchCandidates(connection, host, prefecturePattern, namePattern, rows);
-    }
-  } catch (...) {
-    connection.EndTransactionQuietly();
-    throw;
-  }
-  if (commit) connection.Commit();
-  // The lists carry no order (an ORDER BY would walk the whole key index): give key order.
-  std::stable_sort(rows.begin(), rows.end(), [](const SearchRow& a, const SearchRow& b) {
-    return std::stol(a.LineIndex) < std::stol(b.LineIndex);
-  });
-  return rows;
-}
-
 void WorkDatabase::StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows, bool commit) {
   if (rows.empty()) return;
   Connection& connection = impl_->connection;

@@ -4,10 +4,12 @@
 #include <exception>
 #include <stdexcept>
 #include <memory>
+#include <utility>
 
 #include "db/batch_statements.h"
 #include "db/line_reader.h"
 #include "db/work_database_impl.h"
+#include "db/work_database_loaders.h"
 #include "engine/work_table.h"
 #include "settings/fields.h"
 #include "settings/text_encoding.h"
@@ -15,8 +17,6 @@
 namespace soranix::db {
 
 namespace {
-
-constexpr const char* kDeleteAll = "DELETE FROM CUSTOMERS";
 
 constexpr const char* kInsertRow =
     "INSERT INTO CUSTOMERS\n"
@@ -77,21 +77,30 @@ void InsertRow(Connection& connection, const BatchRow& row) {
   }
 }
 
-std::array<std::string, 3> AddressOf(const BatchRow& row) { return {row.texts[1], row.texts[2], row.texts[3]}; }
+void Report(const WorkDatabase::RowSink& onRow, const BatchRow& row) {
+  onRow(row.code, row.texts[0], {row.texts[1], row.texts[2], row.texts[3]});
+}
 
 }  // namespace
+
+struct WorkDatabase::LoadSinks {
+  const RowSink& onRow;
+  const std::function<void()>& onRestart;
+};
 
 void WorkDatabase::LoadCustomerRows(const ImportSettings& settings) { Load(*impl_, settings, nullptr); }
 
 std::optional<FileFingerprint> WorkDatabase::LoadedSource() const { return impl_->loadedSource; }
 
-void WorkDatabase::LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow) {
-  Load(*impl_, settings, &onRow);
+void WorkDatabase::LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow,
+                                           const std::function<void()>& onRestart) {
+  const LoadSinks sinks{onRow, onRestart};
+  Load(*impl_, settings, &sinks);
 }
 
 namespace {
 
-// Rows read but not yet stored by the batched load.
+// Rows read but not yet stored by the batched load on the load's own connection.
 class PendingRows {
  public:
   PendingRows(Connection& connection, const WorkDatabase::RowSink& onRow) : connection_(connection), onRow_(onRow) {}
@@ -110,14 +119,14 @@ class PendingRows {
     } catch (const DatabaseError&) {
       failed = true;
     }
-    for (std::size_t i = 0; i < (failed ? done : rows_.size()); ++i) onRow_(rows_[i].code, AddressOf(rows_[i]));
+    for (std::size_t i = 0; i < (failed ? done : rows_.size()); ++i) Report(onRow_, rows_[i]);
     if (failed) {
       // The failed statement stored nothing: store its rows and the rest one by one, so that
       // the error names the line and the rows before it are kept, as the plain load does.
       connection_.Prepare(kInsertRow);
       for (std::size_t i = done; i < rows_.size(); ++i) {
         InsertRow(connection_, rows_[i]);
-        onRow_(rows_[i].code, AddressOf(rows_[i]));
+        Report(onRow_, rows_[i]);
       }
     }
     rows_.clear();
@@ -150,9 +159,106 @@ bool LoadAborted(UiHost& host) {
   return false;
 }
 
+// What one pass over the source file found besides its rows.
+struct ReadOutcome {
+  bool aborted = false;
+  bool anyAddress = false;
+  std::vector<long> standInRows;  // ascending
+};
+
+// Hands every row of the source file to `take`, showing the progress and asking about an
+// abort after each. An empty file, or one with a header line alone, still gives one (empty)
+// row. Throws when a line cannot be stored; the rows handed over before it stay.
+template <typename Take>
+ReadOutcome ReadSourceRows(LineReader& reader, const ImportSettings& settings, UiHost& host, Take take) {
+  ReadOutcome outcome;
+  std::string line;
+  reader.Next(line);
+  long number = 0;
+  if (settings.FirstRowIsHeader) {
+    reader.Next(line);
+    number = 1;
+  }
+  for (;;) {
+    bool exact = true;
+    BatchRow row = ReadRow(number == 0 ? SplitBom(line, settings.Encoding).rest : std::string_view(line), number, settings, exact);
+    if (!exact) outcome.standInRows.push_back(number);
+    outcome.anyAddress = outcome.anyAddress || !row.texts[1].empty() || !row.texts[2].empty() || !row.texts[3].empty();
+    take(std::move(row));
+    if (reader.AtEnd()) break;
+    reader.Next(line);
+    ++number;
+    host.LogReplaceLast(std::string(kLoadBegin) + " " + std::to_string(number) + " 件");
+    host.ProcessMessages();
+    if (LoadAborted(host)) {
+      outcome.aborted = true;
+      break;
+    }
+  }
+  return outcome;
+}
+
+// Rows handed to the parallel connections at a time.
+constexpr std::size_t kRowsPerHandOver = 2000;
+
+// The batched load through several connections. Any failure leaves the table to the plain
+// load, which starts again from an empty table: it fails at the same line with the same
+// message and keeps the same rows, so the outcome does not depend on the way of loading.
+// An abort commits the rows read so far, as the plain load does.
+std::optional<ReadOutcome> LoadInParallel(WorkDatabase::Impl& impl, const ImportSettings& settings,
+                                          const WorkDatabase::RowSink& onRow, const std::function<void()>& onRestart,
+                                          std::unique_ptr<LineReader>& reader) {
+  try {
+    ParallelInserter inserter(impl.Options(), impl.loadConnections);
+    reader = std::make_unique<LineReader>(settings.SourceFileName);
+    std::vector<BatchRow> rows;
+    ReadOutcome outcome = ReadSourceRows(*reader, settings, impl.host, [&](BatchRow row) {
+      Report(onRow, row);
+      rows.push_back(std::move(row));
+      if (rows.size() >= kRowsPerHandOver) inserter.Add(std::exchange(rows, {}));
+    });
+    inserter.Add(std::move(rows));
+    inserter.Commit();
+    return outcome;
+  } catch (const std::exception&) {
+    reader.reset();
+    if (onRestart) onRestart();
+    return std::nullopt;
+  }
+}
+
+// The load on the work database's own connection, a row or a batch at a time.
+ReadOutcome LoadPlainly(WorkDatabase::Impl& impl, const ImportSettings& settings, const WorkDatabase::RowSink* onRow,
+                        std::unique_ptr<LineReader>& reader) {
+  Connection& connection = impl.connection;
+  EmptyCustomerTable(impl);  // what a failed parallel load may have left
+  connection.StartTransaction();
+  connection.Prepare(kInsertRow);
+  reader = std::make_unique<LineReader>(settings.SourceFileName);
+  // Batches save round trips to a server; the embedded engine has none to save.
+  std::unique_ptr<PendingRows> pending;
+  if (onRow && impl.mode == EngineMode::Server) pending = std::make_unique<PendingRows>(connection, *onRow);
+  try {
+    ReadOutcome outcome = ReadSourceRows(*reader, settings, impl.host, [&](BatchRow row) {
+      if (pending) {
+        pending->Add(std::move(row));
+      } else {
+        InsertRow(connection, row);
+        if (onRow) Report(*onRow, row);
+      }
+    });
+    if (pending) pending->Flush();
+    return outcome;
+  } catch (const std::runtime_error&) {
+    // The rows before the line that cannot be stored are kept, as the row-by-row load keeps them.
+    if (pending) pending->Flush();
+    throw;
+  }
+}
+
 }  // namespace
 
-void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSink* onRow) {
+void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const LoadSinks* sinks) {
   UiHost& host = impl.host;
   Connection& connection = impl.connection;
   host.SetBusyCursor(true);
@@ -164,70 +270,27 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const RowSin
     host.LogAdd(kLoadBegin);
     host.Repaint();
     TakeRunLock(impl);
-    connection.StartTransaction();
-    connection.Prepare(kDeleteAll);
-    connection.Execute();
-    connection.Prepare(kInsertRow);
+    EmptyCustomerTable(impl);
     // A UTF-16 or binary file is refused before any of its lines is stored.
     if (const DetectedEncoding detected = DetectFileEncoding(settings.SourceFileName); !IsConvertible(detected)) {
       throw std::runtime_error(RefusalText(detected));
     }
-    reader = std::make_unique<LineReader>(settings.SourceFileName);
-    // Batches save round trips to a server; the embedded engine has none to save.
-    std::unique_ptr<PendingRows> pending;
-    if (onRow && impl.mode == EngineMode::Server) pending = std::make_unique<PendingRows>(connection, *onRow);
-
-    // An empty file, or one with a header line alone, still gives one (empty) row.
-    std::string line;
-    reader->Next(line);
-    long number = 0;
-    if (settings.FirstRowIsHeader) {
-      reader->Next(line);
-      number = 1;
-    }
-    bool anyAddress = false;
-    bool aborted = false;
-    for (;;) {
-      bool exact = true;
-      BatchRow row;
-      try {
-        row = ReadRow(number == 0 ? SplitBom(line, settings.Encoding).rest : std::string_view(line), number, settings, exact);
-      } catch (const std::runtime_error&) {
-        // The rows before the line that cannot be stored are kept, as the plain load keeps them.
-        if (pending) pending->Flush();
-        throw;
-      }
-      if (!exact) impl.standInRows.push_back(number);
-      anyAddress = anyAddress || !row.texts[1].empty() || !row.texts[2].empty() || !row.texts[3].empty();
-      if (pending) {
-        pending->Add(std::move(row));
-      } else {
-        InsertRow(connection, row);
-        if (onRow) (*onRow)(number, AddressOf(row));
-      }
-      if (reader->AtEnd()) break;
-      reader->Next(line);
-      ++number;
-      host.LogReplaceLast(std::string(kLoadBegin) + " " + std::to_string(number) + " 件");
-      host.ProcessMessages();
-      if (LoadAborted(host)) {
-        aborted = true;
-        break;
-      }
-    }
-    if (pending) pending->Flush();
-    if (aborted) {
+    std::optional<ReadOutcome> outcome;
+    if (sinks && impl.loadConnections > 1) outcome = LoadInParallel(impl, settings, sinks->onRow, sinks->onRestart, reader);
+    if (!outcome) outcome = LoadPlainly(impl, settings, sinks ? &sinks->onRow : nullptr, reader);
+    impl.standInRows = std::move(outcome->standInRows);
+    if (outcome->aborted) {
       host.LogReplaceLast("■データの読み込みを中止しました");
     } else {
       impl.loadedSource = reader->Fingerprint();
       host.LogReplaceLast("■データの読み込み完了");
       // A wrong column gives no address to convert; say so rather than end in "0 件" alone.
-      if (!anyAddress) host.LogAdd("■住所欄に指定した列には、どの行にも住所がありません。「開く」で列の指定を確かめてください。");
+      if (!outcome->anyAddress) host.LogAdd("■住所欄に指定した列には、どの行にも住所がありません。「開く」で列の指定を確かめてください。");
       host.LogAdd("■コンバートの準備が完了しました。");
     }
     connection.Commit();
   } catch (...) {
-    // The rows stored so far are kept: the table is scratch, and the next load deletes them.
+    // The rows stored so far are kept: the table is scratch, and the next load empties it.
     connection.EndTransactionQuietly();
     host.Flags().Loading = false;
     reader.reset();
@@ -263,9 +326,7 @@ void WorkDatabase::ClearCustomerRows() {
 
   std::exception_ptr failure;
   try {
-    connection.StartTransaction();
-    connection.Prepare(kDeleteAll);
-    connection.Execute();
+    EmptyCustomerTable(*impl_);
   } catch (...) {
     failure = std::current_exception();
   }

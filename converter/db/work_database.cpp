@@ -73,20 +73,26 @@ WorkDatabase::~WorkDatabase() = default;
 
 DatabaseLogin& WorkDatabase::Login() { return impl_->login; }
 
-void WorkDatabase::SetServer(std::string server) { impl_->server = std::move(server); }
+UiHost& WorkDatabase::Host() { return impl_->host; }
 
-std::string WorkDatabase::DatabaseName() const {
-  return impl_->mode == EngineMode::Server ? impl_->server + ":" + impl_->databaseFile : impl_->databaseFile;
+void WorkDatabase::SetLoadConnections(std::size_t count) { impl_->loadConnections = std::max<std::size_t>(count, 1); }
+
+AttachOptions WorkDatabase::Impl::Options() const {
+  AttachOptions options;
+  options.DatabaseName = mode == EngineMode::Server ? server + ":" + databaseFile : databaseFile;
+  options.Login = login;
+  options.EmbeddedOnly = mode == EngineMode::Embedded;
+  return options;
 }
 
+void WorkDatabase::SetServer(std::string server) { impl_->server = std::move(server); }
+
+std::string WorkDatabase::DatabaseName() const { return impl_->Options().DatabaseName; }
+
 void WorkDatabase::Connect() {
-  AttachOptions options;
-  options.DatabaseName = DatabaseName();
-  options.Login = impl_->login;
-  options.EmbeddedOnly = impl_->mode == EngineMode::Embedded;
-  if (options.EmbeddedOnly) UseLockFolderBeside(impl_->databaseFile);
+  if (impl_->mode == EngineMode::Embedded) UseLockFolderBeside(impl_->databaseFile);
   try {
-    impl_->connection.Attach(options);
+    impl_->connection.Attach(impl_->Options());
   } catch (const DatabaseError& error) {
     if (!error.FileBusy()) throw;
     throw DatabaseError(BusyMessage(impl_->mode, impl_->databaseFile) + "\n(" + error.what() + ")", error.SqlCode(),

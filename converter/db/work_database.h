@@ -89,6 +89,9 @@ class WorkDatabase {
   WorkDatabase& operator=(const WorkDatabase&) = delete;
 
   DatabaseLogin& Login();  // used by every Connect
+  UiHost& Host();
+  // How many connections the batched load inserts through at once (1: the load's own only).
+  void SetLoadConnections(std::size_t count);
   // The server part of the database name in server mode: "localhost" unless set, e.g.
   // "localhost/3051" for a server on another port.
   void SetServer(std::string server);
@@ -114,24 +117,25 @@ class WorkDatabase {
   void ClearCustomerRows();
 
   // The same operations for large files, with the same results: many rows a statement.
-  using RowSink = std::function<void(long code, const std::array<std::string, 3>& address)>;
-  // LoadCustomerRows with batches of inserts; hands every stored row to onRow.
-  void LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow);
-  // FindCandidates over the rows with these codes only (ascending), read through the key;
-  // without `commit` the transaction stays open for the stores and searches that follow.
-  std::vector<SearchRow> FindCandidatesAmong(const std::string& prefecture, const std::string& oldName2,
-                                             const std::vector<long>& codes, bool commit = true);
+  using RowSink = std::function<void(long code, std::string_view name, const std::array<std::string, 3>& address)>;
+  // LoadCustomerRows with batches of inserts through several connections; hands every row
+  // it reads to onRow. When the load has to start again (a failure of the connections is
+  // answered by the plain load, which fails at the same line and keeps the same rows), it
+  // calls onRestart before it hands over the rows again.
+  void LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow,
+                               const std::function<void()>& onRestart = {});
   // StoreNewAddress for many rows, in one transaction; without `commit` the transaction stays
-  // open for the search that follows, which commits it.
+  // open for more stores.
   void StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows, bool commit = true);
 
   // Whether the last load gave the row a stand-in for a character Shift-JIS cannot hold.
   bool RowHasStandIns(long code) const;
 
-  struct Impl;
+  struct Impl;  // what the files of the database layer share
 
  private:
-  static void Load(Impl& impl, const ImportSettings& settings, const RowSink* onRow);
+  struct LoadSinks;
+  static void Load(Impl& impl, const ImportSettings& settings, const LoadSinks* sinks);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -15,6 +15,9 @@ namespace soranix::db {
 struct WorkDatabase::Impl {
   Impl(std::string file, EngineMode engine, UiHost& ui) : databaseFile(std::move(file)), mode(engine), host(ui) {}
 
+  // How Connect attaches; the batched load's extra connections attach the same way.
+  AttachOptions Options() const;
+
   std::string databaseFile;
   EngineMode mode;
   UiHost& host;
@@ -24,6 +27,10 @@ struct WorkDatabase::Impl {
   std::optional<FileFingerprint> loadedSource;  // the file the last complete load read
   std::unique_ptr<RunLock> runLock;  // held from a load until the disconnect
   std::vector<long> standInRows;     // rows of the last load with a stand-in character, ascending
+  std::size_t loadConnections = 4;
 };
+
+// Empties CUSTOMERS and commits, on the work database's own connection.
+void EmptyCustomerTable(WorkDatabase::Impl& impl);
 
 }  // namespace soranix::db

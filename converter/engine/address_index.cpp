@@ -1,6 +1,7 @@
 #include "engine/address_index.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "settings/sjis.h"
 
@@ -12,28 +13,89 @@ constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
 
 }  // namespace
 
-void AddressIndex::AddRow(long code, std::string joined) {
+bool HasWildcard(std::string_view value) {
+  for (std::size_t pos = 0; pos < value.size(); pos += sjis::CharLength(value, pos)) {
+    if (value[pos] == '%' || value[pos] == '_') return true;
+  }
+  return false;
+}
+
+AddressIndex::Place AddressIndex::Append(std::string_view name, const AddressParts& address) {
+  Place place;
+  place.offset = store_.size();
+  place.nameLength = static_cast<std::uint32_t>(name.size());
+  store_ += name;
+  for (std::size_t p = 0; p < 3; ++p) {
+    place.partLength[p] = static_cast<std::uint32_t>(address[p].size());
+    store_ += address[p];
+  }
+  return place;
+}
+
+void AddressIndex::AddRow(long code, std::string_view name, const AddressParts& address) {
   if (code < 0) return;
   const auto row = static_cast<std::uint32_t>(codes_.size());
   codes_.push_back(code);
-  texts_.push_back(std::move(joined));
+  places_.push_back(Append(name, address));
   if (static_cast<std::size_t>(code) >= rowOfCode_.size()) rowOfCode_.resize(static_cast<std::size_t>(code) + 1, kNoRow);
   rowOfCode_[static_cast<std::size_t>(code)] = row;
   if (matcher_) IndexRow(row);
 }
 
-void AddressIndex::UpdateRow(long code, std::string joined) {
-  if (code < 0 || static_cast<std::size_t>(code) >= rowOfCode_.size() || rowOfCode_[static_cast<std::size_t>(code)] == kNoRow) return;
-  const std::uint32_t row = rowOfCode_[static_cast<std::size_t>(code)];
-  texts_[row] = std::move(joined);
+std::uint32_t AddressIndex::RowOf(long code) const {
+  if (code < 0 || static_cast<std::size_t>(code) >= rowOfCode_.size()) return kNoRow;
+  return rowOfCode_[static_cast<std::size_t>(code)];
+}
+
+void AddressIndex::UpdateRow(long code, const AddressParts& address) {
+  const std::uint32_t row = RowOf(code);
+  if (row == kNoRow) return;
+  const Place old = places_[row];
+  // The name is copied along so that a row's texts stay together.
+  const std::string name = store_.substr(old.offset, old.nameLength);
+  places_[row] = Append(name, address);
   if (matcher_) IndexRow(row);
+}
+
+std::string_view AddressIndex::JoinedOf(std::uint32_t row) const {
+  const Place& place = places_[row];
+  return std::string_view(store_).substr(place.offset + place.nameLength,
+                                         std::size_t{place.partLength[0]} + place.partLength[1] + place.partLength[2]);
+}
+
+std::string_view AddressIndex::Joined(long code) const {
+  const std::uint32_t row = RowOf(code);
+  if (row == kNoRow) throw std::out_of_range("no row " + std::to_string(code));
+  return JoinedOf(row);
+}
+
+AddressParts AddressIndex::Address(long code) const {
+  const std::uint32_t row = RowOf(code);
+  if (row == kNoRow) throw std::out_of_range("no row " + std::to_string(code));
+  const Place& place = places_[row];
+  AddressParts parts;
+  std::size_t at = place.offset + place.nameLength;
+  for (std::size_t p = 0; p < 3; ++p) {
+    parts[p] = store_.substr(at, place.partLength[p]);
+    at += place.partLength[p];
+  }
+  return parts;
+}
+
+RowInput AddressIndex::Row(long code) const {
+  RowInput input;
+  input.LineIndex = std::to_string(code);
+  input.Address = Address(code);
+  const Place& place = places_[RowOf(code)];
+  input.Name = store_.substr(place.offset, place.nameLength);
+  return input;
 }
 
 void AddressIndex::SetSearchTexts(const std::vector<std::string>& texts) {
   textId_.clear();
   std::vector<std::string> unique;
   for (const std::string& text : texts) {
-    if (text.empty() || textId_.contains(text)) continue;
+    if (text.empty() || HasWildcard(text) || textId_.contains(text)) continue;
     textId_.emplace(text, static_cast<std::uint32_t>(unique.size()));
     unique.push_back(text);
   }
@@ -44,7 +106,7 @@ void AddressIndex::SetSearchTexts(const std::vector<std::string>& texts) {
 
 void AddressIndex::IndexRow(std::uint32_t row) {
   thread_local std::vector<std::uint32_t> found;
-  matcher_->Find(texts_[row], found);
+  matcher_->Find(JoinedOf(row), found);
   for (const std::uint32_t id : found) {
     auto& rows = rowsHolding_[id];
     if (rows.empty() || rows.back() != row) rows.push_back(row);
@@ -72,20 +134,21 @@ std::vector<long> AddressIndex::Candidates(const std::string& prefecture, const 
     rows.resize(codes_.size());
     for (std::uint32_t row = 0; row < rows.size(); ++row) rows[row] = row;
   }
+  auto holds = [](std::string_view text, const std::string& value) {
+    return value.empty() || HasWildcard(value) || sjis::Contains(text, value);
+  };
   std::vector<long> codes;
   for (const std::uint32_t row : rows) {
-    const std::string& text = texts_[row];
-    if ((prefecture.empty() || sjis::Contains(text, prefecture)) && (oldName2.empty() || sjis::Contains(text, oldName2)) &&
-        (!keep || keep(text))) {
-      codes.push_back(codes_[row]);
-    }
+    const std::string_view text = JoinedOf(row);
+    if (holds(text, prefecture) && holds(text, oldName2) && (!keep || keep(text))) codes.push_back(codes_[row]);
   }
   return codes;
 }
 
 void AddressIndex::Clear() {
   codes_.clear();
-  texts_.clear();
+  places_.clear();
+  store_.clear();
   rowOfCode_.clear();
   for (auto& rows : rowsHolding_) rows.clear();
 }

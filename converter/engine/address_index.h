@@ -1,43 +1,70 @@
 #pragma once
-// The work table's current addresses kept in memory, with an index of which search texts
-// (prefectures and second old names of the merger list) each holds, so that a record's
-// candidates are found without reading every row.
+// The work table's rows kept in memory (name and current address), with an index of which
+// search texts (prefectures and second old names of the merger list) each address holds,
+// so that a record's candidates are found without reading every row or the database.
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/pattern_matcher.h"
+#include "engine/rewrite.h"
 
 namespace soranix {
 
+// Whether a value has the LIKE wildcards "%" or "_" as characters of their own (0x25 and
+// 0x5F are also trail bytes), which the index cannot answer for.
+bool HasWildcard(std::string_view value);
+
 class AddressIndex {
  public:
-  // Rows are added in load order; `joined` is CITY, TOWN and ADDRESS written together.
-  void AddRow(long code, std::string joined);
-  void UpdateRow(long code, std::string joined);
+  // Rows are added in load order, which is key order.
+  void AddRow(long code, std::string_view name, const AddressParts& address);
+  // A row with only a joined address (CITY, TOWN and ADDRESS written together).
+  void AddRow(long code, std::string_view joined) { AddRow(code, {}, {std::string(joined), {}, {}}); }
+  void UpdateRow(long code, const AddressParts& address);
+  void UpdateRow(long code, std::string_view joined) { UpdateRow(code, {std::string(joined), {}, {}}); }
   // The texts searches will ask for; rows are indexed for them at once and on every update.
   void SetSearchTexts(const std::vector<std::string>& texts);
 
   // The codes of the rows whose current address holds both texts (character-aware; an
   // empty text asks for nothing), in load order. Texts not given to SetSearchTexts are
-  // looked for in every row.
+  // looked for in every row. A text with a wildcard is not looked for here: `keep` decides.
   // `keep`, when given, may leave out more rows by their current address.
   std::vector<long> Candidates(const std::string& prefecture, const std::string& oldName2,
                                const std::function<bool(std::string_view)>& keep = nullptr) const;
+
+  // The row as the candidate search gives it; the code must be one of the table's.
+  RowInput Row(long code) const;
+  AddressParts Address(long code) const;
+  std::string_view Joined(long code) const;
 
   std::size_t RowCount() const { return codes_.size(); }
   void Clear();
 
  private:
+  // Where a row's name and address parts lie, one after the other, in the text store.
+  struct Place {
+    std::size_t offset = 0;
+    std::uint32_t nameLength = 0;
+    std::array<std::uint32_t, 3> partLength{};
+  };
+
+  std::uint32_t RowOf(long code) const;
+  Place Append(std::string_view name, const AddressParts& address);
+  std::string_view JoinedOf(std::uint32_t row) const;
   void IndexRow(std::uint32_t row);
 
   std::vector<long> codes_;
-  std::vector<std::string> texts_;
+  std::vector<Place> places_;
+  // Every row's texts in one block: far less memory than a string each for a million rows.
+  // An updated row's texts are appended anew.
+  std::string store_;
   std::vector<std::uint32_t> rowOfCode_;  // code -> row; codes are line numbers, so the table is dense
   std::optional<PatternMatcher> matcher_;
   std::unordered_map<std::string, std::uint32_t> textId_;

@@ -1,48 +1,25 @@
 #include "engine/fast_work_table.h"
 
+#include <algorithm>
+
 #include "data/merger_record.h"
-#include "engine/database_work_table.h"
+#include "db/sjis_like.h"
 #include "engine/rewrite.h"
 #include "settings/comma_text.h"
 #include "settings/sjis.h"
 
 namespace soranix {
 
-// The keyed search casts its patterns to 1600 bytes, more than any joined address holds.
-constexpr std::size_t kLongestKeyedValue = 1500;
+namespace {
 
-bool HasWildcard(const std::string& value) {
-  // Only a character of its own is a wildcard: 0x25 and 0x5F are also trail bytes.
-  for (std::size_t pos = 0; pos < value.size(); pos += sjis::CharLength(value, pos)) {
-    if (value[pos] == '%' || value[pos] == '_') return true;
-  }
-  return false;
-}
+// Changed rows are written this many at a time, so that their copies stay small.
+constexpr std::size_t kRowsPerWrite = 8192;
 
-void FastWorkTable::Connect() { database_.Connect(); }
+std::string Containing(const std::string& value) { return "%" + value + "%"; }
 
-void FastWorkTable::Disconnect() {
-  FlushStores();
-  database_.Disconnect();
-}
+}  // namespace
 
-bool FastWorkTable::TransactionActive() const { return database_.TransactionActive(); }
-
-void FastWorkTable::Commit() {
-  FlushStores();
-  database_.Commit();
-}
-
-void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
-  index_.Clear();
-  pendingStores_.clear();
-  database_.LoadCustomerRowsBatched(settings, [this](long code, const std::array<std::string, 3>& address) {
-    index_.AddRow(code, address[0] + address[1] + address[2]);
-  });
-}
-
-void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
-  // Every prefecture and second old name the list's records may search for.
+std::vector<std::string> SearchTexts(const std::vector<std::string>& dataLines) {
   std::vector<std::string> texts;
   bool recordOpen = false;
   for (std::size_t i = 0; i < dataLines.size(); ++i) {
@@ -53,7 +30,54 @@ void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
       if (f < fields.size()) texts.push_back(fields[f]);
     }
   }
-  index_.SetSearchTexts(texts);
+  return texts;
+}
+
+std::vector<long> MatchingRows(const AddressIndex& index, const std::string& prefecture, const std::string& oldName2,
+                               const MergerRecord* record) {
+  // Without a wildcard LIKE '%value%' is plain containment, which the index answers itself.
+  const bool wildcards = HasWildcard(prefecture) || HasWildcard(oldName2);
+  const std::string prefecturePattern = Containing(prefecture);
+  const std::string namePattern = Containing(oldName2);
+  auto keep = [&](std::string_view joined) {
+    if (wildcards && !(db::SjisLike(joined, prefecturePattern) && db::SjisLike(joined, namePattern))) return false;
+    return !record || !AlreadyConverted(*record, joined);
+  };
+  return index.Candidates(prefecture, oldName2, keep);
+}
+
+void FastWorkTable::Connect() { database_.Connect(); }
+
+void FastWorkTable::Disconnect() {
+  try {
+    WriteChangedRows();
+  } catch (...) {
+    database_.Disconnect();
+    throw;
+  }
+  database_.Disconnect();
+}
+
+bool FastWorkTable::TransactionActive() const { return !changed_.empty() || database_.TransactionActive(); }
+
+void FastWorkTable::Commit() {
+  WriteChangedRows();
+  database_.Commit();
+}
+
+void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
+  index_.Clear();
+  changed_.clear();
+  database_.LoadCustomerRowsBatched(
+      settings,
+      [this](long code, std::string_view name, const std::array<std::string, 3>& address) {
+        index_.AddRow(code, name, address);
+      },
+      [this] { index_.Clear(); });
+}
+
+void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
+  index_.SetSearchTexts(SearchTexts(dataLines));
 }
 
 std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
@@ -66,32 +90,52 @@ std::vector<RowInput> FastWorkTable::FindRecordCandidates(const MergerRecord& re
 
 std::vector<RowInput> FastWorkTable::Search(const std::string& prefecture, const std::string& oldName2,
                                             const MergerRecord* record) {
-  // Stored rows reach the database before it is searched again, in the search's transaction.
-  if (HasWildcard(prefecture) || HasWildcard(oldName2) || prefecture.size() > kLongestKeyedValue ||
-      oldName2.size() > kLongestKeyedValue) {
-    FlushStores(false);
-    return ToRowInputs(database_.FindCandidates(prefecture, oldName2));
+  const std::vector<long> codes = MatchingRows(index_, prefecture, oldName2, record);
+
+  // Row by row, as the database search hands them over: the window stays usable and an
+  // abort keeps the rows found so far.
+  UiHost& host = database_.Host();
+  std::vector<RowInput> rows;
+  rows.reserve(codes.size());
+  for (const long code : codes) {
+    rows.push_back(index_.Row(code));
+    host.ProcessMessages();
+    if (host.Flags().AbortRequested) {
+      if (host.Confirm("中断しますか?")) break;  // AbortRequested stays set for the run
+      host.Flags().AbortRequested = false;
+    }
   }
-  std::function<bool(std::string_view)> keep;
-  if (record) keep = [record](std::string_view joined) { return !AlreadyConverted(*record, joined); };
-  const std::vector<long> codes = index_.Candidates(prefecture, oldName2, keep);
-  if (codes.empty()) return {};
-  FlushStores(false);
-  // One transaction serves the stores and searches of the whole run; the run's end steps commit it.
-  return ToRowInputs(database_.FindCandidatesAmong(prefecture, oldName2, codes, false));
+  return rows;
 }
 
 void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) {
   const long code = std::stol(lineIndex);
-  index_.UpdateRow(code, parts[0] + parts[1] + parts[2]);
-  pendingStores_.emplace_back(code, parts);
+  index_.UpdateRow(code, parts);
+  changed_.push_back(code);
 }
 
-void FastWorkTable::FlushStores(bool commit) {
-  if (pendingStores_.empty()) return;
-  auto rows = std::move(pendingStores_);
-  pendingStores_.clear();
-  database_.StoreNewAddresses(rows, commit);
+void FastWorkTable::FinishSearches() {
+  if (changed_.empty()) return;
+  WriteChangedRows();
+  database_.Commit();
+}
+
+void FastWorkTable::WriteChangedRows() {
+  if (changed_.empty()) return;
+  // Each row once, with its last address, in key order: the table ends as storing every
+  // result at once would leave it.
+  // A failed write ends the run like a failed store: the rows are not offered again.
+  std::vector<long> codes = std::move(changed_);
+  changed_.clear();
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  std::vector<std::pair<long, std::array<std::string, 3>>> rows;
+  for (std::size_t begin = 0; begin < codes.size(); begin += kRowsPerWrite) {
+    rows.clear();
+    const std::size_t end = std::min(codes.size(), begin + kRowsPerWrite);
+    for (std::size_t i = begin; i < end; ++i) rows.emplace_back(codes[i], index_.Address(codes[i]));
+    database_.StoreNewAddresses(rows, false);
+  }
 }
 
 }  // namespace soranix

@@ -1,14 +1,11 @@
 #pragma once
-// The work table for large files: the same rows, results and statements' conditions as the
-// plain one, with far fewer round trips. It keeps every row's current address in memory and
-// indexes it by the texts the merger list will search for, so a record reads only the rows
-// that can hold its names (by key, still through the LIKE conditions, so the database's answer
-// stays the authority); loads and stores many rows a statement; and stores the rows of one
-// records together, before the next search that reads the database.
+// The work table for large files: the same rows, results and work table as the plain one,
+// with far fewer round trips. It keeps every row's name and current address in memory,
+// indexed by the texts the merger list will search for, and decides each record's candidates
+// there, under the same character-aware LIKE conditions as the database search. The rows the
+// run changes are written to CUSTOMERS once each, in key order, when the searches are done
+// (or when the run commits or disconnects first); loading goes through several connections.
 
-#include <array>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "db/work_database.h"
@@ -17,12 +14,22 @@
 
 namespace soranix {
 
+// The prefectures and second old names that the records of a merger list search for.
+std::vector<std::string> SearchTexts(const std::vector<std::string>& dataLines);
+
+// The codes of the rows the database search would find, in key order: the joined address
+// holds both values under LIKE '%value%' (character-aware). With a record, leaves out the
+// rows whose address already shows its new names.
+std::vector<long> MatchingRows(const AddressIndex& index, const std::string& prefecture, const std::string& oldName2,
+                               const MergerRecord* record);
+
 class FastWorkTable : public WorkTable {
  public:
   explicit FastWorkTable(db::WorkDatabase& database) : database_(database) {}
 
   void Connect() override;
   void Disconnect() override;
+  // Also while changed rows wait to be written, so that the run's end steps commit them.
   bool TransactionActive() const override;
   void Commit() override;
   void LoadCustomerRows(const ImportSettings& settings) override;
@@ -33,18 +40,15 @@ class FastWorkTable : public WorkTable {
   std::vector<RowInput> FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) override;
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override;
   bool RowHasStandIns(long lineIndex) const override { return database_.RowHasStandIns(lineIndex); }
+  void FinishSearches() override;
 
  private:
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
-  void FlushStores(bool commit = true);
+  void WriteChangedRows();
 
   db::WorkDatabase& database_;
   AddressIndex index_;
-  std::vector<std::pair<long, std::array<std::string, 3>>> pendingStores_;
+  std::vector<long> changed_;  // codes of rows changed since the last write, in store order
 };
-
-// Whether a value has the LIKE wildcards "%" or "_" as characters, which the index cannot
-// answer for.
-bool HasWildcard(const std::string& value);
 
 }  // namespace soranix

@@ -38,6 +38,9 @@ class WorkTable {
   // Whether the last load gave the row a stand-in for a character Shift-JIS cannot hold (a
   // UTF-8 file's address): the run leaves such a row unchanged and marks it.
   virtual bool RowHasStandIns(long /*lineIndex*/) const { return false; }
+  // Called when the run has read its last line (also after an abort): a table that holds
+  // stored rows back writes them now.
+  virtual void FinishSearches() {}
 };
 
 }  // namespace soranix

@@ -80,6 +80,7 @@ RunOutcome ConversionRun::Run() {
     host_.LogAdd("□検索中...");
     host_.ProcessMessages();
     ReadLines(data.lines);
+    table_.FinishSearches();
   } catch (const std::exception& e) {
     outcome.error = e.what();
   }

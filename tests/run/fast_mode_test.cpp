@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
 #include "engine/database_work_table.h"
+#include "data/conversion_data.h"
 #include "engine/fast_work_table.h"
 #include "results/conversion_run.h"
 #include "results/write_back.h"
@@ -75,7 +79,10 @@ struct Outcome {
   std::string error;
 };
 
-Outcome Convert(const Case& c, bool fast) {
+// Converts a Shift-JIS customer file (with a header line; name, then three address parts)
+// with a merger list, and collects what the run leaves behind.
+Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, const std::string& defaultPrefecture,
+                    Date from, Date to, bool fast) {
   db::test::TempDatabase temp;
   TestHost host;
   db::WorkDatabase database(temp.File(), db::EngineMode::Server, host);
@@ -85,16 +92,13 @@ Outcome Convert(const Case& c, bool fast) {
   WorkTable& table = fast ? static_cast<WorkTable&>(quick) : plain;
 
   ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
-  settings.DateFrom = Date{2003, 1, 1};
-  settings.DateTo = Date{2009, 12, 31};
+  settings.DateFrom = from;
+  settings.DateTo = to;
   settings.FirstRowIsHeader = true;
   settings.ColumnPositions = {1, 2, 3, 4};
-  settings.DefaultPrefecture = c.defaultPrefecture.empty() ? "" : S(c.defaultPrefecture);
-  const std::string source = S(c.customers);
+  settings.DefaultPrefecture = defaultPrefecture;
   settings.SourceFileName = temp.WriteSource("customers.csv", source);
 
-  ConversionDataFile data;
-  for (const std::string& line : c.list) data.lines.push_back(S(line));
   ResultsList results;
   ConversionRun run(host, results, settings, table, [data] { return data; });
   Outcome outcome;
@@ -103,6 +107,18 @@ Outcome Convert(const Case& c, bool fast) {
   outcome.file = RewriteLines(source, settings, results).bytes;
   outcome.table = db::test::ReadTable(temp.File());
   return outcome;
+}
+
+Outcome Convert(const Case& c, bool fast) {
+  ConversionDataFile data;
+  for (const std::string& line : c.list) data.lines.push_back(S(line));
+  return ConvertFile(data, S(c.customers), c.defaultPrefecture.empty() ? "" : S(c.defaultPrefecture), Date{2003, 1, 1},
+                     Date{2009, 12, 31}, fast);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -138,7 +154,8 @@ TEST(FastMode, ABatchedLoadFailsAtTheSameLineKeepingTheSameRows) {
     std::size_t stored = 0;
     try {
       if (batched) {
-        database.LoadCustomerRowsBatched(settings, [&](long, const std::array<std::string, 3>&) { ++stored; });
+        database.LoadCustomerRowsBatched(
+            settings, [&](long, std::string_view, const std::array<std::string, 3>&) { ++stored; }, [&] { stored = 0; });
       } else {
         database.LoadCustomerRows(settings);
       }
@@ -177,4 +194,35 @@ TEST(FastMode, ConvertsTheFixtureOfTheEndToEndTest) {
   EXPECT_EQ(fast.file, plain.file);
   EXPECT_EQ(fast.table, plain.table);
   EXPECT_NE(plain.report.find(S("西原市")), std::string::npos);
+}
+
+// The shipped merger list on customer files made from the public postal data (see
+// realistic_customers.py; the test script skips when the data are absent).
+TEST(FastMode, GivesWhatThePlainModeGivesWithTheShippedListOnRealisticFiles) {
+  const char* file = std::getenv("SORANIX_REALISTIC_CUSTOMERS");
+  if (!file) GTEST_SKIP() << "SORANIX_REALISTIC_CUSTOMERS names no customer file";
+  const ConversionDataFile data = LoadConversionDataFrom(SORANIX_TEST_DATA_FILE);
+  ASSERT_TRUE(data.ok()) << data.error;
+  const std::string source = ReadBytes(file);
+  ASSERT_FALSE(source.empty());
+
+  struct Settings {
+    const char* name;
+    std::string defaultPrefecture;
+    Date from, to;
+  };
+  const Settings table[] = {
+      {"every merger", "", Date{1970, 1, 1}, Date{2026, 12, 17}},
+      {"a default prefecture, mergers since 2005", S("長野県"), Date{2005, 1, 1}, Date{2026, 12, 17}},
+  };
+  for (const Settings& settings : table) {
+    const Outcome plain = ConvertFile(data, source, settings.defaultPrefecture, settings.from, settings.to, false);
+    const Outcome fast = ConvertFile(data, source, settings.defaultPrefecture, settings.from, settings.to, true);
+    ASSERT_EQ(plain.error, "") << settings.name;
+    EXPECT_EQ(fast.error, plain.error) << settings.name;
+    EXPECT_GT(std::count(plain.report.begin(), plain.report.end(), '\n'), 100) << settings.name << ": too few results to tell";
+    EXPECT_TRUE(fast.report == plain.report) << settings.name << ": the reports differ";
+    EXPECT_TRUE(fast.file == plain.file) << settings.name << ": the files differ";
+    EXPECT_TRUE(fast.table == plain.table) << settings.name << ": the work tables differ";
+  }
 }

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The fast mode against the plain one with the shipped merger list, on customer files made
+# from the public postal data. Skipped (77) when the data folder beside the clone is absent.
+#   realistic_test.sh PYTHON SOURCE_DIR RUN_TESTS DATA_DIR [ROWS]
+set -euo pipefail
+python=$1 source=$2 tests=$3 data=$4 rows=${5:-2000}
+if [ ! -f "$data/utf_ken_all.zip" ] || [ ! -d "$data/merged-town-names" ]; then
+  echo "SKIPPED: the public data are not at $data (a copy of shared/ beside the clone)"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$python" "$source/tests/run/realistic_customers.py" "$data" "$work/customers.csv" "$rows"
+SORANIX_REALISTIC_CUSTOMERS="$work/customers.csv" "$tests" \
+  --gtest_filter=FastMode.GivesWhatThePlainModeGivesWithTheShippedListOnRealisticFiles
