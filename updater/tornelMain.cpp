@@ -37,13 +37,13 @@ Widget* Place(Widget* widget, const char* name, int x, int y, int width = 0, int
 
 TForm1::TForm1(tornel::UpdaterPaths paths, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
-      Label1(Place(new QLabel(QStringLiteral("送られたURLを入力してください。"), this), "Label1", 20, 28)),
-      Edit1(Place(new QLineEdit(this), "Edit1", 20, 44, 469, 20)),
-      Button1(Place(new QPushButton(QStringLiteral("開始(&S)"), this), "Button1", 280, 72, 101, 25)),
-      Button2(Place(new QPushButton(QStringLiteral("中止(&A)"), this), "Button2", 388, 72, 101, 25)),
-      Label2(Place(new QLabel(this), "Label2", 28, 96, 457, 16)),
-      ProgressBar1(Place(new QProgressBar(this), "ProgressBar1", 28, 112, 457, 17)),
-      Memo1(Place(new QPlainTextEdit(this), "Memo1", 24, 148, 461, 129)) {
+      addressLabel(Place(new QLabel(QStringLiteral("送られたURLを入力してください。"), this), "Label1", 20, 28)),
+      addressEdit(Place(new QLineEdit(this), "Edit1", 20, 44, 469, 20)),
+      startButton(Place(new QPushButton(QStringLiteral("開始(&S)"), this), "Button1", 280, 72, 101, 25)),
+      abortButton(Place(new QPushButton(QStringLiteral("中止(&A)"), this), "Button2", 388, 72, 101, 25)),
+      transferStatusLabel(Place(new QLabel(this), "Label2", 28, 96, 457, 16)),
+      transferProgressBar(Place(new QProgressBar(this), "ProgressBar1", 28, 112, 457, 17)),
+      logPane(Place(new QPlainTextEdit(this), "Memo1", 24, 148, 461, 129)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("ソラニア・アップデート"));
   QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -52,14 +52,14 @@ TForm1::TForm1(tornel::UpdaterPaths paths, QWidget* parent)
   setFixedSize(513, 298);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  Memo1->setReadOnly(true);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Button2->setEnabled(false);
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  transferProgressBar->setRange(0, 100);
+  transferProgressBar->setValue(0);
+  transferProgressBar->setTextVisible(false);
+  logPane->setReadOnly(true);
+  logPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  abortButton->setEnabled(false);
+  connect(startButton, &QPushButton::clicked, this, &TForm1::StartClicked);
+  connect(abortButton, &QPushButton::clicked, this, &TForm1::AbortClicked);
 
   const auto settings = tornel::ReadTargetSettings(paths.SettingsFile());
   if (!settings.error.isEmpty()) ShowMessage(MessageIcon::Error, settings.error);
@@ -78,14 +78,14 @@ TForm1::~TForm1() {
 }
 
 void TForm1::SetRunning(bool running) {
-  Button1->setEnabled(!running);
-  Button2->setEnabled(running);
+  startButton->setEnabled(!running);
+  abortButton->setEnabled(running);
 }
 
-void TForm1::Button1Click() {
+void TForm1::StartClicked() {
   if (run_->Running()) return;
   SetRunning(true);
-  const tornel::RunEnd end = run_->Run(Edit1->text());
+  const tornel::RunEnd end = run_->Run(addressEdit->text());
   SetRunning(false);
   if (end == tornel::RunEnd::Succeeded && !closeAfterRun_) {
     launch_ = true;
@@ -95,7 +95,7 @@ void TForm1::Button1Click() {
   if (closeAfterRun_) close();
 }
 
-void TForm1::Button2Click() {
+void TForm1::AbortClicked() {
   SetRunning(false);
   run_->Abort();
 }
@@ -107,27 +107,27 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   // The run is a call chain that is still on the stack: abort it and close once it has ended.
   closeAfterRun_ = true;
-  Button2Click();
+  AbortClicked();
   event->ignore();
 }
 
-void TForm1::LogAdd(const QString& line) { Memo1->appendPlainText(line); }
+void TForm1::LogAdd(const QString& line) { logPane->appendPlainText(line); }
 
 void TForm1::LogReplaceLast(const QString& line) {
-  QTextCursor cursor(Memo1->document()->lastBlock());
+  QTextCursor cursor(logPane->document()->lastBlock());
   cursor.movePosition(QTextCursor::StartOfBlock);
   cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
   cursor.insertText(line);
 }
 
-void TForm1::SetStatus(const QString& text) { Label2->setText(text); }
+void TForm1::SetStatus(const QString& text) { transferStatusLabel->setText(text); }
 
 void TForm1::SetProgress(qint64 received, qint64 total) {
   // The bar counts in int; large transfers are scaled down to fit.
   int shift = 0;
   while ((total >> shift) > std::numeric_limits<int>::max()) ++shift;
-  ProgressBar1->setMaximum(static_cast<int>(total >> shift));
-  ProgressBar1->setValue(static_cast<int>(std::min(received, total) >> shift));
+  transferProgressBar->setMaximum(static_cast<int>(total >> shift));
+  transferProgressBar->setValue(static_cast<int>(std::min(received, total) >> shift));
 }
 
 void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }

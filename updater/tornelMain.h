@@ -36,17 +36,17 @@ class TForm1 : public QWidget, public tornel::UpdateView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Button1Click();
-  void Button2Click();
+  void StartClicked();
+  void AbortClicked();
   void SetRunning(bool running);
 
-  QLabel* Label1;
-  QLineEdit* Edit1;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QLabel* Label2;
-  QProgressBar* ProgressBar1;
-  QPlainTextEdit* Memo1;
+  QLabel* addressLabel;
+  QLineEdit* addressEdit;
+  QPushButton* startButton;
+  QPushButton* abortButton;
+  QLabel* transferStatusLabel;
+  QProgressBar* transferProgressBar;
+  QPlainTextEdit* logPane;
 
   std::unique_ptr<tornel::UpdateRun> run_;
   bool launch_ = false;
