@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
   ImportSettings& settings = form.Settings();
   settings = options->settings;
   if (options->detectEncoding) settings.Encoding = EncodingOf(DetectFileEncoding(settings.SourceFileName));
-  form.ConvertAction->setEnabled(true);
-  form.ConvertAction->trigger();
+  form.convertAction->setEnabled(true);
+  form.convertAction->trigger();
   const auto run = std::chrono::steady_clock::now();
   if (!options->reportFile.empty()) {
     ui::FileDialog::SetNextFileName(QString::fromStdString(options->reportFile));
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   }
   ui::FileDialog::SetNextFileName(QString::fromStdString(options->outputFile));
   ui::MessageBox::SetNextAnswer(QMessageBox::Yes);  // replace the output file if it exists
-  form.SaveAsAction->trigger();
+  form.saveAsAction->trigger();
   form.Flags().ResultsSaved = true;
   form.close();
   const auto end = std::chrono::steady_clock::now();

@@ -62,13 +62,13 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildActions() {
-  LoadAction = MakeAction(this, QStringLiteral("開く(&O)..."), QStringLiteral("オリジナルデータの選択とコンバートの設定"), 0, "LoadAction");
-  ConvertAction = MakeAction(this, QStringLiteral("コンバート開始(&C)"), QStringLiteral("コンバート処理の開始"), 2, "ConvertAction");
-  AbortAction = MakeAction(this, QStringLiteral("コンバート中止(&A)"), QStringLiteral("コンバート処理の中止"), 3, "AbortAction");
-  SaveAction = MakeAction(this, QStringLiteral("上書き保存(&S)"), QStringLiteral("オリジナルデータの上書き更新"), 1, "SaveAction");
-  SaveAsAction = MakeAction(this, QStringLiteral("名前をつけて保存(&A)"), QStringLiteral("別名で更新データを作成"), -1, "SaveAsAction");
-  EditAction = MakeAction(this, QStringLiteral("選択データの編集(&E)"), QStringLiteral("選択中データの編集"), 4, "EditAction");
-  DelAction = MakeAction(this, QStringLiteral("選択データの除外(&D)"), QStringLiteral("選択中データの除外"), 5, "DelAction");
+  loadAction = MakeAction(this, QStringLiteral("開く(&O)..."), QStringLiteral("オリジナルデータの選択とコンバートの設定"), 0, "LoadAction");
+  convertAction = MakeAction(this, QStringLiteral("コンバート開始(&C)"), QStringLiteral("コンバート処理の開始"), 2, "ConvertAction");
+  abortAction = MakeAction(this, QStringLiteral("コンバート中止(&A)"), QStringLiteral("コンバート処理の中止"), 3, "AbortAction");
+  saveAction = MakeAction(this, QStringLiteral("上書き保存(&S)"), QStringLiteral("オリジナルデータの上書き更新"), 1, "SaveAction");
+  saveAsAction = MakeAction(this, QStringLiteral("名前をつけて保存(&A)"), QStringLiteral("別名で更新データを作成"), -1, "SaveAsAction");
+  editAction = MakeAction(this, QStringLiteral("選択データの編集(&E)"), QStringLiteral("選択中データの編集"), 4, "EditAction");
+  excludeAction = MakeAction(this, QStringLiteral("選択データの除外(&D)"), QStringLiteral("選択中データの除外"), 5, "DelAction");
   reportAction = MakeAction(this, QStringLiteral("結果表示の保存(&E)"), QString(), -1, "E3");
   exitAction = MakeAction(this, QStringLiteral("終了(&Q)"), QString(), -1, "Exit1");
   helpAction = MakeAction(this, QStringLiteral("ヘルプを開く(&H)"), QString(), -1, "H1");
@@ -76,20 +76,20 @@ void TMainForm::BuildActions() {
   aboutAction = MakeAction(this, QStringLiteral("バージョン情報(&A)..."), QString(), -1, "About1");
   // Excluding a row can be taken back, row by row, until the list is reset.
   undoStack_ = new QUndoStack(this);
-  UndoAction = MakeAction(this, QStringLiteral("除外を元に戻す(&U)"), QStringLiteral("最後に除外したデータを一覧に戻す"), -1, "UndoAction");
-  UndoAction->setShortcut(QKeySequence::Undo);
-  UndoAction->setEnabled(false);
-  connect(UndoAction, &QAction::triggered, undoStack_, &QUndoStack::undo);
-  connect(undoStack_, &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
+  undoAction = MakeAction(this, QStringLiteral("除外を元に戻す(&U)"), QStringLiteral("最後に除外したデータを一覧に戻す"), -1, "UndoAction");
+  undoAction->setShortcut(QKeySequence::Undo);
+  undoAction->setEnabled(false);
+  connect(undoAction, &QAction::triggered, undoStack_, &QUndoStack::undo);
+  connect(undoStack_, &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
 
   const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
-      {LoadAction, &TMainForm::LoadActionExecute},
-      {ConvertAction, &TMainForm::ConvertActionExecute},
-      {AbortAction, &TMainForm::AbortActionExecute},
-      {SaveAction, &TMainForm::SaveActionExecute},
-      {SaveAsAction, &TMainForm::SaveAsActionExecute},
-      {EditAction, &TMainForm::EditActionExecute},
-      {DelAction, &TMainForm::DelActionExecute},
+      {loadAction, &TMainForm::LoadActionExecute},
+      {convertAction, &TMainForm::ConvertActionExecute},
+      {abortAction, &TMainForm::AbortActionExecute},
+      {saveAction, &TMainForm::SaveActionExecute},
+      {saveAsAction, &TMainForm::SaveAsActionExecute},
+      {editAction, &TMainForm::EditActionExecute},
+      {excludeAction, &TMainForm::DelActionExecute},
       {reportAction, &TMainForm::ReportClicked},
       {exitAction, &TMainForm::ExitClicked},
       {helpAction, &TMainForm::HelpClicked},
@@ -100,7 +100,7 @@ void TMainForm::BuildActions() {
     connect(action, &QAction::triggered, this, [this, handler = handler] { Guard([this, handler] { (this->*handler)(); }); });
   }
   // The end of a run sets the report item's enabled state.
-  for (QAction* action : {ConvertAction, AbortAction, SaveAction, SaveAsAction, EditAction, DelAction, reportAction}) {
+  for (QAction* action : {convertAction, abortAction, saveAction, saveAsAction, editAction, excludeAction, reportAction}) {
     action->setEnabled(false);
   }
 }
@@ -157,18 +157,18 @@ void TMainForm::BuildViews() {
   mainStatusBar = new QStatusBar;
   mainStatusBar->setObjectName(QStringLiteral("StatusBar1"));
   mainStatusBar->setSizeGripEnabled(true);
-  StatusPanel = new QLabel;
-  StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-  StatusPanel->setFixedWidth(50);
-  mainStatusBar->addWidget(StatusPanel);
+  statusPanel = new QLabel;
+  statusPanel->setObjectName(QStringLiteral("StatusPanel"));
+  statusPanel->setFixedWidth(50);
+  mainStatusBar->addWidget(statusPanel);
   setStatusBar(mainStatusBar);
 
   resultsMenu = new QMenu(this);
   resultsMenu->setObjectName(QStringLiteral("PopupMenu1"));
-  resultsMenu->addAction(EditAction);
-  resultsMenu->addAction(DelAction);
+  resultsMenu->addAction(editAction);
+  resultsMenu->addAction(excludeAction);
   resultsMenu->addSeparator();
-  resultsMenu->setDefaultAction(EditAction);  // drawn bold
+  resultsMenu->setDefaultAction(editAction);  // drawn bold
   connect(resultsMenu, &QMenu::triggered, this, [this](QAction* entry) {
     if (entry->property("alternative").toBool()) Guard([this, entry] { PopupClick(entry); });
   });
@@ -178,20 +178,20 @@ void TMainForm::BuildMenus() {
   QMenuBar* mainMenu = menuBar();
   mainMenu->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* file = mainMenu->addMenu(QStringLiteral("ファイル(&F)"));
-  file->addAction(LoadAction);
+  file->addAction(loadAction);
   recentMenu_ = new ui::RecentFilesMenu(this, [this](const QString& path) { Guard([this, path] { OpenRecentFile(path); }); });
-  connect(LoadAction, &QAction::enabledChanged, recentMenu_, &ui::RecentFilesMenu::SetAllowed);
+  connect(loadAction, &QAction::enabledChanged, recentMenu_, &ui::RecentFilesMenu::SetAllowed);
   file->addMenu(recentMenu_);
-  file->addActions({SaveAction, SaveAsAction, reportAction});
+  file->addActions({saveAction, saveAsAction, reportAction});
   file->addSeparator();
   file->addAction(exitAction);
   QMenu* edit = mainMenu->addMenu(QStringLiteral("編集(&E)"));
-  edit->addActions({EditAction, DelAction});
+  edit->addActions({editAction, excludeAction});
   ui::AddWarningNavigation(edit, resultsView, results_);
   edit->addSeparator();
-  edit->addAction(UndoAction);
+  edit->addAction(undoAction);
   QMenu* data = mainMenu->addMenu(QStringLiteral("データ(&D)"));
-  data->addActions({ConvertAction, AbortAction});
+  data->addActions({convertAction, abortAction});
   QMenu* help = mainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
   help->addAction(helpAction);
   help->addSeparator();
@@ -210,13 +210,13 @@ void TMainForm::BuildToolBar() {
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d8dce4); }"
       "QToolBar::separator { width: 8px; }"
       "QToolButton { width: 22px; height: 22px; }"));
-  mainToolBar->addAction(LoadAction);
+  mainToolBar->addAction(loadAction);
   mainToolBar->addSeparator();
-  mainToolBar->addActions({ConvertAction, AbortAction});
+  mainToolBar->addActions({convertAction, abortAction});
   mainToolBar->addSeparator();
-  mainToolBar->addActions({EditAction, DelAction});
+  mainToolBar->addActions({editAction, excludeAction});
   mainToolBar->addSeparator();
-  mainToolBar->addAction(SaveAction);
+  mainToolBar->addAction(saveAction);
   addToolBar(Qt::TopToolBarArea, mainToolBar);
 }
 
@@ -230,8 +230,8 @@ bool TMainForm::FormCreate(const std::function<bool()>& checkServer) {
   QApplication::processEvents();
   if (checkServer && !checkServer()) return false;
   settings_ = DefaultImportSettings(Today());
-  LoadAction->setEnabled(true);
-  for (QAction* action : {ConvertAction, AbortAction, SaveAction, SaveAsAction}) action->setEnabled(false);
+  loadAction->setEnabled(true);
+  for (QAction* action : {convertAction, abortAction, saveAction, saveAsAction}) action->setEnabled(false);
   return true;
 }
 

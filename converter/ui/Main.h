@@ -86,14 +86,14 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   std::optional<std::string> SaveFileName(const std::string& folder) override;
 
   // The actions.
-  QAction* LoadAction = nullptr;
-  QAction* ConvertAction = nullptr;
-  QAction* AbortAction = nullptr;
-  QAction* SaveAction = nullptr;
-  QAction* SaveAsAction = nullptr;
-  QAction* EditAction = nullptr;
-  QAction* DelAction = nullptr;
-  QAction* UndoAction = nullptr;  // puts the last excluded row back
+  QAction* loadAction = nullptr;
+  QAction* convertAction = nullptr;
+  QAction* abortAction = nullptr;
+  QAction* saveAction = nullptr;
+  QAction* saveAsAction = nullptr;
+  QAction* editAction = nullptr;
+  QAction* excludeAction = nullptr;
+  QAction* undoAction = nullptr;  // puts the last excluded row back
   QAction* reportAction = nullptr;  // the report export, kept hidden
   QAction* exitAction = nullptr;
   QAction* helpAction = nullptr;
@@ -105,7 +105,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   QSplitter* logSplitter = nullptr;
   QPlainTextEdit* logPane = nullptr;
   QStatusBar* mainStatusBar = nullptr;
-  QLabel* StatusPanel = nullptr;
+  QLabel* statusPanel = nullptr;
   QMenu* resultsMenu = nullptr;
 
  protected:

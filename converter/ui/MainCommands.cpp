@@ -85,8 +85,8 @@ void TMainForm::OpenSourceFile(const QString& file) {
   if (form.exec() == QDialog::Accepted && SourceExists(settings_.SourceFileName)) {
     RememberOpenedFile();
     ResetResults(results_, *this);
-    LoadAction->setEnabled(true);
-    ConvertAction->setEnabled(true);
+    loadAction->setEnabled(true);
+    convertAction->setEnabled(true);
     LogAdd("■開始ボタンをクリックしてコンバートを開始してください");
     flags_.ResultsSaved = true;
   }
@@ -190,8 +190,8 @@ void TMainForm::SelectionChanged() {
       }
     }
   }
-  EditAction->setEnabled(row >= 0);
-  DelAction->setEnabled(row >= 0);
+  editAction->setEnabled(row >= 0);
+  excludeAction->setEnabled(row >= 0);
 }
 
 void TMainForm::RemoveAlternativeEntries() {

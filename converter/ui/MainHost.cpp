@@ -109,7 +109,7 @@ void TMainForm::ProcessMessages() {
   if (closePending_) flags_.RunStopped = true;
 }
 
-void TMainForm::SetStatus(std::string_view text) { StatusPanel->setText(Utf8(text)); }
+void TMainForm::SetStatus(std::string_view text) { statusPanel->setText(Utf8(text)); }
 
 void TMainForm::SetBusyCursor(bool busy) {
   if (busy) {
@@ -124,19 +124,19 @@ void TMainForm::SetBusyCursor(bool busy) {
 void TMainForm::SetActionEnabled(ActionId action, bool enabled) {
   switch (action) {
     case ActionId::Load:
-      LoadAction->setEnabled(enabled);
+      loadAction->setEnabled(enabled);
       break;
     case ActionId::Convert:
-      ConvertAction->setEnabled(enabled);
+      convertAction->setEnabled(enabled);
       break;
     case ActionId::Abort:
-      AbortAction->setEnabled(enabled);
+      abortAction->setEnabled(enabled);
       break;
     case ActionId::Save:
-      SaveAction->setEnabled(enabled);
+      saveAction->setEnabled(enabled);
       break;
     case ActionId::SaveAs:
-      SaveAsAction->setEnabled(enabled);
+      saveAsAction->setEnabled(enabled);
       break;
     case ActionId::Report:
       reportEnabled_ = enabled;

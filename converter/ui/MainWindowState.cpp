@@ -45,7 +45,7 @@ void TMainForm::RememberOpenedFile() {
 }
 
 void TMainForm::OpenRecentFile(const QString& file) {
-  if (!LoadAction->isEnabled()) return;
+  if (!loadAction->isEnabled()) return;
   if (!QFileInfo(file).isFile()) {
     ui::MessageBox::Show(this, ui::MessageKind::Warning,
                          QStringLiteral("「%1」が見つかりません。最近使ったファイルの一覧から外します。").arg(file));
@@ -60,17 +60,17 @@ void TMainForm::OpenRecentFile(const QString& file) {
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
   // A file is taken whenever "開く(&O)..." could run, not during a run.
-  if (LoadAction->isEnabled() && !ui::DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (loadAction->isEnabled() && !ui::DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
   const QString file = ui::DroppedFile(event->mimeData());
-  if (file.isEmpty() || !LoadAction->isEnabled()) return;
+  if (file.isEmpty() || !loadAction->isEnabled()) return;
   event->acceptProposedAction();
   // The dialog runs after the drop has ended, so that the program the file came from is not
   // held while the dialog is open.
   QTimer::singleShot(0, this, [this, file] {
-    if (LoadAction->isEnabled()) Guard([this, file] { OpenSourceFile(file); });
+    if (loadAction->isEnabled()) Guard([this, file] { OpenSourceFile(file); });
   });
 }
 

@@ -8,16 +8,16 @@
 namespace soranix::ui {
 
 void AssignShortcuts(TMainForm& form) {
-  form.LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  form.SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  form.SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  form.loadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  form.saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  form.saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   form.helpAction->setShortcut(QKeySequence(Qt::Key_F1));
   form.exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  form.EditAction->setShortcut(QKeySequence(Qt::Key_F2));
+  form.editAction->setShortcut(QKeySequence(Qt::Key_F2));
   // Excluding cannot be undone: Delete works in the list alone, never from the log pane.
-  form.DelAction->setShortcut(QKeySequence(Qt::Key_Delete));
-  form.DelAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  form.resultsView->addAction(form.DelAction);
+  form.excludeAction->setShortcut(QKeySequence(Qt::Key_Delete));
+  form.excludeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  form.resultsView->addAction(form.excludeAction);
 
   // Enter edits only where it means "this row": in the list, not anywhere in the window.
   auto* enter = new QAction(form.resultsView);
@@ -25,7 +25,7 @@ void AssignShortcuts(TMainForm& form) {
   enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
   enter->setShortcutContext(Qt::WidgetShortcut);
   form.resultsView->addAction(enter);
-  QObject::connect(enter, &QAction::triggered, form.EditAction, [edit = form.EditAction] {
+  QObject::connect(enter, &QAction::triggered, form.editAction, [edit = form.editAction] {
     if (edit->isEnabled()) edit->trigger();
   });
 }

@@ -138,8 +138,8 @@ class MainRunTest : public QObject {
       }
       dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
     });
-    form_->LoadAction->trigger();
-    QVERIFY(form_->ConvertAction->isEnabled());
+    form_->loadAction->trigger();
+    QVERIFY(form_->convertAction->isEnabled());
     QCOMPARE(LogLines(*form_).last(), QStringLiteral("■開始ボタンをクリックしてコンバートを開始してください"));
   }
 
@@ -198,18 +198,18 @@ class MainRunTest : public QObject {
   void convertReviewAndSave() {
     WriteSource();
     OpenSource();
-    form_->ConvertAction->trigger();
+    form_->convertAction->trigger();
     QVERIFY(!form_->RunActive());
     QCOMPARE(form_->Results().Count(), std::size_t(2));
-    QCOMPARE(form_->StatusPanel->text(), QStringLiteral("2 件"));
+    QCOMPARE(form_->statusPanel->text(), QStringLiteral("2 件"));
     const QStringList log = LogLines(*form_);
     // The test list's 東原市 is no municipality of today's postal data: the run says so.
     QCOMPARE(log.mid(log.size() - 4), (QStringList{QStringLiteral("■データ解析完了"),
                                                    QStringLiteral("※行 1: 新住所の市区町村が今の郵便番号データにありません"),
                                                    QStringLiteral("※郵便番号データにない新住所: 1 件"),
                                                    QStringLiteral("■データベース切断完了")}));
-    QVERIFY(form_->SaveAction->isEnabled() && form_->SaveAsAction->isEnabled() && form_->ReportEnabled());
-    QVERIFY(!form_->AbortAction->isEnabled());
+    QVERIFY(form_->saveAction->isEnabled() && form_->saveAsAction->isEnabled() && form_->ReportEnabled());
+    QVERIFY(!form_->abortAction->isEnabled());
     QVERIFY(!form_->Flags().ResultsSaved);
 
     const ConversionResult& first = form_->Results().At(0);
@@ -239,13 +239,13 @@ class MainRunTest : public QObject {
       uitest::Retype(dialog->findChild<QComboBox*>(QStringLiteral("ComboBox2")), QStringLiteral("新居１２３４"));
       dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
-    form_->EditAction->trigger();
+    form_->editAction->trigger();
     QCOMPARE(form_->Results().At(1).NewAddress[1], Sjis("新居１２３４"));
 
     // Save as: a name without extension gets ".csv".
     const QString copy = dir_.filePath(QStringLiteral("converted"));
     ui::FileDialog::SetNextFileName(copy);
-    form_->SaveAsAction->trigger();
+    form_->saveAsAction->trigger();
     QVERIFY(form_->Flags().ResultsSaved);
     const std::string expected = Sjis(
         "コード,名前,住所1,住所2\r\n"
@@ -257,10 +257,10 @@ class MainRunTest : public QObject {
     // Exclude the first row, then overwrite: the backup holds the original bytes.
     const std::string original = ReadAll(source_);
     form_->resultsView->selectRow(0);
-    form_->DelAction->trigger();
+    form_->excludeAction->trigger();
     ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
-    form_->SaveAction->trigger();
+    form_->saveAction->trigger();
     const std::string backup = dir_.filePath(QStringLiteral("customers.old")).toStdString();
     QCOMPARE(ReadAll(backup), original);
     QCOMPARE(ReadAll(source_), Sjis(
@@ -282,7 +282,7 @@ class MainRunTest : public QObject {
     WriteSource();
     const std::string original = ReadAll(source_);
     OpenSource();
-    form_->ConvertAction->trigger();
+    form_->convertAction->trigger();
     QCOMPARE(form_->Results().Count(), std::size_t(2));
     const std::string once = Sjis(
         "コード,名前,住所1,住所2\r\n"
@@ -293,14 +293,14 @@ class MainRunTest : public QObject {
     for (int save = 0; save < 2; ++save) {
       ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
       ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
-      form_->SaveAction->trigger();
+      form_->saveAction->trigger();
       QCOMPARE(ReadAll(source_), once);
       QCOMPARE(ReadAll(backup), original);
     }
     const QString copy = dir_.filePath(QStringLiteral("copy.csv"));
     QFile::remove(copy);
     ui::FileDialog::SetNextFileName(copy);
-    form_->SaveAsAction->trigger();
+    form_->saveAsAction->trigger();
     QCOMPARE(ReadAll(copy.toStdString()), once);
     QVERIFY(form_->close());
     QCOMPARE(ReadAll(source_), once);
@@ -314,27 +314,27 @@ class MainRunTest : public QObject {
     Once([this] { return !form_->Flags().RunStopped; },
          [this] {
            ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
-           form_->AbortAction->trigger();
+           form_->abortAction->trigger();
          });
-    form_->ConvertAction->trigger();
+    form_->convertAction->trigger();
     QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("中断しますか?"));
     QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析を中止しました")));
-    QVERIFY(form_->LoadAction->isEnabled() && form_->ConvertAction->isEnabled());
-    QVERIFY(!form_->AbortAction->isEnabled());
+    QVERIFY(form_->loadAction->isEnabled() && form_->convertAction->isEnabled());
+    QVERIFY(!form_->abortAction->isEnabled());
   }
 
   void closeDuringTheLoadIsRefused() {
     WriteSource(3000);
     OpenSource();
-    QVERIFY(!form_->AbortAction->isEnabled());
+    QVERIFY(!form_->abortAction->isEnabled());
     bool abortDuringLoad = true;
     Once([this] { return form_->Flags().Loading; },
          [this, &abortDuringLoad] {
-           abortDuringLoad = form_->AbortAction->isEnabled();
+           abortDuringLoad = form_->abortAction->isEnabled();
            ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
            QVERIFY(!form_->close());
          });
-    form_->ConvertAction->trigger();
+    form_->convertAction->trigger();
     QVERIFY(abortDuringLoad);  // the load can be aborted, though not closed
     QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("データ取り込み中は終了できません"));
     QVERIFY(form_->isVisible());
@@ -345,18 +345,18 @@ class MainRunTest : public QObject {
   void abortDuringTheLoad() {
     WriteSource(3000);
     OpenSource();
-    Once([this] { return form_->Flags().Loading && form_->AbortAction->isEnabled(); },
+    Once([this] { return form_->Flags().Loading && form_->abortAction->isEnabled(); },
          [this] {
            ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
-           form_->AbortAction->trigger();
+           form_->abortAction->trigger();
          });
-    form_->ConvertAction->trigger();
+    form_->convertAction->trigger();
     QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("中断しますか?"));
     QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析を中止しました")));
     QCOMPARE(form_->Results().Count(), std::size_t(0));
     QVERIFY(!form_->Flags().Loading);
     QVERIFY(form_->Flags().RunStopped);
-    QVERIFY(form_->LoadAction->isEnabled() && form_->ConvertAction->isEnabled());
+    QVERIFY(form_->loadAction->isEnabled() && form_->convertAction->isEnabled());
     QCOMPARE(store_->calls, QStringList{QStringLiteral("disconnect")});
   }
 
@@ -378,7 +378,7 @@ class MainRunTest : public QObject {
     OpenSource();
     std::ofstream(source_, std::ios::binary | std::ios::trunc) << replacement.toStdString();
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
-    form_->ConvertAction->trigger();
+    form_->convertAction->trigger();
     QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Error);
     const QString text = ui::MessageBox::History().back().text;
     for (const QString& part : told) QVERIFY2(text.contains(part), qPrintable(text));
@@ -386,7 +386,7 @@ class MainRunTest : public QObject {
     QVERIFY2(!log.contains(QStringLiteral("■データ解析完了")), qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY(log.contains(QStringLiteral("■エラーのためデータ解析を中止しました")));
     QVERIFY(!form_->Flags().Loading);
-    QVERIFY(form_->LoadAction->isEnabled());
+    QVERIFY(form_->loadAction->isEnabled());
   }
 
   void utf8FileConvertsInTheWindowAndKeepsItsBytes() {
@@ -399,12 +399,12 @@ class MainRunTest : public QObject {
     std::ofstream(source_, std::ios::binary | std::ios::trunc) << original;
     OpenSource();
     QCOMPARE(form_->Settings().Encoding, TextEncoding::Utf8);
-    form_->ConvertAction->trigger();
+    form_->convertAction->trigger();
     QCOMPARE(form_->Results().Count(), std::size_t(2));
     QCOMPARE(form_->Results().At(1).Name, Sjis("鈴木, 花子"));
     const QString copy = dir_.filePath(QStringLiteral("utf8-converted.csv"));
     ui::FileDialog::SetNextFileName(copy);
-    form_->SaveAsAction->trigger();
+    form_->saveAsAction->trigger();
     QCOMPARE(ReadAll(copy.toStdString()),
              std::string("\xEF\xBB\xBF"
                          "コード,名前,住所1,住所2\r\n"
@@ -426,7 +426,7 @@ class MainRunTest : public QObject {
            ui::MessageBox::SetNextAnswer(stop ? QMessageBox::Yes : QMessageBox::No);
            QVERIFY(!form_->close());  // never while the run is still on its way out
          });
-    form_->ConvertAction->trigger();
+    form_->convertAction->trigger();
     QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("中断しますか?"));
     if (stop) {
       // The run's end steps disconnected before the close emptied the table, and no

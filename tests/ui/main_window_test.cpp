@@ -88,28 +88,28 @@ class MainWindowTest : public QObject {
     QVERIFY(form.FormCreate([&] { return checked = true; }));
     QVERIFY(checked);
     QCOMPARE(form.windowTitle(), QStringLiteral("ソラニア"));
-    QVERIFY(form.LoadAction->isEnabled());
-    for (QAction* off : {form.ConvertAction, form.AbortAction, form.SaveAction, form.SaveAsAction, form.EditAction, form.DelAction}) {
+    QVERIFY(form.loadAction->isEnabled());
+    for (QAction* off : {form.convertAction, form.abortAction, form.saveAction, form.saveAsAction, form.editAction, form.excludeAction}) {
       QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     }
     // The report export is reachable from the file menu; a run enables it.
     QVERIFY(form.reportAction->isVisible());
     QVERIFY(!form.reportAction->isEnabled());
     // The drawn images come from the resource file.
-    for (QAction* withImage : {form.LoadAction, form.ConvertAction, form.AbortAction, form.SaveAction, form.EditAction, form.DelAction}) {
+    for (QAction* withImage : {form.loadAction, form.convertAction, form.abortAction, form.saveAction, form.editAction, form.excludeAction}) {
       QVERIFY2(!withImage->icon().pixmap(16, 16).isNull(), qPrintable(withImage->objectName()));
     }
-    QVERIFY(form.SaveAsAction->icon().isNull());
-    QCOMPARE(form.LoadAction->text(), QStringLiteral("開く(&O)..."));
-    QCOMPARE(form.SaveAction->toolTip(), QStringLiteral("オリジナルデータの上書き更新"));
+    QVERIFY(form.saveAsAction->icon().isNull());
+    QCOMPARE(form.loadAction->text(), QStringLiteral("開く(&O)..."));
+    QCOMPARE(form.saveAction->toolTip(), QStringLiteral("オリジナルデータの上書き更新"));
     // Tool bar: open | convert abort | edit exclude | save; no button for save as.
     QList<QAction*> tools = form.mainToolBar->actions();
     QCOMPARE(tools.size(), 9);
-    QCOMPARE(tools[0], form.LoadAction);
+    QCOMPARE(tools[0], form.loadAction);
     QVERIFY(tools[1]->isSeparator());
-    QCOMPARE(tools[2], form.ConvertAction);
-    QCOMPARE(tools[8], form.SaveAction);
-    QVERIFY(!tools.contains(form.SaveAsAction));
+    QCOMPARE(tools[2], form.convertAction);
+    QCOMPARE(tools[8], form.saveAction);
+    QVERIFY(!tools.contains(form.saveAsAction));
     // Columns, captions and widths of the results list.
     const QStringList captions{QStringLiteral("行"), QStringLiteral("名称"), QStringLiteral("旧 住所１"),
                                QStringLiteral("旧 住所２"), QStringLiteral("旧 住所３"), QStringLiteral("新 住所１"),
@@ -120,7 +120,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(form.resultsView->columnWidth(c), widths[c]);
     }
     QCOMPARE(form.resultsView->selectionMode(), QAbstractItemView::SingleSelection);
-    QVERIFY(form.StatusPanel->text().isEmpty());
+    QVERIFY(form.statusPanel->text().isEmpty());
   }
 
   void splashClosesOneSecondAfterTheFirstActivation() {
@@ -230,10 +230,10 @@ class MainWindowTest : public QObject {
     form.Results().Append(Row(2, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,p,1", "静岡県,q,1"}));
     form.Results().Append(Row(3, "a", "b", ResultMark::rmNone));
     Select(form, 0);
-    QVERIFY(form.EditAction->isEnabled() && form.DelAction->isEnabled());
+    QVERIFY(form.editAction->isEnabled() && form.excludeAction->isEnabled());
     QCOMPARE(AlternativeEntries(form), (QStringList{QStringLiteral("静岡県 ／ x ／ 1"), QStringLiteral("静岡県 ／ y ／ 1"),
                                                     QStringLiteral("A&&B ／ z ／ 1")}));
-    QCOMPARE(form.resultsMenu->defaultAction(), form.EditAction);
+    QCOMPARE(form.resultsMenu->defaultAction(), form.editAction);
     Select(form, 1);
     QCOMPARE(AlternativeEntries(form).size(), 2);
     Select(form, 2);
@@ -246,18 +246,18 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.Results().At(1).Mark, ResultMark::rmHasAlternatives);
 
     // Excluding drops the row, its entries and the selection.
-    form.DelAction->trigger();
+    form.excludeAction->trigger();
     QCOMPARE(form.Results().Count(), std::size_t(2));
     QCOMPARE(form.SelectedRow(), -1);
-    QVERIFY(!form.EditAction->isEnabled() && !form.DelAction->isEnabled());
+    QVERIFY(!form.editAction->isEnabled() && !form.excludeAction->isEnabled());
     QVERIFY(AlternativeEntries(form).isEmpty());
 
     // A reset leaves nothing selected and only the fixed entries.
     Select(form, 0);
     ResetResults(form.Results(), form);
     QVERIFY(AlternativeEntries(form).isEmpty());
-    QVERIFY(!form.EditAction->isEnabled());
-    QVERIFY(!form.SaveAction->isEnabled());
+    QVERIFY(!form.editAction->isEnabled());
+    QVERIFY(!form.saveAction->isEnabled());
   }
 
   void doubleClickEditsTheSelectedRow() {
@@ -323,8 +323,8 @@ class MainWindowTest : public QObject {
     form.FormCreate({});
     form.Settings().SourceFileName = dir_.filePath(QStringLiteral("keys.csv")).toStdString();
     form.Results().Append(Row(0, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,x,1"}));
-    form.SaveAction->setEnabled(true);
-    form.SaveAsAction->setEnabled(true);
+    form.saveAction->setEnabled(true);
+    form.saveAsAction->setEnabled(true);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     Select(form, 0);
@@ -387,7 +387,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.findChild<QAction*>(QStringLiteral("NextWarningAction"))->trigger();
     QCOMPARE(form.SelectedRow(), 150);
-    QVERIFY(form.EditAction->isEnabled());
+    QVERIFY(form.editAction->isEnabled());
     const QRect shown = form.resultsView->visualRect(form.resultsView->model()->index(150, 0));
     QVERIFY(form.resultsView->viewport()->rect().contains(shown));
   }
@@ -411,7 +411,7 @@ class MainWindowTest : public QObject {
       dialog->findChild<QAction*>(QStringLiteral("N11"))->trigger();
       dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
     });
-    form.LoadAction->trigger();
+    form.loadAction->trigger();
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv - ソラニア"));
 
     // A run clears the saved flag and adds rows: the title marks them unsaved.
@@ -420,16 +420,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv* - ソラニア"));
     // Excluding the last row leaves nothing to save.
     Select(form, 0);
-    form.DelAction->trigger();
+    form.excludeAction->trigger();
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv - ソラニア"));
     // Overwriting saves them.
     form.Results().Append(Row(0, "a", "b", ResultMark::rmNone));
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv* - ソラニア"));
     form.Results().Source().loaded = FingerprintOf(source.toStdString());  // as the run leaves it
-    form.SaveAction->setEnabled(true);
+    form.saveAction->setEnabled(true);
     ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);  // the backup notice
-    form.SaveAction->trigger();
+    form.saveAction->trigger();
     QVERIFY(form.Flags().ResultsSaved);
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv - ソラニア"));
   }
@@ -508,7 +508,7 @@ class MainWindowTest : public QObject {
         dialog->reject();
       });
     }
-    form.LoadAction->trigger();
+    form.loadAction->trigger();
     QCOMPARE(shown, dialogShown);
     QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("コンバート結果を元のファイルに反映しますか？"));
     QCOMPARE(form.Results().Count(), std::size_t(1));  // the dialog was not accepted
@@ -527,36 +527,36 @@ class MainWindowTest : public QObject {
     form.SetStatus("3 件");
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(!form.UndoAction->isEnabled());
-    QCOMPARE(form.UndoAction->shortcut(), QKeySequence(QKeySequence::Undo));
+    QVERIFY(!form.undoAction->isEnabled());
+    QCOMPARE(form.undoAction->shortcut(), QKeySequence(QKeySequence::Undo));
 
     Select(form, 1);
-    form.DelAction->trigger();
+    form.excludeAction->trigger();
     Select(form, 0);
-    form.DelAction->trigger();
+    form.excludeAction->trigger();
     QCOMPARE(form.Results().Count(), std::size_t(1));
-    QCOMPARE(form.StatusPanel->text(), QStringLiteral("1 件"));
+    QCOMPARE(form.statusPanel->text(), QStringLiteral("1 件"));
     QVERIFY(!form.Flags().ResultsSaved);
 
     // Ctrl+Z puts back the last excluded row first, each at its place and selected.
     QTest::keyClick(form.resultsView, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(form.Results().At(0).LineIndex, 1L);
-    QCOMPARE(form.StatusPanel->text(), QStringLiteral("2 件"));
+    QCOMPARE(form.statusPanel->text(), QStringLiteral("2 件"));
     QTest::keyClick(form.resultsView, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(form.Results().Count(), std::size_t(3));
     QCOMPARE(form.Results().At(1).LineIndex, 2L);
     QCOMPARE(form.SelectedRow(), 1);
     QCOMPARE(form.Results().At(1).Alternatives, (std::optional<std::vector<std::string>>{{Sjis("静岡県,d,1"), Sjis("静岡県,e,1")}}));
     QCOMPARE(AlternativeEntries(form).size(), 2);
-    QCOMPARE(form.StatusPanel->text(), QStringLiteral("3 件"));
-    QVERIFY(!form.UndoAction->isEnabled());
+    QCOMPARE(form.statusPanel->text(), QStringLiteral("3 件"));
+    QVERIFY(!form.undoAction->isEnabled());
 
     // A new list cannot take back rows of the old one.
     Select(form, 2);
-    form.DelAction->trigger();
-    QVERIFY(form.UndoAction->isEnabled());
+    form.excludeAction->trigger();
+    QVERIFY(form.undoAction->isEnabled());
     ResetResults(form.Results(), form);
-    QVERIFY(!form.UndoAction->isEnabled());
+    QVERIFY(!form.undoAction->isEnabled());
     form.Flags().ResultsSaved = true;
   }
 

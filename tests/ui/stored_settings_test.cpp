@@ -103,8 +103,8 @@ class StoredSettingsTest : public QObject {
         dialog->findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2010, 3, 31));
         dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
       });
-      form.LoadAction->trigger();
-      QVERIFY(form.ConvertAction->isEnabled());
+      form.loadAction->trigger();
+      QVERIFY(form.convertAction->isEnabled());
       QVERIFY(form.close());
     }
 
@@ -130,7 +130,7 @@ class StoredSettingsTest : public QObject {
     QVERIFY(settings.DateTo == Today());  // the end of the range is today at every start
     QCOMPARE(RecentEntries(form), QStringList{QStringLiteral("&1 ") + QString(source).replace(QLatin1Char('&'), QStringLiteral("&&"))});
     // Nothing is open yet: converting waits for the dialog, which shows the file and its roles.
-    QVERIFY(!form.ConvertAction->isEnabled());
+    QVERIFY(!form.convertAction->isEnabled());
     QCOMPARE(form.windowTitle(), QStringLiteral("ソラニア"));
     uitest::WhenModal<TEditFileForm>([&](TEditFileForm* dialog) {
       QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), source);
@@ -139,7 +139,7 @@ class StoredSettingsTest : public QObject {
       QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("encodingBox"))->currentIndex(), 2);
       dialog->reject();
     });
-    form.LoadAction->trigger();
+    form.loadAction->trigger();
     QVERIFY(form.close());
   }
 
@@ -232,9 +232,9 @@ class StoredSettingsTest : public QObject {
     menu->actions()[0]->trigger();
     QTRY_VERIFY(!QApplication::activeModalWidget());
     // During a run opening is off, and so is the list.
-    form.LoadAction->setEnabled(false);
+    form.loadAction->setEnabled(false);
     QVERIFY(!menu->menuAction()->isEnabled());
-    form.LoadAction->setEnabled(true);
+    form.loadAction->setEnabled(true);
     QVERIFY(menu->menuAction()->isEnabled());
   }
 
@@ -264,7 +264,7 @@ class StoredSettingsTest : public QObject {
 
     TMainForm form;
     form.FormCreate({});
-    form.LoadAction->setEnabled(loadEnabled);
+    form.loadAction->setEnabled(loadEnabled);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool shown = false;

@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
   form.resize(1060, 420);
   form.show();
   form.LogAdd("■開始ボタンをクリックしてコンバートを開始してください");
-  form.ConvertAction->setEnabled(true);
-  form.ConvertAction->trigger();
+  form.convertAction->setEnabled(true);
+  form.convertAction->trigger();
   if (ui::MessageBox::Unexpected() > 0 || form.Results().Count() == 0) {
     std::fprintf(stderr, "the conversion did not list any row (is the Firebird server running?)\n");
     return 1;
