@@ -8,7 +8,8 @@
 #                                that was already running is left alone, and so is one that
 #                                an earlier `start` started (each `start` is paired with a `stop`)
 #   firebird.sh status           say whether a server runs
-#   firebird.sh create-db DIR    create DIR/data/DAT.FDB (an empty work table) from
+#   firebird.sh create-db DIR    create DIR/data/DAT.FDB (an empty work table, and an empty
+#                                copy DAT.FDB.empty beside it) from
 #                                converter/db/schema.sql with the embedded engine, owned by
 #                                the caller; no server and no root needed. As root, the
 #                                server's group may write it too where it can reach the folder
@@ -236,7 +237,7 @@ cmd_create_db() {
   local data_dir file lock
   data_dir=$(cd "$bin_dir/data" && pwd)
   file="$data_dir/DAT.FDB"
-  rm -f "$file"
+  rm -f "$file" "$file.empty"
   # Created by the embedded engine in this process, as the caller: no server, and the file
   # belongs to whoever runs the programs. Its lock files go to a folder of its own, so
   # that none made by root stand in the way of the server or of another user.
@@ -252,6 +253,8 @@ cmd_create_db() {
   rm -rf "$lock"
   chmod 0600 "$file"
   share_with_server "$data_dir" "$file"
+  # The empty copy that the end of an embedded run puts in the work database's place.
+  cp -p "$file" "$file.empty"
   say "created $file"
 }
 

@@ -317,6 +317,14 @@ void WorkDatabase::ClearCustomerRows() {
     host.LogReplaceLast("■終了処理が完了しました");
     return;
   }
+  // In embedded mode nothing else holds the closed file now. Where the copy cannot be made,
+  // deleting the rows below gives the same empty table, only slower.
+  std::string templateProblem;
+  if (impl_->mode == EngineMode::Embedded && !Connected() && ReplaceWithEmptyTemplate(impl_->databaseFile, templateProblem)) {
+    impl_->runLock.reset();
+    host.LogReplaceLast("■終了処理が完了しました");
+    return;
+  }
   try {
     Connect();
   } catch (...) {

@@ -89,19 +89,14 @@ std::string UserDataFolder() {
   return (fs::path(home) / ".local" / "share" / "soranix").string();
 }
 
-std::string PrepareWorkDatabase(const DatabaseSettings& settings) {
-  namespace fs = std::filesystem;
-  if (settings.Database == "program") return WorkDatabasePath();
-  if (settings.Database != "user") return settings.Database;
+namespace {
 
-  const fs::path folder = UserDataFolder();
-  const fs::path file = folder / "DAT.FDB";
+// Copies the empty database beside the programs to `file` under a temporary name and
+// renames it, so that a broken copy never passes for a database. Throws what went wrong.
+void CopyEmptyDatabase(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
   std::error_code error;
-  if (fs::exists(file, error)) return file.string();
-  fs::create_directories(folder, error);
-  if (error) throw std::runtime_error("フォルダー「" + folder.string() + "」を作れません: " + error.message());
-  // Copied under a temporary name and renamed, so that a broken copy never passes for the database.
-  const fs::path partial = folder / "DAT.FDB.partial";
+  const fs::path partial = fs::path(file).concat(".partial");
   fs::copy_file(WorkDatabasePath(), partial, fs::copy_options::overwrite_existing, error);
   if (!error) fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, error);
   if (!error) fs::rename(partial, file, error);
@@ -111,6 +106,23 @@ std::string PrepareWorkDatabase(const DatabaseSettings& settings) {
     throw std::runtime_error("作業用データベース「" + file.string() + "」を「" + WorkDatabasePath() +
                              "」から作れません: " + reason);
   }
+}
+
+}  // namespace
+
+std::string PrepareWorkDatabase(const DatabaseSettings& settings) {
+  namespace fs = std::filesystem;
+  if (settings.Database == "program") return WorkDatabasePath();
+  if (settings.Database != "user") return settings.Database;
+
+  const fs::path folder = UserDataFolder();
+  const fs::path file = folder / "DAT.FDB";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw std::runtime_error("フォルダー「" + folder.string() + "」を作れません: " + error.message());
+  if (!fs::exists(file, error)) CopyEmptyDatabase(file);
+  // The empty copy that the end of an embedded run puts in place of the work database.
+  if (const fs::path empty = EmptyTemplatePath(file.string()); !fs::exists(empty, error)) CopyEmptyDatabase(empty);
   return file.string();
 }
 

@@ -42,6 +42,9 @@ struct DatabaseSettings {
 DatabaseSettings ReadDatabaseSettings(const std::string& path);
 std::string DatabaseSettingsPath();  // beside the executable
 std::string WorkDatabasePath();      // the executable's folder + "data/DAT.FDB"
+// The empty work database kept beside a work database: in embedded mode, emptying the table
+// at the end of a run copies it in place of the work database.
+std::string EmptyTemplatePath(const std::string& databaseFile);
 // The user's data folder for the converter: $XDG_DATA_HOME/soranix, else ~/.local/share/soranix.
 std::string UserDataFolder();
 // The work database file the settings name. For "user", a missing file is first copied from

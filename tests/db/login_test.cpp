@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <optional>
 
 #include "db/fb_connection.h"
@@ -215,6 +217,49 @@ TEST_F(EngineTest, FileOpenInTheEmbeddedEngineIsBusyAtStartup) {
   EXPECT_TRUE(prompt_.shown.empty());
   EXPECT_EQ(prompt_.unreachableMessages, 0);
   embedded_.Disconnect();
+}
+
+// At the end of an embedded run the empty copy takes the work database's place: the table is
+// empty at once, the file small again, and both engines open it as before.
+TEST_F(EngineTest, EmbeddedClearPutsTheEmptyCopyInPlace) {
+  namespace fs = std::filesystem;
+  const std::string empty = EmptyTemplatePath(temp_.File());
+  fs::copy_file(temp_.File(), empty);
+  const auto emptySize = fs::file_size(empty);
+  const auto permissions = fs::status(temp_.File()).permissions();
+  std::string source;
+  for (int i = 0; i < 20000; ++i) source += "n" + std::to_string(i) + S(",東京都,港区,芝") + std::to_string(i) + "\n";
+  ImportSettings settings;
+  settings.ColumnPositions = {0, 1, 2, 3};
+  settings.SourceFileName = temp_.WriteSource("source.csv", source);
+  embedded_.Connect();
+  embedded_.LoadCustomerRows(settings);
+  embedded_.Disconnect();
+  ASSERT_GT(fs::file_size(temp_.File()), emptySize);
+
+  embedded_.ClearCustomerRows();
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"■終了処理が完了しました"}));
+  EXPECT_EQ(fs::file_size(temp_.File()), emptySize);
+  EXPECT_EQ(fs::status(temp_.File()).permissions(), permissions);
+  EXPECT_TRUE(ReadTable(temp_.File()).empty());  // through the server: it may still open the file
+  EXPECT_TRUE(fs::exists(empty));
+
+  embedded_.Connect();
+  embedded_.LoadCustomerRows(settings);
+  EXPECT_EQ(embedded_.FindCandidates(S("東京都"), "").size(), 20000u);
+  embedded_.Disconnect();
+}
+
+// Without the empty copy, or while connected, the rows are deleted instead.
+TEST_F(EngineTest, EmbeddedClearWithoutTheEmptyCopyDeletesTheRows) {
+  ImportSettings settings;
+  settings.ColumnPositions = {0, 1, 2, 3};
+  settings.SourceFileName = temp_.WriteSource("source.csv", S("n,東京都,港区,芝\n"));
+  embedded_.Connect();
+  embedded_.LoadCustomerRows(settings);
+  embedded_.Disconnect();
+  embedded_.ClearCustomerRows();
+  EXPECT_TRUE(ReadTable(temp_.File()).empty());
 }
 
 }  // namespace
