@@ -170,22 +170,17 @@ class AddressGenerator {
   std::string chome_, ban_, go_;
 };
 
-class QuietHost : public UiHost {
+// The load's reports, unheard; the bench never asks to stop.
+class QuietProgress : public WorkProgress {
  public:
-  void LogSetText(std::string_view) override {}
-  void LogAdd(std::string_view) override {}
-  void LogReplaceLast(std::string_view) override {}
-  void LogRemoveLast() override {}
-  void Repaint() override {}
-  void ProcessMessages() override {}
-  void SetStatus(std::string_view) override {}
-  void SetBusyCursor(bool) override {}
-  void SetActionEnabled(ActionId, bool) override {}
-  bool Confirm(std::string_view) override { return false; }
-  RunFlags& Flags() override { return flags_; }
-
- private:
-  RunFlags flags_;
+  void LoadStarted() override {}
+  void RowsRead(long) override {}
+  void RowsLoaded(LoadEnd, bool) override {}
+  void LoadFinished() override {}
+  bool StopRequested() override { return false; }
+  void ClearStarted() override {}
+  void ClearCommitted() override {}
+  void ClearEnded() override {}
 };
 
 std::string WriteSource(const fs::path& path, long rows) {
@@ -254,8 +249,8 @@ void Run(const Options& options, EngineMode mode, long rows, const DatabaseLogin
   const double bareSeconds = BareLoop(embedded ? bareFile : "localhost:" + bareFile, embedded, login, source, rows);
   fs::remove(bareFile);
 
-  QuietHost host;
-  WorkDatabase database(scratch.NewDatabase(options.templateFile, "DAT.FDB"), mode, host);
+  QuietProgress progress;
+  WorkDatabase database(scratch.NewDatabase(options.templateFile, "DAT.FDB"), mode, progress);
   database.Login() = login;
   database.Connect();
   ImportSettings settings;

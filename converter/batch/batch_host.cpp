@@ -17,8 +17,6 @@ void OnInterrupt(int) {
   everInterrupted = 1;
 }
 
-bool IsEndLine(std::string_view line) { return line.starts_with("■"); }
-
 }  // namespace
 
 BatchHost::BatchHost(bool terminal) : terminal_(terminal) {}
@@ -41,13 +39,8 @@ void BatchHost::LogAdd(std::string_view line) {
   std::cerr << line << '\n';
 }
 
-void BatchHost::LogReplaceLast(std::string_view line) {
-  if (IsEndLine(line)) {
-    LogAdd(line);
-  } else {
-    ShowProgress(line);
-  }
-}
+// A replaced line ends a step: it stays, on a line of its own, after the progress it replaces.
+void BatchHost::LogReplaceLast(std::string_view line) { LogAdd(line); }
 
 void BatchHost::LogRemoveLast() {}
 
@@ -58,10 +51,12 @@ void BatchHost::ProcessMessages() {
   }
 }
 
-// Only the run's abort question reaches here: it comes after Ctrl-C, so the answer is Yes.
 // The overwrite and replace questions are answered by the command line that asked for them.
-bool BatchHost::Confirm(std::string_view question) {
-  if (question == "中断しますか?") LogAdd("■中断します");
+bool BatchHost::Confirm(std::string_view) { return true; }
+
+// The stop question comes only after Ctrl-C: the answer is Yes.
+bool BatchHost::ConfirmStop() {
+  LogAdd("■中断します");
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "results/user_dialogs.h"
-#include "settings/ui_host.h"
+#include "results/ui_host.h"
 
 namespace soranix {
 
@@ -26,6 +26,7 @@ class BatchHost : public UiHost, public UserDialogs {
   void LogSetText(std::string_view text) override;
   void LogAdd(std::string_view line) override;
   void LogReplaceLast(std::string_view line) override;
+  void ShowProgress(std::string_view line) override;
   void LogRemoveLast() override;
   void Repaint() override {}
   void ProcessMessages() override;
@@ -33,6 +34,7 @@ class BatchHost : public UiHost, public UserDialogs {
   void SetBusyCursor(bool) override {}
   void SetActionEnabled(ActionId, bool) override {}
   bool Confirm(std::string_view question) override;
+  bool ConfirmStop() override;
   RunFlags& Flags() override { return flags_; }
 
   void Information(std::string_view message) override;
@@ -40,7 +42,6 @@ class BatchHost : public UiHost, public UserDialogs {
   std::optional<std::string> SaveFileName(const std::string& folder) override;
 
  private:
-  void ShowProgress(std::string_view line);
   void EndProgressLine();
 
   bool terminal_;

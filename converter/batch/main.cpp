@@ -16,6 +16,7 @@
 #include "engine/database_work_table.h"
 #include "engine/fast_work_table.h"
 #include "results/conversion_run.h"
+#include "results/run_log.h"
 #include "results/write_back.h"
 
 namespace {
@@ -70,11 +71,12 @@ int main(int argc, char** argv) {
   }
 
   BatchHost host(isatty(STDERR_FILENO) != 0);
+  RunLog runLog(host);
   BatchHost::InstallInterruptHandler();
   try {
     db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
     if (options->embedded) dbSettings.Mode = db::EngineMode::Embedded;
-    db::WorkDatabase database(db::PrepareWorkDatabase(dbSettings), dbSettings.Mode, host);
+    db::WorkDatabase database(db::PrepareWorkDatabase(dbSettings), dbSettings.Mode, runLog);
     database.Login() = dbSettings.Login;
     DatabaseWorkTable plainTable(database);
     FastWorkTable fastTable(database);

@@ -25,9 +25,9 @@ constexpr const char* kStoreAddress =
 std::string Containing(const std::string& value) { return "%" + value + "%"; }
 
 // Reads the rows of the executed search into `rows`, keeping those that match both patterns
-// character by character (the server compares bytes). Lets the window process its messages
-// once a row and asks about an abort request; false when the user chose to stop.
-bool FetchCandidates(Connection& connection, UiHost& host, const std::string& prefecturePattern,
+// character by character (the server compares bytes). Asks once a row whether to stop;
+// false when the user chose to.
+bool FetchCandidates(Connection& connection, WorkProgress& progress, const std::string& prefecturePattern,
                      const std::string& namePattern, std::vector<SearchRow>& rows) {
   while (connection.Fetch()) {
     SearchRow row;
@@ -36,12 +36,7 @@ bool FetchCandidates(Connection& connection, UiHost& host, const std::string& pr
     row.Address = {connection.Column("CITY"), connection.Column("TOWN"), connection.Column("ADDRESS")};
     const std::string joined = row.Address[0] + row.Address[1] + row.Address[2];
     if (SjisLike(joined, prefecturePattern) && SjisLike(joined, namePattern)) rows.push_back(std::move(row));
-
-    host.ProcessMessages();
-    if (host.Flags().AbortRequested) {
-      if (host.Confirm("中断しますか?")) return false;  // AbortRequested stays set for the run
-      host.Flags().AbortRequested = false;
-    }
+    if (progress.StopRequested()) return false;
   }
   return true;
 }
@@ -49,7 +44,6 @@ bool FetchCandidates(Connection& connection, UiHost& host, const std::string& pr
 }  // namespace
 
 std::vector<SearchRow> WorkDatabase::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
-  UiHost& host = impl_->host;
   Connection& connection = impl_->connection;
   const std::string prefecturePattern = Containing(prefecture);
   const std::string namePattern = Containing(oldName2);
@@ -60,7 +54,7 @@ std::vector<SearchRow> WorkDatabase::FindCandidates(const std::string& prefectur
     connection.SetText("PREFECTURE", ServerLikePattern(prefecturePattern));
     connection.SetText("OLDNAME2", ServerLikePattern(namePattern));
     connection.Execute();
-    FetchCandidates(connection, host, prefecturePattern, namePattern, rows);
+    FetchCandidates(connection, impl_->progress, prefecturePattern, namePattern, rows);
   } catch (...) {
     connection.EndTransactionQuietly();
     throw;

@@ -25,8 +25,6 @@ constexpr const char* kInsertRow =
     " VALUES (:CUSTCODE, :CODE, :NAME, :CITY, :TOWN, :ADDRESS, \n"
     "         :O_CITY, :O_TOWN, :O_ADDRESS)";
 
-constexpr std::string_view kLoadBegin = "□対象データの読み込み...";
-
 // The field in the column of `role`, or an empty text when no column has the role or the
 // line has no such field.
 std::string_view FieldOf(const std::vector<std::string>& fields, const ImportSettings& settings, ColumnRole role) {
@@ -150,15 +148,6 @@ void TakeRunLock(WorkDatabase::Impl& impl) {
   if (!impl.runLock) throw std::runtime_error(RunBusyMessage());
 }
 
-// Whether the load is to stop: the abort command was given and the user confirmed it.
-bool LoadAborted(UiHost& host) {
-  RunFlags& flags = host.Flags();
-  if (!flags.AbortRequested) return false;
-  if (host.Confirm("中断しますか?")) return true;
-  flags.AbortRequested = false;
-  return false;
-}
-
 // What one pass over the source file found besides its rows.
 struct ReadOutcome {
   bool aborted = false;
@@ -166,11 +155,11 @@ struct ReadOutcome {
   std::vector<long> standInRows;  // ascending
 };
 
-// Hands every row of the source file to `take`, showing the progress and asking about an
-// abort after each. An empty file, or one with a header line alone, still gives one (empty)
+// Hands every row of the source file to `take`, reporting the count and asking whether to
+// stop after each. An empty file, or one with a header line alone, still gives one (empty)
 // row. Throws when a line cannot be stored; the rows handed over before it stay.
 template <typename Take>
-ReadOutcome ReadSourceRows(LineReader& reader, const ImportSettings& settings, UiHost& host, Take take) {
+ReadOutcome ReadSourceRows(LineReader& reader, const ImportSettings& settings, WorkProgress& progress, Take take) {
   ReadOutcome outcome;
   std::string line;
   reader.Next(line);
@@ -188,9 +177,8 @@ ReadOutcome ReadSourceRows(LineReader& reader, const ImportSettings& settings, U
     if (reader.AtEnd()) break;
     reader.Next(line);
     ++number;
-    host.LogReplaceLast(std::string(kLoadBegin) + " " + std::to_string(number) + " 件");
-    host.ProcessMessages();
-    if (LoadAborted(host)) {
+    progress.RowsRead(number);
+    if (progress.StopRequested()) {
       outcome.aborted = true;
       break;
     }
@@ -212,7 +200,7 @@ std::optional<ReadOutcome> LoadInParallel(WorkDatabase::Impl& impl, const Import
     ParallelInserter inserter(impl.Options(), impl.loadConnections);
     reader = std::make_unique<LineReader>(settings.SourceFileName);
     std::vector<BatchRow> rows;
-    ReadOutcome outcome = ReadSourceRows(*reader, settings, impl.host, [&](BatchRow row) {
+    ReadOutcome outcome = ReadSourceRows(*reader, settings, impl.progress, [&](BatchRow row) {
       Report(onRow, row);
       rows.push_back(std::move(row));
       if (rows.size() >= kRowsPerHandOver) inserter.Add(std::exchange(rows, {}));
@@ -239,7 +227,7 @@ ReadOutcome LoadPlainly(WorkDatabase::Impl& impl, const ImportSettings& settings
   std::unique_ptr<PendingRows> pending;
   if (onRow && impl.mode == EngineMode::Server) pending = std::make_unique<PendingRows>(connection, *onRow);
   try {
-    ReadOutcome outcome = ReadSourceRows(*reader, settings, impl.host, [&](BatchRow row) {
+    ReadOutcome outcome = ReadSourceRows(*reader, settings, impl.progress, [&](BatchRow row) {
       if (pending) {
         pending->Add(std::move(row));
       } else {
@@ -259,16 +247,13 @@ ReadOutcome LoadPlainly(WorkDatabase::Impl& impl, const ImportSettings& settings
 }  // namespace
 
 void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const LoadSinks* sinks) {
-  UiHost& host = impl.host;
+  WorkProgress& progress = impl.progress;
   Connection& connection = impl.connection;
-  host.SetBusyCursor(true);
-  host.Flags().Loading = true;
+  progress.LoadStarted();
   impl.loadedSource.reset();
   std::unique_ptr<LineReader> reader;
   impl.standInRows.clear();
   try {
-    host.LogAdd(kLoadBegin);
-    host.Repaint();
     TakeRunLock(impl);
     EmptyCustomerTable(impl);
     // A UTF-16 or binary file is refused before any of its lines is stored.
@@ -279,27 +264,18 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const LoadSi
     if (sinks && impl.loadConnections > 1) outcome = LoadInParallel(impl, settings, sinks->onRow, sinks->onRestart, reader);
     if (!outcome) outcome = LoadPlainly(impl, settings, sinks ? &sinks->onRow : nullptr, reader);
     impl.standInRows = std::move(outcome->standInRows);
-    if (outcome->aborted) {
-      host.LogReplaceLast("■データの読み込みを中止しました");
-    } else {
-      impl.loadedSource = reader->Fingerprint();
-      host.LogReplaceLast("■データの読み込み完了");
-      // A wrong column gives no address to convert; say so rather than end in "0 件" alone.
-      if (!outcome->anyAddress) host.LogAdd("■住所欄に指定した列には、どの行にも住所がありません。「開く」で列の指定を確かめてください。");
-      host.LogAdd("■コンバートの準備が完了しました。");
-    }
+    if (!outcome->aborted) impl.loadedSource = reader->Fingerprint();
+    progress.RowsLoaded(outcome->aborted ? LoadEnd::Aborted : LoadEnd::Complete, outcome->anyAddress);
     connection.Commit();
   } catch (...) {
     // The rows stored so far are kept: the table is scratch, and the next load empties it.
     connection.EndTransactionQuietly();
-    host.Flags().Loading = false;
     reader.reset();
-    host.SetBusyCursor(false);
+    progress.LoadFinished();
     throw;
   }
-  host.Flags().Loading = false;
   reader.reset();
-  host.SetBusyCursor(false);
+  progress.LoadFinished();
 }
 
 bool WorkDatabase::RowHasStandIns(long code) const {
@@ -307,14 +283,13 @@ bool WorkDatabase::RowHasStandIns(long code) const {
 }
 
 void WorkDatabase::ClearCustomerRows() {
-  UiHost& host = impl_->host;
+  WorkProgress& progress = impl_->progress;
   Connection& connection = impl_->connection;
-  host.LogSetText("□終了処理を行っています...");
-  host.Repaint();
+  progress.ClearStarted();
   // While another run has the table, its rows are its own: the next load empties the table anyway.
   impl_->runLock = RunLock::TryAcquire(impl_->databaseFile);
   if (!impl_->runLock) {
-    host.LogReplaceLast("■終了処理が完了しました");
+    progress.ClearEnded();
     return;
   }
   // In embedded mode nothing else holds the closed file now. Where the copy cannot be made,
@@ -322,7 +297,7 @@ void WorkDatabase::ClearCustomerRows() {
   std::string templateProblem;
   if (impl_->mode == EngineMode::Embedded && !Connected() && ReplaceWithEmptyTemplate(impl_->databaseFile, templateProblem)) {
     impl_->runLock.reset();
-    host.LogReplaceLast("■終了処理が完了しました");
+    progress.ClearEnded();
     return;
   }
   try {
@@ -343,13 +318,13 @@ void WorkDatabase::ClearCustomerRows() {
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
-  host.Repaint();
+  progress.ClearCommitted();
   try {
     Disconnect();
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
-  host.LogReplaceLast("■終了処理が完了しました");
+  progress.ClearEnded();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -66,14 +66,14 @@ bool DatabaseError::LoginRefused() const { return !Unreachable() && (HasCode(isc
 
 bool DatabaseError::FileBusy() const { return HasCode(isc_already_opened); }
 
-WorkDatabase::WorkDatabase(std::string databaseFile, EngineMode mode, UiHost& host)
-    : impl_(std::make_unique<Impl>(std::move(databaseFile), mode, host)) {}
+WorkDatabase::WorkDatabase(std::string databaseFile, EngineMode mode, WorkProgress& progress)
+    : impl_(std::make_unique<Impl>(std::move(databaseFile), mode, progress)) {}
 
 WorkDatabase::~WorkDatabase() = default;
 
 DatabaseLogin& WorkDatabase::Login() { return impl_->login; }
 
-UiHost& WorkDatabase::Host() { return impl_->host; }
+WorkProgress& WorkDatabase::Progress() { return impl_->progress; }
 
 void WorkDatabase::SetLoadConnections(std::size_t count) { impl_->loadConnections = std::max<std::size_t>(count, 1); }
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/work_progress.h"
 #include "settings/file_fingerprint.h"
 #include "settings/share.h"
-#include "settings/ui_host.h"
 
 namespace soranix::db {
 
@@ -86,13 +86,14 @@ struct SearchRow {
 
 class WorkDatabase {
  public:
-  WorkDatabase(std::string databaseFile, EngineMode mode, UiHost& host);
+  // Reports the load, the searches and the emptying to `progress`, and asks it whether to stop.
+  WorkDatabase(std::string databaseFile, EngineMode mode, WorkProgress& progress);
   ~WorkDatabase();
   WorkDatabase(const WorkDatabase&) = delete;
   WorkDatabase& operator=(const WorkDatabase&) = delete;
 
   DatabaseLogin& Login();  // used by every Connect
-  UiHost& Host();
+  WorkProgress& Progress();
   // How many connections the batched load inserts through at once (1: the load's own only).
   void SetLoadConnections(std::size_t count);
   // The server part of the database name in server mode: "localhost" unless set, e.g.
@@ -108,12 +109,12 @@ class WorkDatabase {
   void Commit();
 
   // Copies the settings' source file into CUSTOMERS, one row a line, in one transaction;
-  // reports through the host's log and sets the Loading flag while it runs.
+  // reports its start, the rows read and its end, and stops when the user asks to.
   void LoadCustomerRows(const ImportSettings& settings);
   // The source file as the last load read it (while it read it); nothing before a complete load.
   std::optional<FileFingerprint> LoadedSource() const;
   // Rows whose joined CITY, TOWN and ADDRESS contain both values (LIKE '%value%', checked
-  // character-aware). Asks "中断しますか?" when the abort flag is set, once per fetched row.
+  // character-aware). Asks whether to stop once per fetched row; a stop returns the rows so far.
   std::vector<SearchRow> FindCandidates(const std::string& prefecture, const std::string& oldName2);
   void StoreNewAddress(const std::string& lineIndex, const std::array<std::string, 3>& parts);
   // Empties CUSTOMERS: connects, deletes, commits, disconnects.

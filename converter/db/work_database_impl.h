@@ -13,14 +13,15 @@
 namespace soranix::db {
 
 struct WorkDatabase::Impl {
-  Impl(std::string file, EngineMode engine, UiHost& ui) : databaseFile(std::move(file)), mode(engine), host(ui) {}
+  Impl(std::string file, EngineMode engine, WorkProgress& reports)
+      : databaseFile(std::move(file)), mode(engine), progress(reports) {}
 
   // How Connect attaches; the batched load's extra connections attach the same way.
   AttachOptions Options() const;
 
   std::string databaseFile;
   EngineMode mode;
-  UiHost& host;
+  WorkProgress& progress;
   std::string server = "localhost";
   DatabaseLogin login;
   Connection connection;

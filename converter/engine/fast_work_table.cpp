@@ -94,16 +94,12 @@ std::vector<RowInput> FastWorkTable::Search(const std::string& prefecture, const
 
   // Row by row, as the database search hands them over: the window stays usable and an
   // abort keeps the rows found so far.
-  UiHost& host = database_.Host();
+  WorkProgress& progress = database_.Progress();
   std::vector<RowInput> rows;
   rows.reserve(codes.size());
   for (const long code : codes) {
     rows.push_back(index_.Row(code));
-    host.ProcessMessages();
-    if (host.Flags().AbortRequested) {
-      if (host.Confirm("中断しますか?")) break;  // AbortRequested stays set for the run
-      host.Flags().AbortRequested = false;
-    }
+    if (progress.StopRequested()) break;
   }
   return rows;
 }

@@ -100,7 +100,7 @@ void ConversionRun::ReadLines(const std::vector<std::string>& lines) {
   while (j < lines.size()) {
     host_.ProcessMessages();
     if (flags.AbortRequested) {
-      if (host_.Confirm("中断しますか?")) break;
+      if (host_.ConfirmStop()) break;
       flags.AbortRequested = false;
     }
     if (flags.RunStopped) break;
@@ -136,8 +136,8 @@ void ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::si
   static constexpr const char* kGlyphs[] = {"｜", "／", nullptr, "―", "＼"};
   const char* glyph = kGlyphs[step % 5];
   if (!glyph) return;
-  host_.LogReplaceLast(std::string(glyph) + "検索中...  ( " + std::to_string(line) + " / " + std::to_string(lineCount) +
-                       " ) " + sjis::ToUtf8(RecordCaption(fields)));
+  host_.ShowProgress(std::string(glyph) + "検索中...  ( " + std::to_string(line) + " / " + std::to_string(lineCount) +
+                     " ) " + sjis::ToUtf8(RecordCaption(fields)));
 }
 
 void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber,

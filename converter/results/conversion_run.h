@@ -13,7 +13,7 @@
 #include "engine/work_table.h"
 #include "results/results_list.h"
 #include "settings/share.h"
-#include "settings/ui_host.h"
+#include "results/ui_host.h"
 
 namespace soranix {
 

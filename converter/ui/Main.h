@@ -12,9 +12,10 @@
 
 #include "results/conversion_run.h"
 #include "results/results_list.h"
+#include "results/run_log.h"
 #include "results/user_dialogs.h"
 #include "settings/share.h"
-#include "settings/ui_host.h"
+#include "results/ui_host.h"
 
 class QAction;
 class QLabel;
@@ -59,6 +60,8 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   // restores what it holds; call after FormCreate, before the window is shown.
   void UseStoredSettings(ui::StoredSettings* stored);
 
+  // What the work database reports to: the run's log lines and the stop question, here.
+  WorkProgress& Progress() { return runLog_; }
   ImportSettings& Settings() { return settings_; }
   ResultsList& Results() { return results_; }
   bool UpdateRequested() const { return updateRequested_; }
@@ -160,6 +163,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   ImportSettings settings_;
   ResultsList results_;
   RunFlags flags_;
+  RunLog runLog_{*this};
   ui::ResultsModel* model_ = nullptr;
   ui::WorkStore* store_ = nullptr;
   ui::StoredSettings* stored_ = nullptr;

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   TMainForm form;
   try {
     const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
-    db::WorkDatabase database(db::PrepareWorkDatabase(settings), settings.Mode, form);
+    db::WorkDatabase database(db::PrepareWorkDatabase(settings), settings.Mode, form.Progress());
     ui::DatabaseStore store(database, settings.ReferenceSearch);
     form.SetWorkStore(&store);
     ui::LoginDialogPrompt prompt(&form, ui::FromPath(db::WorkDatabasePath()));

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "results/run_log.h"
 #include "results/user_dialogs.h"
-#include "settings/ui_host.h"
+#include "results/ui_host.h"
 
 class TestHost : public soranix::UiHost, public soranix::UserDialogs {
  public:
@@ -26,6 +27,7 @@ class TestHost : public soranix::UiHost, public soranix::UserDialogs {
   std::deque<std::optional<std::string>> fileNames;
   int processed = 0;
   std::function<void()> onProcessMessages;
+  soranix::RunLog progress{*this};  // what a work database reports to
 
   void LogSetText(std::string_view text) override { log.assign(1, std::string(text)); }
   void LogAdd(std::string_view line) override { log.emplace_back(line); }

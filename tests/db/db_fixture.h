@@ -1,6 +1,7 @@
 #pragma once
 // What the database tests share: a private copy of the empty work database that the
-// local server can open, the configured login, a UiHost that records what it is told,
+// local server can open, the configured login, a UiHost that records what it is told (the
+// work database reports to it through the run's log),
 // and reading the whole work table back.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "db/work_database.h"
+#include "results/run_log.h"
 #include "settings/sjis.h"
 
 namespace soranix::db::test {
@@ -62,6 +64,7 @@ class RecordingHost : public UiHost {
   bool busyCursor = false;
   std::string status;
   RunFlags flags;
+  RunLog progress{*this};  // what the work database reports to
 };
 
 // One row of CUSTOMERS with every column.

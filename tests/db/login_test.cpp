@@ -36,7 +36,7 @@ class ScriptedPrompt : public LoginPrompt {
 
 class LoginTest : public ::testing::Test {
  protected:
-  LoginTest() : database_(temp_.File(), EngineMode::Server, host_) {}
+  LoginTest() : database_(temp_.File(), EngineMode::Server, host_.progress) {}
 
   DatabaseError ConnectError() {
     try {
@@ -87,7 +87,7 @@ TEST_F(LoginTest, StoppedServerIsUnreachable) {
 }
 
 TEST_F(LoginTest, MissingDatabaseFileIsUnreachable) {
-  WorkDatabase missing((temp_.Folder() / "none" / "DAT.FDB").string(), EngineMode::Server, host_);
+  WorkDatabase missing((temp_.Folder() / "none" / "DAT.FDB").string(), EngineMode::Server, host_.progress);
   missing.Login() = ConfiguredLogin();
   try {
     missing.Connect();
@@ -172,7 +172,7 @@ TEST_F(LoginTest, TheProgramsUserMayUseTheWorkTableOnly) {
 // The embedded engine and the server lock each other out of one file.
 class EngineTest : public LoginTest {
  protected:
-  EngineTest() : embedded_(temp_.File(), EngineMode::Embedded, host_) {
+  EngineTest() : embedded_(temp_.File(), EngineMode::Embedded, host_.progress) {
     database_.Login() = ConfiguredLogin();
     embedded_.Login() = ConfiguredLogin();
   }

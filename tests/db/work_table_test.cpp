@@ -14,7 +14,7 @@ const std::array<std::int32_t, 4> kAllColumns{0, 1, 2, 3};
 
 class WorkTableTest : public ::testing::Test {
  protected:
-  WorkTableTest() : database_(temp_.File(), EngineMode::Server, host_) {
+  WorkTableTest() : database_(temp_.File(), EngineMode::Server, host_.progress) {
     database_.Login() = ConfiguredLogin();
     settings_.ColumnPositions = kAllColumns;
   }
@@ -327,7 +327,7 @@ TEST_F(WorkTableTest, AbortDuringTheLoadStopsAfterTheConfirmation) {
 TEST_F(WorkTableTest, ALoadWaitsForNoOtherRunAndAClearLeavesItsRows) {
   Load("n0,c0\n");  // this run holds the table until it disconnects
   RecordingHost otherHost;
-  WorkDatabase other(temp_.File(), EngineMode::Server, otherHost);
+  WorkDatabase other(temp_.File(), EngineMode::Server, otherHost.progress);
   other.Login() = ConfiguredLogin();
   other.Connect();
   try {

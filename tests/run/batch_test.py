@@ -12,6 +12,7 @@ import fcntl
 import grp
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -129,6 +130,40 @@ class BatchTest(unittest.TestCase):
                     self.assertIn(found, result.stderr.decode("utf-8"))
                     self.assertNotIn("■データ解析完了", result.stderr.decode("utf-8"))
                     self.assertFalse(os.path.exists(os.path.join(self.install.folder, "refused-out.csv")))
+
+    def test_the_log_shows_each_step_on_a_line_of_its_own(self):
+        # Standard error is no terminal here: a progress line is a line of its own, with its bar.
+        # With the postal data the new address is checked, and found.
+        bin_dir = os.path.dirname(os.path.abspath(BATCH))
+        shutil.copy2(os.path.join(bin_dir, "data", "postal_areas.txt"), os.path.join(self.install.folder, "data"))
+        body = f"1,山田,{OLD},新居1234\n2,佐藤,東京都港区芝公園,1\n"
+        source = self.install.write("log.csv", (HEADER + body).encode("cp932"))
+        result = self.install.run(source, "out.csv")
+        self.assertRan(result)
+        self.assertEqual(result.stderr.decode("utf-8").splitlines(), [
+            "□データベースに接続中...",
+            "■データベース接続完了",
+            "□対象データの読み込み...",
+            "□対象データの読み込み... 2 件",
+            "■データの読み込み完了",
+            "■コンバートの準備が完了しました。",
+            "□変換データ読み込み中...",
+            "■変換データ読み込み完了",
+            "□データ解析を開始します...",
+            "□検索中...",
+            "[##########                    ] 33% ｜検索中...  ( 1 / 3 ) 静岡県 - 浜名郡新居町",
+            "■データ解析完了",
+            "□データベース切断...",
+            "■データベース切断完了",
+            "1 件",
+            "□複製ファイルの作成中...",
+            "■複製ファイルの作成完了",
+            "□データの更新処理中...",
+            "■データの更新処理完了",
+            f"soranix-batch: written: {os.path.join(self.install.folder, 'out.csv')}",
+            "□終了処理を行っています...",
+            "■終了処理が完了しました",
+        ])
 
     def test_an_unknown_encoding_is_a_usage_error(self):
         source = self.install.write("a.csv", HEADER.encode("cp932"))

@@ -32,7 +32,7 @@ std::string Read(const std::string& path) {
 
 class RunTest : public testing::Test {
  protected:
-  RunTest() : database(temp.File(), db::EngineMode::Server, host), table(database) {
+  RunTest() : database(temp.File(), db::EngineMode::Server, host.progress), table(database) {
     database.Login() = db::test::ConfiguredLogin();
     settings = DefaultImportSettings(Date{2026, 12, 17});
     settings.DateFrom = Date{1999, 4, 1};
@@ -278,7 +278,7 @@ TEST_F(RunTest, AUtf8AddressWithACharacterShiftJisCannotHoldStaysAsItWas) {
 }
 
 TEST_F(RunTest, AServerThatCannotBeReachedLeavesEverythingAsItWas) {
-  db::WorkDatabase unreachable("localhost/3999:" + temp.File(), db::EngineMode::Server, host);
+  db::WorkDatabase unreachable("localhost/3999:" + temp.File(), db::EngineMode::Server, host.progress);
   unreachable.Login() = db::test::ConfiguredLogin();
   DatabaseWorkTable unreachableTable(unreachable);
   Source("h\n1,a,静岡県浜名郡新居町,\n");

@@ -85,7 +85,7 @@ Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, c
                     Date from, Date to, bool fast) {
   db::test::TempDatabase temp;
   TestHost host;
-  db::WorkDatabase database(temp.File(), db::EngineMode::Server, host);
+  db::WorkDatabase database(temp.File(), db::EngineMode::Server, host.progress);
   database.Login() = db::test::ConfiguredLogin();
   DatabaseWorkTable plain(database);
   FastWorkTable quick(database);
@@ -145,7 +145,7 @@ TEST(FastMode, ABatchedLoadFailsAtTheSameLineKeepingTheSameRows) {
   for (const bool batched : {false, true}) {
     db::test::TempDatabase temp;
     TestHost host;
-    db::WorkDatabase database(temp.File(), db::EngineMode::Server, host);
+    db::WorkDatabase database(temp.File(), db::EngineMode::Server, host.progress);
     database.Login() = db::test::ConfiguredLogin();
     ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
     settings.ColumnPositions = {1, 2, -1, -1};

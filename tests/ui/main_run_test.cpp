@@ -151,7 +151,7 @@ class MainRunTest : public QObject {
     form_ = std::make_unique<TMainForm>();
     const db::DatabaseSettings settings = db::ReadDatabaseSettings(SORANIX_TEST_SETTINGS);
     file_ = std::make_unique<soranix::db::test::TempDatabase>();
-    database_ = std::make_unique<db::WorkDatabase>(file_->File(), db::EngineMode::Server, *form_);
+    database_ = std::make_unique<db::WorkDatabase>(file_->File(), db::EngineMode::Server, form_->Progress());
     database_->Login() = settings.Login;
     store_ = std::make_unique<RecordingStore>(*database_);
     form_->SetWorkStore(store_.get());
@@ -175,7 +175,7 @@ class MainRunTest : public QObject {
   void refusedPasswordAsksForALoginAtStart() {
     const db::DatabaseLogin configured = db::ReadDatabaseSettings(SORANIX_TEST_SETTINGS).Login;
     TMainForm form;
-    db::WorkDatabase database(file_->File(), db::EngineMode::Server, form);
+    db::WorkDatabase database(file_->File(), db::EngineMode::Server, form.Progress());
     ui::LoginDialogPrompt prompt(&form, QString());
     int asked = 0;
     // A wrong password first, then the configured one.

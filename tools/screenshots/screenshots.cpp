@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
 
 #ifdef SORANIX_SCREENSHOTS_WITH_DB
   const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
-  db::WorkDatabase database(db::PrepareWorkDatabase(settings), settings.Mode, form);
+  db::WorkDatabase database(db::PrepareWorkDatabase(settings), settings.Mode, form.Progress());
   database.Login() = settings.Login;
   ui::DatabaseStore store(database, settings.ReferenceSearch);
   form.SetWorkStore(&store);

@@ -32,6 +32,9 @@ class UiHost {
   virtual void LogSetText(std::string_view text) = 0;  // the whole log becomes this one line
   virtual void LogAdd(std::string_view line) = 0;
   virtual void LogReplaceLast(std::string_view line) = 0;
+  // Replaces the last line with a line that shows how far the work is (a count, "( 12 / 300 )");
+  // the next line replaces or follows it. Unless overridden, LogReplaceLast.
+  virtual void ShowProgress(std::string_view line) { LogReplaceLast(line); }
   virtual void LogRemoveLast() = 0;
   virtual void Repaint() = 0;          // let the log and the window repaint
   virtual void ProcessMessages() = 0;  // let the window handle pending input
@@ -40,6 +43,8 @@ class UiHost {
   virtual void SetActionEnabled(ActionId action, bool enabled) = 0;
   // A confirmation with the buttons Yes and No; true for Yes.
   virtual bool Confirm(std::string_view question) = 0;
+  // The question that follows the abort command: whether to stop the work. True to stop.
+  virtual bool ConfirmStop() { return Confirm("中断しますか?"); }
   virtual RunFlags& Flags() = 0;
 };
 
