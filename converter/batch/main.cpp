@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   try {
     db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
     if (options->embedded) dbSettings.Mode = db::EngineMode::Embedded;
+    db::LeaveInterruptsToTheProgram();  // Ctrl-C stops the run through the host, not the connection
     db::WorkDatabase database(db::PrepareWorkDatabase(dbSettings), dbSettings.Mode, runLog);
     database.Login() = dbSettings.Login;
     DatabaseWorkTable plainTable(database);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "db/fb_status.h"
 #include "db/work_database_impl.h"
 
 namespace soranix::db {
@@ -42,7 +43,16 @@ void UseLockFolderBeside(const std::string& databaseFile) {
   setenv("FIREBIRD_LOCK", folder.c_str(), 0);
 }
 
+// Asked before the client library shuts its connections down; non-zero refuses.
+int RefuseShutdownOnSignal(const int reason, const int /*mask*/, void* /*arg*/) { return reason == fb_shutrsn_signal ? 1 : 0; }
+
 }  // namespace
+
+void LeaveInterruptsToTheProgram() {
+  ISC_STATUS_ARRAY status{};
+  fb_shutdown_callback(status, RefuseShutdownOnSignal, fb_shut_confirmation, nullptr);
+  Check(status, "fb_shutdown_callback");
+}
 
 DatabaseError::DatabaseError(const std::string& message, int sqlCode, std::string sqlState, long errorCode)
     : DatabaseError(message, sqlCode, std::move(sqlState), errorCode, {errorCode}) {}

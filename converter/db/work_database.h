@@ -158,6 +158,11 @@ class LoginPrompt {
   virtual void ShowDatabaseBusy(std::string_view /*text*/) { ShowServerUnreachable(); }
 };
 
+// Leaves Ctrl-C and SIGTERM to the program's own handler: without this the Firebird client
+// library answers them by closing every connection, in the middle of a load or a search,
+// before the program can stop its work cleanly. Throws DatabaseError when the library refuses.
+void LeaveInterruptsToTheProgram();
+
 // Proves the connection at start: opens and closes it with the configured login, asking
 // for another login while the server refuses one. False when the program is to end.
 bool CheckServerAtStartup(WorkDatabase& database, const DatabaseLogin& configured, LoginPrompt& prompt);

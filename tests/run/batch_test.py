@@ -165,6 +165,31 @@ class BatchTest(unittest.TestCase):
             "■終了処理が完了しました",
         ])
 
+    def test_ctrl_c_during_the_load_stops_the_run_cleanly_and_writes_nothing(self):
+        # The interrupt is the program's: the run stops at its next line and closes its
+        # connection itself, in either engine mode.
+        lines = "".join(f"{i},甲{i},{OLD},{i}\n" for i in range(300000))
+        for server in (False, True):
+            with self.subTest(server=server):
+                install = Installation(server)
+                self.addCleanup(install.remove)
+                source = install.write("large.csv", (HEADER + lines).encode("cp932"))
+                run = subprocess.Popen(install.command(source, "out.csv"), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.PIPE)
+                log = []
+                for raw in run.stderr:
+                    log.append(raw.decode("utf-8").rstrip("\n"))
+                    if log[-1] == "□対象データの読み込み...":
+                        run.send_signal(signal.SIGINT)
+                run.stderr.close()
+                self.assertEqual(run.wait(timeout=300), 1, log)
+                self.assertIn("■中断します", log)
+                stop = log.index("■中断します")
+                self.assertEqual(log[stop:], ["■中断します", "■データの読み込みを中止しました", "■データ解析を中止しました",
+                                              "□データベース切断...", "■データベース切断完了",
+                                              "soranix-batch: stopped by the user; nothing written"])
+                self.assertFalse(os.path.exists(os.path.join(install.folder, "out.csv")))
+
     def test_an_unknown_encoding_is_a_usage_error(self):
         source = self.install.write("a.csv", HEADER.encode("cp932"))
         self.assertEqual(self.install.run(source, "out.csv", "--encoding", "latin1").returncode, 2)
