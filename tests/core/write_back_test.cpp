@@ -4,18 +4,21 @@
 
 #ifdef _WIN32
 #include <process.h>
+#include <windows.h>
 #else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "results/file_ops.h"
+#include "settings/platform.h"
 #include "test_host.h"
 #include "test_text.h"
 
@@ -56,6 +59,10 @@ void Write(const fs::path& path, const std::string& bytes) {
 constexpr bool kPosixModes = false;
 #else
 constexpr bool kPosixModes = true;
+#endif
+
+#ifdef _WIN32
+constexpr UINT kKilled = 137;
 #endif
 
 int ProcessId() {
@@ -286,36 +293,76 @@ TEST_F(TempFolder, ASourceChangedAfterAnOverwriteIsRefused) {
   EXPECT_EQ(Read(source), "new\r\nsomeone's line\r\n");
 }
 
+// The overwrite that a killed process runs: it ends itself at the step named.
+void OverwriteKilledAt(const std::string& step, const ImportSettings& settings) {
+  static std::string killAt;
+  killAt = step;
+  fileops::SetStepHook([](const char* now) {
+    if (killAt != now) return;
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), kKilled);
+#else
+    raise(SIGKILL);
+#endif
+  });
+  ResultsList results;
+  results.Source().loaded = FingerprintOf(settings.SourceFileName);
+  results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
+  TestHost host;
+  host.answers = {true};
+  Overwrite(settings, results, host, host);
+}
+
+// Runs OverwriteKilledAt in another process; true when that process was killed. Windows has no
+// fork(): the test program runs this test again, which finds its orders in the environment.
+bool RunKilledAt(const std::string& step, const ImportSettings& settings) {
+#ifdef _WIN32
+  SetEnvironmentVariableW(L"SORANIX_KILL_AT", platform::PathOf(step).wstring().c_str());
+  SetEnvironmentVariableW(L"SORANIX_KILL_SOURCE", platform::PathOf(settings.SourceFileName).wstring().c_str());
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=TempFolder.KilledAtEveryStepOfAnOverwrite";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  const bool started = CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableW(L"SORANIX_KILL_AT", nullptr);
+  SetEnvironmentVariableW(L"SORANIX_KILL_SOURCE", nullptr);
+  if (!started) return false;
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  return code == kKilled;
+#else
+  const pid_t child = fork();
+  if (child == 0) {
+    OverwriteKilledAt(step, settings);
+    _exit(0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+#endif
+}
+
 // A process killed at any step of an overwrite leaves the source whole (the original or the
 // converted file) and the original in the backup; a retry keeps that backup.
 TEST_F(TempFolder, KilledAtEveryStepOfAnOverwrite) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs fork(); the replacement itself is tested on Windows in file_ops_test";
-#else
+  if (const char* step = std::getenv("SORANIX_KILL_AT")) {  // the process to be killed
+    fs::remove_all(folder);  // its own, which no TearDown will remove
+    ImportSettings settings = Settings(1);
+    settings.SourceFileName = std::getenv("SORANIX_KILL_SOURCE");
+    OverwriteKilledAt(step, settings);
+    return;
+  }
   for (const char* step : {"backup", "written", "replaced"}) {
     SCOPED_TRACE(step);
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path source = folder / "s.csv";
     ImportSettings settings = SourceSettings("s.csv", "a,old\n", 1);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      static std::string killAt;
-      killAt = step;
-      fileops::SetStepHook([](const char* now) {
-        if (killAt == now) raise(SIGKILL);
-      });
-      ResultsList results = Loaded(settings);
-      results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
-      TestHost host;
-      host.answers = {true};
-      Overwrite(settings, results, host, host);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(RunKilledAt(step, settings));
     ASSERT_TRUE(fs::exists(source));
     const std::string now = Read(source);
     EXPECT_TRUE(now == "a,old\n" || now == "a,new\r\n") << now;
@@ -330,7 +377,6 @@ TEST_F(TempFolder, KilledAtEveryStepOfAnOverwrite) {
     EXPECT_EQ(Read(source), "a,new\r\n");
     EXPECT_EQ(Read(folder / "s.old"), "a,old\n");
   }
-#endif
 }
 
 TEST_F(TempFolder, SaveAsAddsCsvAndRefusesTheSourceByAnyName) {
