@@ -64,6 +64,10 @@ wchar_t CodePageForm(wchar_t c) {
   }
 }
 
+// Characters that Windows writes as the single bytes 0x80, 0xA0 and 0xFD-0xFF, which the
+// decoder refuses: refused here too, so that every text written reads back.
+bool HasNoSingleByteForm(wchar_t c) { return c == 0x0080 || (c >= 0xF8F0 && c <= 0xF8F3); }
+
 }  // namespace
 
 bool Decode(std::string_view cp932, std::string& utf8, std::size_t& consumed) {
@@ -89,7 +93,10 @@ std::optional<std::string> Encode(std::string_view utf8) {
   std::wstring wide;
   if (!ToWide(CP_UTF8, utf8, wide)) return std::nullopt;
   if (wide.empty()) return std::string();
-  for (wchar_t& c : wide) c = CodePageForm(c);
+  for (wchar_t& c : wide) {
+    if (HasNoSingleByteForm(c)) return std::nullopt;
+    c = CodePageForm(c);
+  }
   const int length = static_cast<int>(wide.size());
   BOOL usedDefault = FALSE;
   const int size = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, nullptr, &usedDefault);
