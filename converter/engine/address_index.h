@@ -46,6 +46,9 @@ class AddressIndex {
 
   std::size_t RowCount() const { return codes_.size(); }
   void Clear();
+  // Room for rows whose texts take up to `textBytes` in all: a large file's texts then grow
+  // in place instead of being copied at every doubling (untouched room costs no memory).
+  void ReserveText(std::size_t textBytes) { store_.reserve(textBytes); }
 
  private:
   // Where a row's name and address parts lie, one after the other, in the text store.

@@ -1,11 +1,13 @@
 #include "engine/fast_work_table.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "data/merger_record.h"
 #include "db/sjis_like.h"
 #include "engine/rewrite.h"
 #include "settings/comma_text.h"
+#include "settings/platform.h"
 #include "settings/sjis.h"
 
 namespace soranix {
@@ -68,6 +70,10 @@ void FastWorkTable::Commit() {
 void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
   index_.Clear();
   changed_.clear();
+  // The rows' texts are at most the file's bytes.
+  std::error_code unknownSize;
+  const auto fileBytes = std::filesystem::file_size(platform::PathOf(settings.SourceFileName), unknownSize);
+  if (!unknownSize) index_.ReserveText(static_cast<std::size_t>(fileBytes));
   database_.LoadCustomerRowsBatched(
       settings,
       [this](long code, std::string_view name, const std::array<std::string, 3>& address) {

@@ -7,7 +7,31 @@
 
 namespace soranix {
 
+namespace {
+
+// The states of the trie of `patterns`: one a distinct prefix. Counted first, so that the
+// transition table is allocated once at its size and never copied while it grows.
+std::size_t TrieStates(std::vector<std::string> patterns) {
+  std::sort(patterns.begin(), patterns.end());
+  std::size_t states = 1;
+  const std::string* previous = nullptr;
+  for (const std::string& pattern : patterns) {
+    std::size_t common = 0;
+    if (previous != nullptr) {
+      while (common < pattern.size() && common < previous->size() && pattern[common] == (*previous)[common]) ++common;
+    }
+    states += pattern.size() - common;
+    previous = &pattern;
+  }
+  return states;
+}
+
+}  // namespace
+
 PatternMatcher::PatternMatcher(const std::vector<std::string>& patterns) {
+  const std::size_t states = TrieStates(patterns);
+  next_.reserve(states * 256);
+  output_.reserve(states);
   next_.assign(256, kNone);
   output_.push_back(kNone);
   for (std::size_t i = 0; i < patterns.size(); ++i) {

@@ -16,7 +16,7 @@ ResultMark MarkFor(bool hasAlternatives, const std::string& oldName1, const Addr
 }
 
 void ResultsList::Append(ConversionResult result) {
-  rows_.push_back(std::move(result));
+  rows_.push_back(std::make_unique<ConversionResult>(std::move(result)));
   if (observer_.appended) observer_.appended(rows_.size() - 1);
 }
 
@@ -34,13 +34,13 @@ void ResultsList::Exclude(std::size_t row) {
 
 void ResultsList::Insert(std::size_t row, ConversionResult result) {
   row = std::min(row, rows_.size());
-  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), std::move(result));
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), std::make_unique<ConversionResult>(std::move(result)));
   if (observer_.inserted) observer_.inserted(row);
 }
 
 void ResultsList::SetNewAddress(std::size_t row, const AddressParts& parts) {
   if (row >= rows_.size()) return;
-  rows_[row].NewAddress = parts;
+  rows_[row]->NewAddress = parts;
   if (observer_.changed) observer_.changed(row);
 }
 
@@ -53,7 +53,7 @@ bool ResultsList::ApplyAlternative(std::size_t row, const std::string& commaText
 
 void ResultsList::MarkNotCurrent(std::size_t row, PostalCheckResult why) {
   if (row >= rows_.size() || why == PostalCheckResult::Current) return;
-  ConversionResult& result = rows_[row];
+  ConversionResult& result = *rows_[row];
   result.AddressCheck = why;
   if (result.Mark != ResultMark::rmHasAlternatives) result.Mark = ResultMark::rmNotCurrentAddress;
   if (observer_.changed) observer_.changed(row);

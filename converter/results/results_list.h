@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,8 +67,7 @@ class ResultsList {
   void SetObserver(ResultsListObserver observer) { observer_ = std::move(observer); }
 
   std::size_t Count() const { return rows_.size(); }
-  const ConversionResult& At(std::size_t row) const { return rows_.at(row); }
-  const std::vector<ConversionResult>& Rows() const { return rows_; }
+  const ConversionResult& At(std::size_t row) const { return *rows_.at(row); }
 
   void Append(ConversionResult result);
   void Reset();
@@ -86,7 +86,9 @@ class ResultsList {
   const SourceState& Source() const { return source_; }
 
  private:
-  std::vector<ConversionResult> rows_;
+  // Each row on its own: a million rows grow the list by pointers, never by copies of
+  // every row at once (that was the converter's peak memory).
+  std::vector<std::unique_ptr<ConversionResult>> rows_;
   SourceState source_;
   ResultsListObserver observer_;
 };

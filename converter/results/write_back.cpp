@@ -19,13 +19,13 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
   RewriteResult result;
   const std::vector<std::string_view> lines = SourceLineViews(original);
   // The rows of each line, in list order: a line is rewritten by its rows one after the other.
-  const auto& rows = results.Rows();
-  std::vector<std::size_t> order(rows.size());
+  auto rows = [&results](std::size_t i) -> const ConversionResult& { return results.At(i); };
+  std::vector<std::size_t> order(results.Count());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows[a].LineIndex < rows[b].LineIndex; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows(a).LineIndex < rows(b).LineIndex; });
   for (const std::size_t i : order) {
-    if (rows[i].LineIndex < 0 || static_cast<std::size_t>(rows[i].LineIndex) >= lines.size()) {
-      result.error = "行 " + std::to_string(rows[i].LineIndex) + " がファイルにありません (ファイルは " + std::to_string(lines.size()) +
+    if (rows(i).LineIndex < 0 || static_cast<std::size_t>(rows(i).LineIndex) >= lines.size()) {
+      result.error = "行 " + std::to_string(rows(i).LineIndex) + " がファイルにありません (ファイルは " + std::to_string(lines.size()) +
                      " 行です)。読み込み後にファイルが変わっています。";
       return result;
     }
@@ -34,7 +34,7 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
   result.bytes.reserve(original.size() + lines.size() * 2);
   std::size_t next = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (next >= order.size() || static_cast<std::size_t>(rows[order[next]].LineIndex) != k) {
+    if (next >= order.size() || static_cast<std::size_t>(rows(order[next]).LineIndex) != k) {
       result.bytes += lines[k];
       result.bytes += "\r\n";
       continue;
@@ -43,8 +43,8 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
     // part of the first field, as loading read it.
     const BomSplit bom = SplitBom(lines[k], k == 0 ? settings.Encoding : TextEncoding::ShiftJis);
     std::string line(bom.rest);
-    for (; next < order.size() && static_cast<std::size_t>(rows[order[next]].LineIndex) == k; ++next) {
-      const ConversionResult& row = rows[order[next]];
+    for (; next < order.size() && static_cast<std::size_t>(rows(order[next]).LineIndex) == k; ++next) {
+      const ConversionResult& row = rows(order[next]);
       std::vector<std::string> pieces = SplitRawPieces(line, settings.Delimiters);
       for (std::size_t part = 0; part < 3; ++part) {
         const int column = settings.ColumnPositions[part + 1];
@@ -228,7 +228,8 @@ SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost&
 
 std::string ReportText(const ResultsList& results) {
   std::string text = sjis::Literal("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付,理由") + "\r\n";
-  for (const ConversionResult& row : results.Rows()) {
+  for (std::size_t i = 0; i < results.Count(); ++i) {
+    const ConversionResult& row = results.At(i);
     text += JoinCommaText({ReportMark(row.Mark), std::to_string(row.LineIndex), row.Name, row.OldAddress[0], row.OldAddress[1],
                            row.OldAddress[2], row.NewAddress[0], row.NewAddress[1], row.NewAddress[2], row.MergerDate,
                            MarkReason(row)});

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "settings/platform.h"
 
@@ -67,6 +68,11 @@ std::string ReadFingerprinted(const std::string& path, std::string& bytes, FileF
   if (file == nullptr) return "Cannot open file \"" + path + "\": " + std::strerror(errno);
   fingerprint = {};
   fingerprint.modifiedNs = platform::ModifiedNs(file);
+  // Read into room of the file's size: a large file is not copied at every doubling.
+  std::error_code unknownSize;
+  if (const auto size = std::filesystem::file_size(platform::PathOf(path), unknownSize); !unknownSize) {
+    bytes.reserve(static_cast<std::size_t>(size));
+  }
   char buffer[1 << 16];
   std::string error;
   for (;;) {
