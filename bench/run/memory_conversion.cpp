@@ -73,6 +73,9 @@ class MemoryWorkTable : public WorkTable {
   }
   AddressIndex index_;
   std::optional<FileFingerprint> loaded_;
+
+ public:
+  void ForgetRows() { index_ = AddressIndex(); }  // as the batch converter does before writing
 };
 
 }  // namespace
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
     std::cerr << "memory_conversion: " << outcome.error << '\n';
     return 1;
   }
+  memory.ForgetRows();
   if (!options->reportFile.empty()) {
     host.QueueFileName(options->reportFile);
     if (const SaveOutcome saved = ExportReport(settings, results, host, host); !saved.Written()) {

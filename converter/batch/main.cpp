@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     if (!outcome.error.empty()) return Fail(outcome.error);
     if (host.Flags().AbortRequested) return Fail("stopped by the user; nothing written");
     std::cerr << RowCountText(results.Count()) << '\n';
+    fastTable.ForgetRows();
 
     if (!options->reportFile.empty()) {
       host.QueueFileName(options->reportFile);

@@ -27,6 +27,13 @@ class FastWorkTable : public WorkTable {
  public:
   explicit FastWorkTable(db::WorkDatabase& database) : database_(database) {}
 
+  // Lets the copy of the rows in memory go once the run has written its changes: a batch run
+  // needs only its results and the file from here, and writing the file back is its peak.
+  // A later search needs a new load.
+  void ForgetRows() {
+    if (changed_.empty()) index_ = AddressIndex();
+  }
+
   void Connect() override;
   void Disconnect() override;
   // Also while changed rows wait to be written, so that the run's end steps commit them.
