@@ -15,7 +15,7 @@
 #include "db/line_reader.h"
 #include "results/conversion_run.h"
 #include "engine/postal_check.h"
-#include "engine/fast_work_table.h"
+#include "db/fast_work_table.h"
 #include "results/write_back.h"
 #include "settings/fields.h"
 

@@ -2,8 +2,8 @@
 // The main window's work store over the real work database.
 
 #include "db/work_database.h"
-#include "engine/database_work_table.h"
-#include "engine/fast_work_table.h"
+#include "db/database_work_table.h"
+#include "db/fast_work_table.h"
 #include "ui/work_store.h"
 
 namespace soranix::ui {

@@ -13,7 +13,7 @@
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
 #include "db/line_reader.h"
-#include "engine/database_work_table.h"
+#include "db/database_work_table.h"
 #include "results/write_back.h"
 #include "settings/source_lines.h"
 

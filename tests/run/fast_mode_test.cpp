@@ -11,9 +11,9 @@
 
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
-#include "engine/database_work_table.h"
+#include "db/database_work_table.h"
 #include "data/conversion_data.h"
-#include "engine/fast_work_table.h"
+#include "db/fast_work_table.h"
 #include "results/conversion_run.h"
 #include "results/write_back.h"
 

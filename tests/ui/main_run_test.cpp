@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "db/work_database.h"
-#include "engine/database_work_table.h"
+#include "db/database_work_table.h"
 #include "settings/sjis.h"
 #include "support.h"
 #include "../db/db_fixture.h"

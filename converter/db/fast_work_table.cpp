@@ -1,4 +1,4 @@
-#include "engine/fast_work_table.h"
+#include "db/fast_work_table.h"
 
 #include <algorithm>
 #include <filesystem>
