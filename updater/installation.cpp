@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <set>
 
+#include "file_bytes.h"
 #include "results/file_ops.h"
 #include "settings/platform.h"
 
@@ -201,8 +202,7 @@ std::vector<NotRestored> Installation::RollBack() {
 
 InterruptedInstall FinishInterruptedInstall(const QString& journalPath) {
   InterruptedInstall result;
-  QFile file(journalPath);
-  if (!file.exists()) return result;
+  if (!QFileInfo::exists(journalPath)) return result;
   // A lock held by a running process is an install in progress; one left by a killed
   // process is stale and taken over.
   QLockFile lock(JournalLockFile(journalPath));
@@ -211,13 +211,10 @@ InterruptedInstall FinishInterruptedInstall(const QString& journalPath) {
     return result;
   }
   result.outcome = InterruptedInstall::Outcome::Failed;
-  if (!file.open(QIODevice::ReadOnly)) {
-    result.error = file.errorString();
-    return result;
-  }
+  QByteArray bytes;
+  if (!ReadFileBytes(journalPath, &bytes, &result.error)) return result;
   QJsonParseError parseError;
-  const QJsonObject journal = QJsonDocument::fromJson(file.readAll(), &parseError).object();
-  file.close();
+  const QJsonObject journal = QJsonDocument::fromJson(bytes, &parseError).object();
   const QString state = journal.value(kStateKey).toString();
   if (parseError.error != QJsonParseError::NoError || (state != QLatin1String("fetching") && state != QLatin1String("prepared") && state != QLatin1String("replacing") && state != QLatin1String("done"))) {
     result.error = QStringLiteral("unreadable journal %1").arg(journalPath);

@@ -1,8 +1,8 @@
 #include "target_settings.h"
 
-#include <QFile>
 #include <QProcess>
 
+#include "file_bytes.h"
 #include "settings/sjis.h"
 #include "update_information.h"
 
@@ -10,12 +10,8 @@ namespace tornel {
 
 TargetSettingsRead ReadTargetSettings(const QString& path) {
   TargetSettingsRead read;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    read.error = QStringLiteral("ファイル %1 を開けません: %2").arg(path, file.errorString());
-    return read;
-  }
-  const QByteArray bytes = file.readAll();
+  QByteArray bytes;
+  if (!ReadFileBytes(path, &bytes, &read.error)) return read;
   const auto lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (lines.size() >= 2) read.settings = {lines[0], lines[1]};
   return read;

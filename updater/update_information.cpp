@@ -1,6 +1,7 @@
 #include "update_information.h"
 
 #include "data/conversion_data.h"
+#include "settings/ascii_case.h"
 #include "settings/comma_text.h"
 #include "settings/sjis.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 // "以上" in Shift-JIS.
 constexpr std::string_view kClosingField = "\x88\xc8\x8f\xe3";
-
-char FoldAsciiCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -29,21 +28,6 @@ std::string_view FileNamePart(std::string_view path) {
   return path.substr(start);
 }
 
-bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t pos = 0; pos < a.size();) {
-    const std::size_t length = soranix::sjis::CharLength(a, pos);
-    if (soranix::sjis::CharLength(b, pos) != length) return false;
-    if (length == 1) {
-      if (FoldAsciiCase(a[pos]) != FoldAsciiCase(b[pos])) return false;
-    } else if (a.compare(pos, length, b, pos, length) != 0) {
-      return false;
-    }
-    pos += length;
-  }
-  return true;
-}
-
 InformationVerdict CheckUpdateInformation(const std::vector<std::string>& lines, std::string_view programFile) {
   if (lines.size() < 2) return {InformationCheck::Malformed};
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -56,7 +40,7 @@ InformationVerdict CheckUpdateInformation(const std::vector<std::string>& lines,
   std::size_t last = lines.size() - 1;
   while (last > 0 && soranix::SplitCommaText(lines[last]).empty()) --last;
   if (last == 0 || soranix::SplitCommaText(lines[last]).front() != kClosingField) return {InformationCheck::Incomplete};
-  if (!SameTextIgnoringAsciiCase(FileNamePart(programFile), header[0])) return {InformationCheck::OtherTarget};
+  if (!soranix::EqualIgnoringAsciiCase(FileNamePart(programFile), header[0])) return {InformationCheck::OtherTarget};
   return {InformationCheck::Accepted};
 }
 

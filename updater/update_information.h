@@ -18,9 +18,6 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // the trail byte of a double-byte character is never taken for a backslash.
 std::string_view FileNamePart(std::string_view path);
 
-// Equal except for the case of single-byte ASCII letters; trail bytes are never folded.
-bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 enum class InformationCheck {
   Accepted,
   Malformed,     // fewer than two lines, or a header of fewer than two fields

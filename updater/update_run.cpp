@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "destination.h"
+#include "file_bytes.h"
 #include "installation.h"
 #include "md5.h"
 #include "settings/sjis.h"
@@ -32,12 +33,6 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 std::string Canonical(const QString& path) {
   std::error_code error;
   return std::filesystem::weakly_canonical(Native(path), error).string();
-}
-
-QByteArray ReadAll(const QString& path, bool* ok) {
-  QFile file(path);
-  *ok = file.open(QIODevice::ReadOnly);
-  return *ok ? file.readAll() : QByteArray();
 }
 
 // Deletes the numbered temporary files 1 to n when the run ends, however it ends.
@@ -155,9 +150,8 @@ RunEnd UpdateRun::Run(const QString& address) {
   view_.SetStatus(kInformationReceived);
   view_.LogReplaceLast(kInformationReceived);
   view_.ProcessMessages();
-  bool read = false;
-  const QByteArray bytes = ReadAll(paths_.InformationFile(), &read);
-  if (!read) return Stop(MessageIcon::Error, kFetchFailed);
+  QByteArray bytes;
+  if (!ReadFileBytes(paths_.InformationFile(), &bytes)) return Stop(MessageIcon::Error, kFetchFailed);
   if (const RunEnd signature = CheckSignature(address, bytes); signature != RunEnd::Succeeded) return signature;
   return RunInformation(SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
@@ -166,17 +160,17 @@ RunEnd UpdateRun::Run(const QString& address) {
 // fetched from the information's address followed by ".sig".
 RunEnd UpdateRun::CheckSignature(const QString& address, const QByteArray& information) {
   if (!QFileInfo::exists(paths_.PublicKeyFile())) return RunEnd::Succeeded;
-  bool read = false;
-  const QByteArray key = ReadAll(paths_.PublicKeyFile(), &read);
+  QByteArray key;
   QString error;
-  if (!read || !CheckPublicKey(key, &error)) {
+  if (!ReadFileBytes(paths_.PublicKeyFile(), &key) || !CheckPublicKey(key, &error)) {
     return Stop(MessageIcon::Error, QStringLiteral("公開鍵 %1 を読み込めません。アップデートできません").arg(paths_.PublicKeyFile()));
   }
   view_.LogAdd(kCheckingSignature);
   const auto result = information_.Get(address + QStringLiteral(".sig"), paths_.SignatureFile());
   if (result.outcome == HttpClient::Outcome::ErrorStatus) return Stop(MessageIcon::Error, QStringLiteral("アップデート情報に署名がありません。アップデートできません"));
   if (result.outcome != HttpClient::Outcome::Success) return FetchEnded(result);
-  const QByteArray signature = ReadAll(paths_.SignatureFile(), &read);
+  QByteArray signature;
+  const bool read = ReadFileBytes(paths_.SignatureFile(), &signature);
   QFile::remove(paths_.SignatureFile());
   if (!read || !VerifySignature(key, information, signature)) {
     return Stop(MessageIcon::Error, QStringLiteral("アップデート情報の署名が正しくありません。改ざんされた可能性があるため、アップデートできません"));

@@ -1,11 +1,7 @@
 #include "data/conversion_data.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include "settings/comma_text.h"
+#include "settings/file_read.h"
 #include "settings/platform.h"
 
 namespace soranix {
@@ -18,18 +14,9 @@ ConversionDataFile LoadConversionData() { return LoadConversionDataFrom(Conversi
 
 ConversionDataFile LoadConversionDataFrom(const std::string& path) {
   ConversionDataFile result;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    result.error = "Cannot open file \"" + path + "\". " + std::strerror(errno);
-    return result;
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    result.error = "Cannot read file \"" + path + "\". " + std::strerror(errno);
-    return result;
-  }
-  result.lines = DecodeConversionData(bytes.str());
+  std::string bytes;
+  result.error = ReadWholeFile(path, bytes);
+  if (result.ok()) result.lines = DecodeConversionData(bytes);
   return result;
 }
 

@@ -1,12 +1,8 @@
 #include "data/postal_areas.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include "data/conversion_data.h"
 #include "settings/comma_text.h"
+#include "settings/file_read.h"
 #include "settings/platform.h"
 
 namespace soranix {
@@ -16,20 +12,13 @@ std::string PostalAreasPath() { return platform::ExecutableDirectory() + platfor
 PostalAreas LoadPostalAreas() { return LoadPostalAreasFrom(PostalAreasPath()); }
 
 PostalAreas LoadPostalAreasFrom(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (std::string error = ReadWholeFile(path, bytes); !error.empty()) {
     PostalAreas failed;
-    failed.error = "Cannot open file \"" + path + "\". " + std::strerror(errno);
+    failed.error = std::move(error);
     return failed;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    PostalAreas failed;
-    failed.error = "Cannot read file \"" + path + "\". " + std::strerror(errno);
-    return failed;
-  }
-  PostalAreas areas = ParsePostalAreas(SplitLines(bytes.str()));
+  PostalAreas areas = ParsePostalAreas(SplitLines(bytes));
   if (!areas.ok()) areas.error = path + ": " + areas.error;
   return areas;
 }

@@ -1,9 +1,11 @@
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
+#include "data/conversion_data.h"
 #include "db/work_database.h"
+#include "settings/ascii_case.h"
+#include "settings/file_read.h"
 #include "settings/platform.h"
 
 namespace soranix::db {
@@ -17,40 +19,31 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string Lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
-
 }  // namespace
 
 DatabaseSettings ReadDatabaseSettings(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("データベースの設定ファイル「" + path + "」を読めません");
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes).empty()) throw std::runtime_error("データベースの設定ファイル「" + path + "」を読めません");
 
   DatabaseSettings settings;
   std::string section;
-  std::string raw;
-  while (std::getline(in, raw)) {
+  for (const std::string& raw : SplitLines(bytes)) {
     std::string_view line = TrimSpaces(raw);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
-      section = Lower(TrimSpaces(line.substr(1, line.size() - 2)));
+      section = AsciiLower(TrimSpaces(line.substr(1, line.size() - 2)));
       continue;
     }
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string key = Lower(TrimSpaces(line.substr(0, equals)));
+    const std::string key = AsciiLower(TrimSpaces(line.substr(0, equals)));
     const std::string_view value = TrimSpaces(line.substr(equals + 1));
     if (section == "login" && key == "user") {
       settings.Login.UserName = value;
     } else if (section == "login" && key == "password") {
       settings.Login.Password = value;
     } else if (section == "engine" && key == "mode") {
-      const std::string mode = Lower(value);
+      const std::string mode = AsciiLower(value);
       if (mode == "server") {
         settings.Mode = EngineMode::Server;
       } else if (mode == "embedded") {
@@ -59,7 +52,7 @@ DatabaseSettings ReadDatabaseSettings(const std::string& path) {
         throw std::runtime_error("データベースの設定ファイル「" + path + "」の mode は server か embedded にしてください");
       }
     } else if (section == "engine" && key == "search") {
-      const std::string search = Lower(value);
+      const std::string search = AsciiLower(value);
       if (search != "fast" && search != "reference") {
         throw std::runtime_error("データベースの設定ファイル「" + path + "」の search は fast か reference にしてください");
       }
@@ -72,7 +65,6 @@ DatabaseSettings ReadDatabaseSettings(const std::string& path) {
       settings.Database = value;
     }
   }
-  if (in.bad()) throw std::runtime_error("データベースの設定ファイル「" + path + "」を読めません");
   return settings;
 }
 

@@ -5,6 +5,7 @@
 
 #include "db/fb_status.h"
 #include "db/named_parameters.h"
+#include "settings/ascii_case.h"
 
 namespace soranix::db {
 
@@ -25,25 +26,6 @@ void AddDpbInteger(std::string& dpb, char tag, std::uint32_t value) {
   dpb += tag;
   dpb += static_cast<char>(4);
   for (int shift = 0; shift < 32; shift += 8) dpb += static_cast<char>((value >> shift) & 0xFF);
-}
-
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// `upper` is already upper case; `name` may be written in either case.
-bool SameName(std::string_view upper, std::string_view name) {
-  if (upper.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (UpperChar(name[i]) != upper[i]) return false;
-  }
-  return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
 }
 
 }  // namespace
@@ -245,12 +227,12 @@ template <typename SetOne>
 void Connection::ForEachPosition(std::string_view name, SetOne set) {
   bool found = false;
   for (std::size_t i = 0; i < current_->names.size(); ++i) {
-    if (SameName(current_->names[i], name)) {
+    if (EqualIgnoringAsciiCase(current_->names[i], name)) {
       set(static_cast<int>(i));
       found = true;
     }
   }
-  if (!found) throw std::invalid_argument("the statement has no parameter :" + Upper(name));
+  if (!found) throw std::invalid_argument("the statement has no parameter :" + AsciiUpper(name));
 }
 
 void Connection::SetText(std::string_view name, std::string_view value) {
@@ -263,9 +245,9 @@ void Connection::SetInteger(std::string_view name, std::int64_t value) {
 
 int Connection::ParameterLength(std::string_view name) const {
   for (std::size_t i = 0; i < current_->names.size(); ++i) {
-    if (SameName(current_->names[i], name)) return current_->lengths[i];
+    if (EqualIgnoringAsciiCase(current_->names[i], name)) return current_->lengths[i];
   }
-  throw std::invalid_argument("the statement has no parameter :" + Upper(name));
+  throw std::invalid_argument("the statement has no parameter :" + AsciiUpper(name));
 }
 
 void Connection::Execute() {
@@ -296,11 +278,11 @@ void Connection::CloseCursor() noexcept {
 std::string Connection::Column(std::string_view name) const {
   for (int i = 0; i < current_->columns.Size(); ++i) {
     const XSQLVAR& var = current_->columns.Var(i);
-    if (SameName(std::string_view(var.aliasname, static_cast<std::size_t>(var.aliasname_length)), name)) {
+    if (EqualIgnoringAsciiCase(std::string_view(var.aliasname, static_cast<std::size_t>(var.aliasname_length)), name)) {
       return current_->columns.Text(i);
     }
   }
-  throw std::invalid_argument("the statement has no column " + Upper(name));
+  throw std::invalid_argument("the statement has no column " + AsciiUpper(name));
 }
 
 }  // namespace soranix::db

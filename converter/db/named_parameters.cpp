@@ -1,12 +1,13 @@
 #include "db/named_parameters.h"
 
+#include "settings/ascii_case.h"
+
 namespace soranix::db {
 
 namespace {
 
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNamePart(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Length of the quoted text or comment starting at pos, or 0 when none starts there.
 std::size_t SkippedLength(std::string_view sql, std::size_t pos) {
@@ -41,7 +42,7 @@ PositionalSql ToPositional(std::string_view sql) {
     if (sql[pos] == ':' && pos + 1 < sql.size() && IsNameStart(sql[pos + 1])) {
       std::size_t end = pos + 1;
       std::string name;
-      while (end < sql.size() && IsNamePart(sql[end])) name += Upper(sql[end++]);
+      while (end < sql.size() && IsNamePart(sql[end])) name += AsciiUpper(sql[end++]);
       result.Names.push_back(std::move(name));
       result.Text += '?';
       pos = end;

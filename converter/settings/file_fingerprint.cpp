@@ -1,11 +1,7 @@
 #include "settings/file_fingerprint.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-
-#include "settings/platform.h"
 
 namespace soranix {
 
@@ -63,26 +59,9 @@ std::uint64_t ContentHash::Value() const {
 }
 
 std::string ReadFingerprinted(const std::string& path, std::string& bytes, FileFingerprint& fingerprint) {
-  bytes.clear();
-  std::FILE* file = platform::OpenForReading(path);
-  if (file == nullptr) return "Cannot open file \"" + path + "\": " + std::strerror(errno);
   fingerprint = {};
-  fingerprint.modifiedNs = platform::ModifiedNs(file);
-  // Read into room of the file's size: a large file is not copied at every doubling.
-  std::error_code unknownSize;
-  if (const auto size = std::filesystem::file_size(platform::PathOf(path), unknownSize); !unknownSize) {
-    bytes.reserve(static_cast<std::size_t>(size));
-  }
-  char buffer[1 << 16];
-  std::string error;
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    bytes.append(buffer, n);
-    if (n == sizeof buffer) continue;
-    if (std::ferror(file) != 0) error = "Cannot read file \"" + path + "\"";
-    break;
-  }
-  std::fclose(file);
+  std::string error = ReadWholeFile(path, bytes, &fingerprint.modifiedNs);
+  if (!error.empty()) return error;
   ContentHash hash;
   hash.Add(bytes);
   fingerprint.size = bytes.size();

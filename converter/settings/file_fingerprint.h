@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/file_read.h"
+
 namespace soranix {
 
 // A fast 64-bit hash of a stream of bytes, the same however the stream is cut into pieces.
@@ -33,8 +35,8 @@ struct FileFingerprint {
   bool operator==(const FileFingerprint&) const = default;
 };
 
-// Reads a whole file into `bytes` and takes its fingerprint on the way. Returns the error
-// (the system's message), empty on success.
+// Reads a whole file into `bytes` (ReadWholeFile) and takes its fingerprint. Returns the
+// error, empty on success.
 std::string ReadFingerprinted(const std::string& path, std::string& bytes, FileFingerprint& fingerprint);
 
 // The fingerprint of a file as it is now; nothing when it cannot be read.

@@ -25,14 +25,6 @@ TEST(FileNamePart, NeverCutsInsideACharacter) {
   EXPECT_EQ(FileNamePart(S("dir\\ソフト表.exe")), S("ソフト表.exe"));
 }
 
-TEST(SameTextIgnoringAsciiCase, FoldsOnlySingleByteLetters) {
-  EXPECT_TRUE(SameTextIgnoringAsciiCase("SORANIX.EXE", "soranix.exe"));
-  EXPECT_FALSE(SameTextIgnoringAsciiCase("soranix", "soranix.exe"));
-  // ア is 0x83 0x41 and ャ is 0x83 0x61: folding the trail byte would take one for the other.
-  EXPECT_FALSE(SameTextIgnoringAsciiCase(S("ア.exe"), S("ャ.exe")));
-  EXPECT_TRUE(SameTextIgnoringAsciiCase(S("ソラニアX"), S("ソラニアx")));
-}
-
 TEST(CheckUpdateInformation, FormCompletenessAndTarget) {
   struct Case {
     const char* name;

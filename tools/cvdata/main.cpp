@@ -11,16 +11,15 @@
 // refuses nothing: whatever the converter reads can be packed; `check` says what is wrong.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/conversion_data.h"
 #include "data/data_check.h"
 #include "results/file_ops.h"
+#include "settings/file_read.h"
 #include "settings/platform.h"
 #include "settings/sjis.h"
 
@@ -41,15 +40,9 @@ int Usage() {
 }
 
 bool ReadFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(platform::PathOf(path), std::ios::binary);
-  if (!in) {
-    std::cerr << "cvdata: cannot open " << path << "\n";
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  bytes = buffer.str();
-  return true;
+  const std::string error = ReadWholeFile(path, bytes);
+  if (!error.empty()) std::cerr << "cvdata: " << error << "\n";
+  return error.empty();
 }
 
 bool WriteFile(const std::string& dest, const std::string& bytes) {

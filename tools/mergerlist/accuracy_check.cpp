@@ -17,12 +17,10 @@
 // Exits 1 when the share of exact matches is below SHARE (default 0.95), or the share of
 // wrong results without a mark above the --max-unmarked share (default 0.01), in any class.
 
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +28,7 @@
 #include "data/postal_areas.h"
 #include "engine/postal_check.h"
 #include "replay.h"
+#include "settings/file_read.h"
 #include "settings/sjis.h"
 
 namespace {
@@ -64,15 +63,19 @@ bool ToSjis(const std::string& utf8, std::string& out, const std::string& where)
   return true;
 }
 
-bool ReadList(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "mergerlist_check: cannot open " << path << "\n";
+// The lines of a whole file; false, with the error on stderr, when it cannot be read.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (const std::string error = ReadWholeFile(path, bytes); !error.empty()) {
+    std::cerr << "mergerlist_check: " << error << "\n";
     return false;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  lines = SplitLines(buffer.str());
+  lines = SplitLines(bytes);
+  return true;
+}
+
+bool ReadList(const std::string& path, std::vector<std::string>& lines) {
+  if (!ReadLines(path, lines)) return false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!ToSjis(lines[i], lines[i], path + ": line " + std::to_string(i))) return false;
   }
@@ -80,14 +83,10 @@ bool ReadList(const std::string& path, std::vector<std::string>& lines) {
 }
 
 bool ReadSample(const std::string& path, std::vector<mergerlist::ReplayRow>& rows, std::vector<SampleRow>& samples) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << "mergerlist_check: cannot open " << path << "\n";
-    return false;
-  }
-  std::string line;
-  for (std::size_t number = 1; std::getline(in, line); ++number) {
-    const auto fields = SplitTabs(line);
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines)) return false;
+  for (std::size_t number = 1; number <= lines.size(); ++number) {
+    const auto fields = SplitTabs(lines[number - 1]);
     const std::string where = path + ": line " + std::to_string(number);
     if (fields.size() != 7) {
       std::cerr << where << ": needs seven tab-separated fields\n";

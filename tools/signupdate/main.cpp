@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "file_bytes.h"
 #include "signature.h"
 
 namespace {
@@ -18,16 +19,6 @@ namespace {
 int Fail(const QString& message) {
   std::fprintf(stderr, "signupdate: %s\n", qPrintable(message));
   return 1;
-}
-
-bool ReadFile(const QString& path, QByteArray* bytes, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = path + QStringLiteral(": ") + file.errorString();
-    return false;
-  }
-  *bytes = file.readAll();
-  return true;
 }
 
 // A new file only: an existing key is never overwritten.
@@ -75,7 +66,7 @@ int main(int argc, char* argv[]) {
   const QString signatureFile = args.size() == 4 ? args[3] : args[2] + QStringLiteral(".sig");
   QByteArray key;
   QByteArray update;
-  if (!ReadFile(args[1], &key, &error) || !ReadFile(args[2], &update, &error)) return Fail(error);
+  if (!tornel::ReadFileBytes(args[1], &key, &error) || !tornel::ReadFileBytes(args[2], &update, &error)) return Fail(error);
   if (command == QLatin1String("sign")) {
     QByteArray signature;
     if (!tornel::Sign(key, update, &signature, &error) || !WriteFile(signatureFile, signature, &error)) return Fail(error);
@@ -83,7 +74,7 @@ int main(int argc, char* argv[]) {
   }
   if (command == QLatin1String("verify")) {
     QByteArray signature;
-    if (!tornel::CheckPublicKey(key, &error) || !ReadFile(signatureFile, &signature, &error)) return Fail(error);
+    if (!tornel::CheckPublicKey(key, &error) || !tornel::ReadFileBytes(signatureFile, &signature, &error)) return Fail(error);
     if (!tornel::VerifySignature(key, update, signature)) return Fail(QStringLiteral("%1 is no valid signature of %2").arg(signatureFile, args[2]));
     std::puts("signature OK");
     return 0;
