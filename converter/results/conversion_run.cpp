@@ -7,6 +7,7 @@
 
 #include "data/merger_record.h"
 #include "settings/comma_text.h"
+#include "settings/platform.h"
 #include "settings/sjis.h"
 
 namespace soranix {
@@ -276,7 +277,7 @@ void ConversionRun::EndSteps(std::string& error) {
   host_.SetActionEnabled(ActionId::SaveAs, haveRows);
   host_.SetActionEnabled(ActionId::Report, haveRows);
   std::error_code ignored;
-  host_.SetActionEnabled(ActionId::Convert, std::filesystem::is_regular_file(settings_.SourceFileName, ignored));
+  host_.SetActionEnabled(ActionId::Convert, std::filesystem::is_regular_file(platform::PathOf(settings_.SourceFileName), ignored));
   host_.ProcessMessages();
 }
 

@@ -9,6 +9,7 @@
 #include "data/data_check.h"
 #include "data/merger_record.h"
 #include "settings/comma_text.h"
+#include "settings/platform.h"
 #include "test_text.h"
 
 using namespace soranix;
@@ -35,8 +36,11 @@ TEST(ConversionData, MissingFileIsAnErrorThatNamesIt) {
   EXPECT_NE(result.error.find("/nonexistent/data/CV_data.dat"), std::string::npos);
 }
 
+// In a folder with a Japanese name, as the program's own folder may be.
 TEST(ConversionData, PackedFileLoadsBack) {
-  const auto path = std::filesystem::temp_directory_path() / "soranix_cv_test.dat";
+  const auto folder = std::filesystem::temp_directory_path() / platform::PathOf("soranix_cv_test_株式会社");
+  std::filesystem::create_directories(folder);
+  const auto path = folder / "CV_data.dat";
   const Lines lines = SList({"H,1", "長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B", "#D,中野,中野町", "以上,,"});
   {
     std::ofstream out(path, std::ios::binary);
@@ -44,8 +48,8 @@ TEST(ConversionData, PackedFileLoadsBack) {
     for (const std::string& line : lines) text += line + "\r\n";
     out << PackConversionData(text);
   }
-  const auto loaded = LoadConversionDataFrom(path.string());
-  std::filesystem::remove(path);
+  const auto loaded = LoadConversionDataFrom(platform::Utf8Of(path));
+  std::filesystem::remove_all(folder);
   ASSERT_TRUE(loaded.ok()) << loaded.error;
   EXPECT_EQ(loaded.lines, lines);
 }
