@@ -130,10 +130,12 @@ TEST_F(FileOps, AReaderSeesTheOldOrTheNewFileWholeNeverAMix) {
       std::this_thread::sleep_for(kReaderPause);
     }
   });
+  // At least 40 replacements, and as many as it takes (in a slow build too) for 20 reads.
   int replaced = 0;
+  int written = 0;
   std::string refused;
-  for (int i = 1; i <= 40; ++i) {
-    const std::string error = fileops::WriteWhole(target, versions[i % 2]);
+  while (written < 40 || (reads < 20 && written < 10000)) {
+    const std::string error = fileops::WriteWhole(target, versions[++written % 2]);
     if (error.empty()) {
       ++replaced;
     } else {
@@ -143,16 +145,17 @@ TEST_F(FileOps, AReaderSeesTheOldOrTheNewFileWholeNeverAMix) {
   }
   done = true;
   reader.join();
+  RecordProperty("written", written);
   RecordProperty("replaced", replaced);
   RecordProperty("reads", reads);
   RecordProperty("unopened", unopened);
   EXPECT_EQ(wrong, 0) << "of " << reads << " reads";
-  EXPECT_GT(reads, 10);
+  EXPECT_GE(reads, 20);
 #ifdef _WIN32
-  EXPECT_GT(replaced, 30) << refused;
+  EXPECT_GT(replaced * 4, written * 3) << refused;
 #else
   EXPECT_EQ(unopened, 0);
-  EXPECT_EQ(replaced, 40) << refused;
+  EXPECT_EQ(replaced, written) << refused;
 #endif
   EXPECT_EQ(Entries(folder), 1u);  // no temporary file left behind
 }
