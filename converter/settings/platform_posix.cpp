@@ -124,7 +124,8 @@ bool NewFile::Write(std::string_view bytes) {
 
 bool NewFile::SetModifiedNs(std::int64_t modifiedNs) {
   if (!error_.empty()) return false;
-  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modifiedNs / 1000000000), static_cast<long>(modifiedNs % 1000000000)}};
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {static_cast<time_t>(modifiedNs / 1000000000), static_cast<long>(modifiedNs % 1000000000)}};
   return futimens(static_cast<int>(handle_), times) == 0 || Fail("Cannot set the time of");
 }
 
@@ -168,7 +169,8 @@ LinkResult HardLink(const std::string& from, const std::string& to, std::string&
   if (link(from.c_str(), to.c_str()) == 0) return LinkResult::Linked;
   const int reason = errno;
   if (reason == EEXIST) return LinkResult::Exists;
-  if (reason == EPERM || reason == EXDEV || reason == ENOTSUP || reason == EMLINK || reason == ENOSYS) return LinkResult::Unsupported;
+  if (reason == EPERM || reason == EXDEV || reason == ENOTSUP || reason == EMLINK || reason == ENOSYS)
+    return LinkResult::Unsupported;
   error = "Cannot link \"" + from + "\" to \"" + to + "\": " + std::strerror(reason);
   return LinkResult::Failed;
 }

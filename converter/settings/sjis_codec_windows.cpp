@@ -42,7 +42,8 @@ std::size_t DefinedPrefix(std::string_view bytes) {
   std::wstring ignored;
   while (pos < bytes.size()) {
     const std::size_t length = CharLength(bytes, pos);
-    if (length == 1 ? !IsDefinedSingle(static_cast<unsigned char>(bytes[pos])) : !ToWide(kCodePage, bytes.substr(pos, 2), ignored)) break;
+    if (length == 1 ? !IsDefinedSingle(static_cast<unsigned char>(bytes[pos])) : !ToWide(kCodePage, bytes.substr(pos, 2), ignored))
+      break;
     pos += length;
   }
   return pos;
@@ -51,16 +52,26 @@ std::size_t DefinedPrefix(std::string_view bytes) {
 // The JIS forms that glibc also takes for their code page 932 characters.
 wchar_t CodePageForm(wchar_t c) {
   switch (c) {
-    case 0x00A5: return 0x005C;  // ¥
-    case 0x203E: return 0x007E;  // ‾
-    case 0x2014: return 0x2015;  // —
-    case 0x2016: return 0x2225;  // ‖
-    case 0x2212: return 0xFF0D;  // −
-    case 0x301C: return 0xFF5E;  // 〜
-    case 0x00A2: return 0xFFE0;  // ¢
-    case 0x00A3: return 0xFFE1;  // £
-    case 0x00AC: return 0xFFE2;  // ¬
-    default: return c;
+    case 0x00A5:
+      return 0x005C;  // ¥
+    case 0x203E:
+      return 0x007E;  // ‾
+    case 0x2014:
+      return 0x2015;  // —
+    case 0x2016:
+      return 0x2225;  // ‖
+    case 0x2212:
+      return 0xFF0D;  // −
+    case 0x301C:
+      return 0xFF5E;  // 〜
+    case 0x00A2:
+      return 0xFFE0;  // ¢
+    case 0x00A3:
+      return 0xFFE1;  // £
+    case 0x00AC:
+      return 0xFFE2;  // ¬
+    default:
+      return c;
   }
 }
 

@@ -37,7 +37,10 @@ TEST(SjisFind, MalformedBytesAreCharactersOfOneByte) {
 }
 
 TEST(SjisTrim, RemovesControlBytesAndSpacesButNotTheFullWidthSpace) {
-  EXPECT_EQ(sjis::Trim(std::string("\t \x01" "a b\r\n\0", 9)), "a b");
+  EXPECT_EQ(sjis::Trim(std::string("\t \x01"
+                                   "a b\r\n\0",
+                                   9)),
+            "a b");
   EXPECT_EQ(sjis::Trim(S("　a　")), S("　a　"));
   EXPECT_EQ(sjis::Trim("   "), "");
 }

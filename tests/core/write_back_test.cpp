@@ -76,8 +76,8 @@ int ProcessId() {
 class TempFolder : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("soranix_wb_" + std::to_string(ProcessId()) + "_" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fs::temp_directory_path() /
+             ("soranix_wb_" + std::to_string(ProcessId()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
@@ -161,7 +161,8 @@ TEST_F(TempFolder, OverwriteBacksUpTheOriginalThenRewrites) {
   EXPECT_EQ(fs::last_write_time(folder / "customers.old"), loadedTime);  // the very file that was loaded
   EXPECT_EQ(host.questions, (std::vector<std::string>{"オリジナルファイルを更新します\nよろしいですか？"}));
   ASSERT_EQ(host.informations.size(), 1u);
-  EXPECT_EQ(host.informations[0], "ファイル名「" + (folder / "customers.old").string() + "」にオリジナルファイルをバックアップしました");
+  EXPECT_EQ(host.informations[0],
+            "ファイル名「" + (folder / "customers.old").string() + "」にオリジナルファイルをバックアップしました");
   EXPECT_TRUE(host.flags.ResultsSaved);
   EXPECT_EQ(host.log, (std::vector<std::string>{"■バックアップファイルの作成完了", "■データの更新処理完了"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);  // no temporary file left
@@ -185,7 +186,8 @@ TEST_F(TempFolder, RepeatedSavesWriteOneConversion) {
   EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
   EXPECT_EQ(Read(folder / "copy.csv"), converted);
   EXPECT_EQ(Read(folder / "s.old"), original);  // the second overwrite kept the first one's backup
-  EXPECT_EQ(host.informations, std::vector<std::string>(2, "ファイル名「" + (folder / "s.old").string() + "」にオリジナルファイルをバックアップしました"));
+  EXPECT_EQ(host.informations, std::vector<std::string>(2, "ファイル名「" + (folder / "s.old").string() +
+                                                               "」にオリジナルファイルをバックアップしました"));
 
   // An edit after the save is written from the original too; the backup cannot be the copy.
   results.SetNewAddress(0, {S("新潟県新潟市西区"), "", ""});
@@ -209,7 +211,8 @@ TEST_F(TempFolder, AnExistingBackupIsNeverReplaced) {
   EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
   EXPECT_EQ(Read(folder / "customers.old"), "the original of an earlier run");
   EXPECT_EQ(Read(folder / "customers-3.old"), "old\n");
-  EXPECT_EQ(host.informations.back(), "ファイル名「" + (folder / "customers-3.old").string() + "」にオリジナルファイルをバックアップしました");
+  EXPECT_EQ(host.informations.back(),
+            "ファイル名「" + (folder / "customers-3.old").string() + "」にオリジナルファイルをバックアップしました");
   EXPECT_EQ(Read(source), "new\r\n");
 
   // A backup that holds the very bytes loaded serves as this one's.
@@ -220,7 +223,8 @@ TEST_F(TempFolder, AnExistingBackupIsNeverReplaced) {
   results.Source().loaded = FingerprintOf(source.string());
   host.answers = {true};
   EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
-  EXPECT_EQ(host.informations.back(), "ファイル名「" + (folder / "customers.old").string() + "」にオリジナルファイルをバックアップしました");
+  EXPECT_EQ(host.informations.back(),
+            "ファイル名「" + (folder / "customers.old").string() + "」にオリジナルファイルをバックアップしました");
   EXPECT_FALSE(fs::exists(folder / "customers-3.old"));
 }
 
@@ -350,7 +354,7 @@ bool RunKilledAt(const std::string& step, const ImportSettings& settings) {
 // converted file) and the original in the backup; a retry keeps that backup.
 TEST_F(TempFolder, KilledAtEveryStepOfAnOverwrite) {
   if (const char* step = std::getenv("SORANIX_KILL_AT")) {  // the process to be killed
-    fs::remove_all(folder);  // its own, which no TearDown will remove
+    fs::remove_all(folder);                                 // its own, which no TearDown will remove
     ImportSettings settings = Settings(1);
     settings.SourceFileName = std::getenv("SORANIX_KILL_SOURCE");
     OverwriteKilledAt(step, settings);
@@ -481,7 +485,8 @@ TEST(ContentHash, TheSameHoweverTheBytesAreCutAndAnotherForAnyEdit) {
     pieces.Add(std::string_view(text).substr(std::min(text.size(), cut + 3)));
     EXPECT_EQ(pieces.Value(), whole.Value()) << "cut at " << cut;
   }
-  std::vector<std::string> edits = {text.substr(1), text.substr(0, 60), text + '\0', text.substr(8, 8) + text.substr(0, 8) + text.substr(16)};
+  std::vector<std::string> edits = {text.substr(1), text.substr(0, 60), text + '\0',
+                                    text.substr(8, 8) + text.substr(0, 8) + text.substr(16)};
   for (std::size_t at : {0u, 7u, 8u, 59u, 60u}) {
     std::string flipped = text;
     flipped[at] ^= 1;
