@@ -1,12 +1,11 @@
 // Emptying the work table. Deleting a million rows leaves their old versions behind, and
-// whoever reads the table next cleans them up: without the read below, the next load would
-// pay for them again, in its own timing. The programs' user may only change the rows, not
-// drop or recreate the table, so through a connection deleting is the one way. In embedded
-// mode, once the run's connection is closed nothing else holds the file, and a copy of the
-// empty database made with the table does the same in milliseconds.
-
-#include <fstream>
-#include <iterator>
+// whoever reads the table next cleans them up. The server's own collector does that after
+// the run; the embedded engine ends with the program, so there the read below collects them
+// at once, or the next load would pay for them again, in its own timing. The programs' user
+// may only change the rows, not drop or recreate the table, so through a connection deleting
+// is the one way. In embedded mode, once the run's connection is closed nothing else holds
+// the file, and a copy of the empty database made with the table does the same in
+// milliseconds.
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #endif
 
 #include "db/work_database_impl.h"
+#include "settings/file_read.h"
 #include "settings/platform.h"
 
 namespace soranix::db {
@@ -46,14 +46,10 @@ bool TakeGroupOf(const std::string& path, const std::string& original, std::stri
 std::string EmptyTemplatePath(const std::string& databaseFile) { return databaseFile + ".empty"; }
 
 bool ReplaceWithEmptyTemplate(const std::string& databaseFile, std::string& error) {
-  std::ifstream in(EmptyTemplatePath(databaseFile), std::ios::binary);
-  if (!in) {
-    error = "no empty template beside " + databaseFile;
-    return false;
-  }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad() || bytes.empty()) {
-    error = "the empty template beside " + databaseFile + " cannot be read";
+  std::string bytes;
+  if (error = ReadWholeFile(EmptyTemplatePath(databaseFile), bytes); !error.empty()) return false;
+  if (bytes.empty()) {
+    error = "the empty template beside " + databaseFile + " is empty";
     return false;
   }
   platform::NewFile copy(databaseFile, platform::NewFile::Kind::TemporaryBeside);
@@ -75,6 +71,7 @@ void EmptyCustomerTable(WorkDatabase::Impl& impl) {
   connection.Prepare(kDeleteAll);
   connection.Execute();
   connection.Commit();
+  if (impl.mode == EngineMode::Server) return;
   connection.Prepare(kCollectGarbage);
   connection.Execute();
   while (connection.Fetch()) {
