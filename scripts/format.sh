@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 clang_format=$(command -v clang-format-14 || command -v clang-format || true)
 if [ -z "$clang_format" ]; then
   echo "format.sh: clang-format is not installed (apt-get install clang-format-14)" >&2
-  exit 2
+  exit 77
 fi
 mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
 if [ "${1:-}" = "--check" ]; then

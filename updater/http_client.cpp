@@ -105,7 +105,8 @@ HttpClient::Result HttpClient::Get(const QString& address, const QString& bodyFi
     emit Connected(url.host());
   });
   connect(reply, &QNetworkReply::readyRead, &loop, writeAvailable);
-  connect(reply, &QNetworkReply::downloadProgress, &loop, [this](qint64 received, qint64 total) { emit DataReceived(received, total < 0 ? 0 : total); });
+  connect(reply, &QNetworkReply::downloadProgress, &loop,
+          [this](qint64 received, qint64 total) { emit DataReceived(received, total < 0 ? 0 : total); });
   connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   if (!reply->isFinished()) loop.exec();
   writeAvailable();
@@ -119,7 +120,8 @@ HttpClient::Result HttpClient::Get(const QString& address, const QString& bodyFi
     if (!body.commit()) return Failure(body.errorString(), status);
     return {Outcome::Success, status, {}};
   }
-  const QString error = reply->error() == QNetworkReply::NoError ? QStringLiteral("HTTP status %1").arg(status) : reply->errorString();
+  const QString error =
+      reply->error() == QNetworkReply::NoError ? QStringLiteral("HTTP status %1").arg(status) : reply->errorString();
   if (status >= 400) return {Outcome::ErrorStatus, status, error};
   return Failure(error, status);
 }

@@ -69,7 +69,9 @@ bool IsSafeRelative(const QString& path) {
 
 }  // namespace
 
-bool IsInstallationCopyName(const QString& path) { return path.endsWith(QLatin1String(kOldCopySuffix)) || path.endsWith(QLatin1String(kNewCopySuffix)); }
+bool IsInstallationCopyName(const QString& path) {
+  return path.endsWith(QLatin1String(kOldCopySuffix)) || path.endsWith(QLatin1String(kNewCopySuffix));
+}
 
 QString JournalLockFile(const QString& journalPath) { return journalPath + QStringLiteral(".lock"); }
 
@@ -79,7 +81,8 @@ Installation::Installation(QString journalPath)
 bool Installation::WriteJournal(const char* state, QString* error) const {
   const QDir folder(folder_);
   QJsonArray files;
-  for (const auto& entry : entries_) files.append(QJsonObject{{kDestinationKey, folder.relativeFilePath(entry.destination)}, {kExistedKey, entry.existed}});
+  for (const auto& entry : entries_)
+    files.append(QJsonObject{{kDestinationKey, folder.relativeFilePath(entry.destination)}, {kExistedKey, entry.existed}});
   QJsonArray temporaries;
   for (const auto& file : temporaries_) temporaries.append(folder.relativeFilePath(file));
   const QJsonObject journal{{kStateKey, QLatin1String(state)}, {kFilesKey, files}, {kTemporariesKey, temporaries}};
@@ -216,7 +219,8 @@ InterruptedInstall FinishInterruptedInstall(const QString& journalPath) {
   QJsonParseError parseError;
   const QJsonObject journal = QJsonDocument::fromJson(bytes, &parseError).object();
   const QString state = journal.value(kStateKey).toString();
-  if (parseError.error != QJsonParseError::NoError || (state != QLatin1String("fetching") && state != QLatin1String("prepared") && state != QLatin1String("replacing") && state != QLatin1String("done"))) {
+  if (parseError.error != QJsonParseError::NoError || (state != QLatin1String("fetching") && state != QLatin1String("prepared") &&
+                                                       state != QLatin1String("replacing") && state != QLatin1String("done"))) {
     result.error = QStringLiteral("unreadable journal %1").arg(journalPath);
     return result;
   }
@@ -241,7 +245,8 @@ InterruptedInstall FinishInterruptedInstall(const QString& journalPath) {
     installation.RemoveCopies(false);
     installation.RemoveTemporaries();
     QFile::remove(journalPath);
-    result.outcome = state == QLatin1String("done") ? InterruptedInstall::Outcome::Finished : InterruptedInstall::Outcome::RolledBack;
+    result.outcome =
+        state == QLatin1String("done") ? InterruptedInstall::Outcome::Finished : InterruptedInstall::Outcome::RolledBack;
     return result;
   }
   result.notRestored = installation.RollBack();

@@ -80,7 +80,6 @@ class Installation {
   // not be put back keeps its old copy and the journal, so that the next start tries again.
   std::vector<NotRestored> RollBack();
 
-
  private:
   friend InterruptedInstall FinishInterruptedInstall(const QString& journalPath);
   struct Entry {

@@ -19,7 +19,8 @@ MD5Digest ToDigest(const QByteArray& result) {
 }  // namespace
 
 MD5Digest ComputeMD5(const void* data, std::size_t length) {
-  return ToDigest(QCryptographicHash::hash(QByteArrayView(static_cast<const char*>(data), static_cast<qsizetype>(length)), QCryptographicHash::Md5));
+  return ToDigest(QCryptographicHash::hash(QByteArrayView(static_cast<const char*>(data), static_cast<qsizetype>(length)),
+                                           QCryptographicHash::Md5));
 }
 
 std::optional<MD5Digest> ComputeFileMD5(const std::string& path) {

@@ -34,7 +34,8 @@ QString OpenSslError(const char* what) {
 Key ReadKey(const QByteArray& pem, bool isPrivate) {
   const Bio bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())));
   if (!bio) return nullptr;
-  Key key(isPrivate ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+  Key key(isPrivate ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr)
+                    : PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
   if (key && EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) key.reset();
   return key;
 }
@@ -42,7 +43,8 @@ Key ReadKey(const QByteArray& pem, bool isPrivate) {
 QByteArray WritePem(EVP_PKEY* key, bool isPrivate) {
   const Bio bio(BIO_new(BIO_s_mem()));
   if (!bio) return {};
-  const int written = isPrivate ? PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) : PEM_write_bio_PUBKEY(bio.get(), key);
+  const int written = isPrivate ? PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr)
+                                : PEM_write_bio_PUBKEY(bio.get(), key);
   if (written != 1) return {};
   char* data = nullptr;
   const long size = BIO_get_mem_data(bio.get(), &data);
@@ -62,9 +64,11 @@ bool VerifySignature(const QByteArray& publicPem, const QByteArray& message, con
   const Key key = ReadKey(publicPem, false);
   const DigestContext context(EVP_MD_CTX_new());
   // Ed25519 signs the message itself: no separate digest.
-  const bool valid = key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-                     EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()), static_cast<std::size_t>(signature.size()),
-                                      reinterpret_cast<const unsigned char*>(message.constData()), static_cast<std::size_t>(message.size())) == 1;
+  const bool valid =
+      key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+      EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                       static_cast<std::size_t>(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
+                       static_cast<std::size_t>(message.size())) == 1;
   ERR_clear_error();
   return valid;
 }
@@ -96,8 +100,8 @@ bool Sign(const QByteArray& privatePem, const QByteArray& message, QByteArray* s
   std::size_t size = kSignatureSize;
   signature->resize(kSignatureSize);
   if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-      EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature->data()), &size, reinterpret_cast<const unsigned char*>(message.constData()),
-                     static_cast<std::size_t>(message.size())) != 1 ||
+      EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature->data()), &size,
+                     reinterpret_cast<const unsigned char*>(message.constData()), static_cast<std::size_t>(message.size())) != 1 ||
       size != kSignatureSize) {
     *error = OpenSslError("cannot sign");
     return false;

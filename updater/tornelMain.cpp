@@ -74,7 +74,8 @@ TForm1::~TForm1() {
   if (!launch_) return;
   // Nobody is left to show a message to; the failure goes to the standard error output.
   const QString program = tornel::ProgramPath(paths, run_->Target().programFile);
-  if (QString error; !tornel::LaunchProgram(program, &error)) qWarning("tornel: cannot start %s: %s", qPrintable(program), qPrintable(error));
+  if (QString error; !tornel::LaunchProgram(program, &error))
+    qWarning("tornel: cannot start %s: %s", qPrintable(program), qPrintable(error));
 }
 
 void TForm1::SetRunning(bool running) {

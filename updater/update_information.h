@@ -20,10 +20,10 @@ std::string_view FileNamePart(std::string_view path);
 
 enum class InformationCheck {
   Accepted,
-  Malformed,     // fewer than two lines, or a header of fewer than two fields
-  Undecodable,   // a line that is not Shift-JIS
-  Incomplete,    // no closing line: the information was cut short
-  OtherTarget,   // the header names another program
+  Malformed,    // fewer than two lines, or a header of fewer than two fields
+  Undecodable,  // a line that is not Shift-JIS
+  Incomplete,   // no closing line: the information was cut short
+  OtherTarget,  // the header names another program
 };
 
 struct InformationVerdict {

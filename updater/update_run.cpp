@@ -65,7 +65,8 @@ class RunningScope {
 
 UpdateRun::UpdateRun(UpdaterPaths paths, TargetSettings target, UpdateView& view, QObject* parent)
     : QObject(parent), paths_(std::move(paths)), target_(std::move(target)), view_(view) {
-  connect(&information_, &HttpClient::HostResolved, this, [this] { view_.LogReplaceLast(QStringLiteral("ホストが見つかりました")); });
+  connect(&information_, &HttpClient::HostResolved, this,
+          [this] { view_.LogReplaceLast(QStringLiteral("ホストが見つかりました")); });
   connect(&information_, &HttpClient::Connected, this, [this](const QString& host) {
     view_.LogReplaceLast(QStringLiteral("接続完了"));
     view_.LogAdd(QStringLiteral("ホストアドレス: ") + host);
@@ -103,7 +104,8 @@ InterruptedInstall::Outcome UpdateRun::RecoverInterruptedInstall() {
   }
   QString message = QStringLiteral("中断された更新を元に戻せませんでした");
   if (!found.error.isEmpty()) message += QStringLiteral(": ") + found.error;
-  for (const auto& file : found.notRestored) message += QStringLiteral("\n") + file.destination + QStringLiteral(" (更新前のファイル: ") + file.copy + QStringLiteral(")");
+  for (const auto& file : found.notRestored)
+    message += QStringLiteral("\n") + file.destination + QStringLiteral(" (更新前のファイル: ") + file.copy + QStringLiteral(")");
   view_.LogAdd(message);
   view_.ShowMessage(MessageIcon::Error, message);
   return found.outcome;
@@ -139,7 +141,8 @@ RunEnd UpdateRun::Run(const QString& address) {
       return Stop(MessageIcon::Error, QStringLiteral("ほかのアップデートを実行中のため、アップデートできません"));
     }
     if (QFileInfo::exists(paths_.JournalFile())) {
-      return Stop(MessageIcon::Error, QStringLiteral("中断された更新を元に戻せていないため、アップデートできません: ") + paths_.JournalFile());
+      return Stop(MessageIcon::Error,
+                  QStringLiteral("中断された更新を元に戻せていないため、アップデートできません: ") + paths_.JournalFile());
     }
   }
   view_.LogAdd(QStringLiteral("接続中..."));
@@ -163,17 +166,20 @@ RunEnd UpdateRun::CheckSignature(const QString& address, const QByteArray& infor
   QByteArray key;
   QString error;
   if (!ReadFileBytes(paths_.PublicKeyFile(), &key) || !CheckPublicKey(key, &error)) {
-    return Stop(MessageIcon::Error, QStringLiteral("公開鍵 %1 を読み込めません。アップデートできません").arg(paths_.PublicKeyFile()));
+    return Stop(MessageIcon::Error,
+                QStringLiteral("公開鍵 %1 を読み込めません。アップデートできません").arg(paths_.PublicKeyFile()));
   }
   view_.LogAdd(kCheckingSignature);
   const auto result = information_.Get(address + QStringLiteral(".sig"), paths_.SignatureFile());
-  if (result.outcome == HttpClient::Outcome::ErrorStatus) return Stop(MessageIcon::Error, QStringLiteral("アップデート情報に署名がありません。アップデートできません"));
+  if (result.outcome == HttpClient::Outcome::ErrorStatus)
+    return Stop(MessageIcon::Error, QStringLiteral("アップデート情報に署名がありません。アップデートできません"));
   if (result.outcome != HttpClient::Outcome::Success) return FetchEnded(result);
   QByteArray signature;
   const bool read = ReadFileBytes(paths_.SignatureFile(), &signature);
   QFile::remove(paths_.SignatureFile());
   if (!read || !VerifySignature(key, information, signature)) {
-    return Stop(MessageIcon::Error, QStringLiteral("アップデート情報の署名が正しくありません。改ざんされた可能性があるため、アップデートできません"));
+    return Stop(MessageIcon::Error,
+                QStringLiteral("アップデート情報の署名が正しくありません。改ざんされた可能性があるため、アップデートできません"));
   }
   view_.LogReplaceLast(kCheckingSignature + QStringLiteral("OK"));
   return RunEnd::Succeeded;
@@ -193,9 +199,11 @@ RunEnd UpdateRun::RunInformation(const std::vector<std::string>& lines) {
     case InformationCheck::Malformed:
       return Stop(MessageIcon::Error, kMalformed);
     case InformationCheck::Undecodable:
-      return Stop(MessageIcon::Error, kMalformed + QStringLiteral("\n%1行目に Shift-JIS として読めない文字があります").arg(verdict.line + 1));
+      return Stop(MessageIcon::Error,
+                  kMalformed + QStringLiteral("\n%1行目に Shift-JIS として読めない文字があります").arg(verdict.line + 1));
     case InformationCheck::Incomplete:
-      return Stop(MessageIcon::Error, kMalformed + QStringLiteral("\n終わりの行 (以上) がありません。途中までしか受信できていない可能性があります"));
+      return Stop(MessageIcon::Error,
+                  kMalformed + QStringLiteral("\n終わりの行 (以上) がありません。途中までしか受信できていない可能性があります"));
     case InformationCheck::OtherTarget:
       return Stop(MessageIcon::Warning, QStringLiteral("アップデート対象が異なります"));
     case InformationCheck::Accepted:
@@ -215,8 +223,10 @@ RunEnd UpdateRun::RunInformation(const std::vector<std::string>& lines) {
     if (!path || ownFiles.count(Canonical(destination)) > 0 || IsInstallationCopyName(destination)) {
       return Refuse(line.number, QStringLiteral("更新先が不正です: "), Screen(line.destination));
     }
-    if (line.digest.empty()) return Refuse(line.number, QStringLiteral("ファイルにハッシュ値がありません: "), Screen(line.destination));
-    if (!taken.insert(Canonical(destination)).second) return Refuse(line.number, QStringLiteral("更新先が前の行と重複しています: "), Screen(line.destination));
+    if (line.digest.empty())
+      return Refuse(line.number, QStringLiteral("ファイルにハッシュ値がありません: "), Screen(line.destination));
+    if (!taken.insert(Canonical(destination)).second)
+      return Refuse(line.number, QStringLiteral("更新先が前の行と重複しています: "), Screen(line.destination));
     destinations.push_back({&line, destination});
   }
 
@@ -248,7 +258,8 @@ RunEnd UpdateRun::FetchPass(const std::vector<UpdateFileLine>& files, int n) {
     if (line.digest.empty()) continue;
     view_.LogAdd(QStringLiteral("ファイルを検査中... "));
     const auto digest = ComputeFileMD5(Native(temporary));
-    if (!digest || MD5ToHex(*digest) != line.digest) return Stop(MessageIcon::Error, QStringLiteral("ファイルのハッシュ値が一致しません"));
+    if (!digest || MD5ToHex(*digest) != line.digest)
+      return Stop(MessageIcon::Error, QStringLiteral("ファイルのハッシュ値が一致しません"));
     view_.LogReplaceLast(QStringLiteral("ファイルを検査中... OK"));
   }
   if (aborted_) return FetchEnded({HttpClient::Outcome::Failed, 0, QStringLiteral("aborted")});
@@ -287,7 +298,9 @@ RunEnd UpdateRun::RolledBack(Installation& installation, QString message) {
   } else {
     message += QStringLiteral("\n更新前に戻せなかったファイルがあります (次の起動でもう一度戻します):");
     for (const auto& file : notRestored) {
-      const QString line = file.destination + (file.copy.isEmpty() ? QString() : QStringLiteral(" (更新前のファイル: ") + file.copy + QStringLiteral(")"));
+      const QString line =
+          file.destination +
+          (file.copy.isEmpty() ? QString() : QStringLiteral(" (更新前のファイル: ") + file.copy + QStringLiteral(")"));
       view_.LogAdd(QStringLiteral("更新前に戻せませんでした: ") + line);
       message += QStringLiteral("\n") + line;
     }

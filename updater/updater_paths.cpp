@@ -31,7 +31,13 @@ QString UpdaterPaths::JournalFile() const { return WithExtensionReplaced(QString
 QString UpdaterPaths::NumberedFile(int k) const { return Folder() + QString::number(k); }
 
 QStringList UpdaterPaths::OwnFiles(int n) const {
-  QStringList files{Executable(), SettingsFile(), InformationFile(), SignatureFile(), PublicKeyFile(), JournalFile(), JournalFile() + QStringLiteral(".lock")};
+  QStringList files{Executable(),
+                    SettingsFile(),
+                    InformationFile(),
+                    SignatureFile(),
+                    PublicKeyFile(),
+                    JournalFile(),
+                    JournalFile() + QStringLiteral(".lock")};
   for (int k = 1; k <= n; ++k) files << NumberedFile(k);
   return files;
 }

@@ -119,14 +119,15 @@ class Scratch {
 class AddressGenerator {
  public:
   AddressGenerator() : random_(20240401) {
-    for (const char* text : {"港区", "千代田区", "札幌市中央区", "横浜市青葉区", "名古屋市中村区", "大阪市北区", "福岡市博多区",
-                             "仙台市青葉区", "さいたま市浦和区", "静岡市葵区", "浜松市中区", "高崎市", "つくば市",
-                             "西東京市", "南アルプス市", "佐渡市", "篠山市", "髙森町", "那須塩原市", "奄美市"}) {
+    for (const char* text :
+         {"港区",         "千代田区",         "札幌市中央区", "横浜市青葉区", "名古屋市中村区", "大阪市北区", "福岡市博多区",
+          "仙台市青葉区", "さいたま市浦和区", "静岡市葵区",   "浜松市中区",   "高崎市",         "つくば市",   "西東京市",
+          "南アルプス市", "佐渡市",           "篠山市",       "髙森町",       "那須塩原市",     "奄美市"}) {
       cities_.push_back(sjis::Literal(text));
     }
-    for (const char* text : {"芝公園", "丸の内", "大通西", "美しが丘", "名駅", "梅田", "博多駅前", "一番町", "高砂",
-                             "追手町", "元城町", "八幡町", "竹園", "田無町", "小笠原", "両津夷", "北新町", "上色見",
-                             "黒磯", "名瀬港町", "ソフィア台", "表町"}) {
+    for (const char* text :
+         {"芝公園", "丸の内", "大通西", "美しが丘", "名駅",   "梅田",   "博多駅前", "一番町", "高砂",     "追手町",     "元城町",
+          "八幡町", "竹園",   "田無町", "小笠原",   "両津夷", "北新町", "上色見",   "黒磯",   "名瀬港町", "ソフィア台", "表町"}) {
       towns_.push_back(sjis::Literal(text));
     }
     for (const char* text : {"佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "山本", "中村", "小林", "加藤", "髙木", "ｻﾄｳ"}) {
@@ -197,8 +198,8 @@ std::string WriteSource(const fs::path& path, long rows) {
 
 // The same insert as the load, prepared once, run `rows` times with values from a pool of
 // lines cut in advance: no file, no splitting, no log.
-double BareLoop(const std::string& databaseName, bool embedded, const DatabaseLogin& login,
-                const std::string& sourceFile, long rows) {
+double BareLoop(const std::string& databaseName, bool embedded, const DatabaseLogin& login, const std::string& sourceFile,
+                long rows) {
   std::vector<std::vector<std::string>> pool;
   {
     std::ifstream in(sourceFile, std::ios::binary);
@@ -268,8 +269,8 @@ void Run(const Options& options, EngineMode mode, long rows, const DatabaseLogin
   std::printf("LoadCustomerRows:     %8.1f s  %9.0f rows/s\n", loadSeconds, loadRate);
   std::printf("bare insert loop:     %8.1f s  %9.0f rows/s\n", bareSeconds, bareRate);
   std::printf("ratio load/bare:      %8.2f     (target 0.90 or better)\n", loadRate / bareRate);
-  std::printf("peak memory of load:  %8.1f MB above idle (idle %.1f MB, peak %.1f MB; target under 100 MB)\n",
-              peak - idle, idle, peak);
+  std::printf("peak memory of load:  %8.1f MB above idle (idle %.1f MB, peak %.1f MB; target under 100 MB)\n", peak - idle, idle,
+              peak);
 
   const std::string prefecture = sjis::Literal("東京都");
   const std::string city = sjis::Literal("港区");
@@ -286,8 +287,8 @@ void Run(const Options& options, EngineMode mode, long rows, const DatabaseLogin
   for (int i = 0; i < stores; ++i) {
     database.StoreNewAddress(std::to_string(std::uniform_int_distribution<long>(0, rows - 1)(random)), parts);
   }
-  std::printf("StoreNewAddress:      %8.3f ms a row (%d rows, one transaction each)\n",
-              Seconds(storeStart) * 1000.0 / stores, stores);
+  std::printf("StoreNewAddress:      %8.3f ms a row (%d rows, one transaction each)\n", Seconds(storeStart) * 1000.0 / stores,
+              stores);
   database.Disconnect();
 }
 

@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
   start = Clock::now();
   for (const std::string& address : addresses) ++counts[static_cast<int>(check.Check(address))];
   const double checking = Seconds(start);
-  std::printf("%zu addresses: %.3f s (%.2f us each); current %zu, unknown municipality %zu, unknown area %zu\n",
-              addresses.size(), checking, addresses.empty() ? 0.0 : checking * 1e6 / static_cast<double>(addresses.size()),
-              counts[0], counts[1], counts[2]);
+  std::printf("%zu addresses: %.3f s (%.2f us each); current %zu, unknown municipality %zu, unknown area %zu\n", addresses.size(),
+              checking, addresses.empty() ? 0.0 : checking * 1e6 / static_cast<double>(addresses.size()), counts[0], counts[1],
+              counts[2]);
   return 0;
 }

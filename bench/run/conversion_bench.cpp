@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
       return 0;
     } else {
       const bool help = arg == "--help" || arg == "-h";
-      (help ? std::cout : std::cerr) << "usage: conversion_bench [--rows N] [--modes fast,reference,window] [--engines server,embedded] [--embedded] [--keep DIR]\n"
+      (help ? std::cout : std::cerr) << "usage: conversion_bench [--rows N] [--modes fast,reference,window] [--engines "
+                                        "server,embedded] [--embedded] [--keep DIR]\n"
                                         "       conversion_bench --help | --version\n";
       return help ? 0 : 2;
     }
@@ -159,7 +160,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto records = Records(data.lines);
-  const fs::path folder = options.keep.empty() ? fs::temp_directory_path() / ("soranix_bench_" + std::to_string(getpid())) : fs::path(options.keep);
+  const fs::path folder =
+      options.keep.empty() ? fs::temp_directory_path() / ("soranix_bench_" + std::to_string(getpid())) : fs::path(options.keep);
   fs::create_directories(folder);
   const fs::path source = folder / "customers.csv";
   WriteCustomers(source, options.rows, records);
@@ -167,10 +169,22 @@ int main(int argc, char** argv) {
             << " KiB\n";
 
   auto argsFor = [&](const std::string& program, const std::string& name) {
-    return std::vector<std::string>{bin + program, "--source", source.string(), "--header", "--name-column", "1",
-                                    "--address1-column", "2", "--address2-column", "3", "--from", "1999-04-01",
-                                    "--output", (folder / ("converted-" + name + ".csv")).string(),
-                                    "--report", (folder / ("report-" + name + ".csv")).string()};
+    return std::vector<std::string>{bin + program,
+                                    "--source",
+                                    source.string(),
+                                    "--header",
+                                    "--name-column",
+                                    "1",
+                                    "--address1-column",
+                                    "2",
+                                    "--address2-column",
+                                    "3",
+                                    "--from",
+                                    "1999-04-01",
+                                    "--output",
+                                    (folder / ("converted-" + name + ".csv")).string(),
+                                    "--report",
+                                    (folder / ("report-" + name + ".csv")).string()};
   };
   auto show = [](const ChildRun& run) {
     std::istringstream log(run.errors);

@@ -12,10 +12,10 @@
 #include "batch/batch_options.h"
 #include "batch/timed_work_table.h"
 #include "data/conversion_data.h"
-#include "db/line_reader.h"
-#include "results/conversion_run.h"
-#include "engine/postal_check.h"
 #include "db/fast_work_table.h"
+#include "db/line_reader.h"
+#include "engine/postal_check.h"
+#include "results/conversion_run.h"
 #include "results/write_back.h"
 #include "settings/fields.h"
 
@@ -33,7 +33,7 @@ class MemoryWorkTable : public WorkTable {
     auto field = [&](const std::vector<std::string>& fields, ColumnRole role) {
       const std::int32_t position = settings.ColumnPositions[static_cast<std::size_t>(role)];
       return position < 0 || static_cast<std::size_t>(position) >= fields.size() ? std::string()
-                                                                                  : fields[static_cast<std::size_t>(position)];
+                                                                                 : fields[static_cast<std::size_t>(position)];
     };
     db::LineReader reader(settings.SourceFileName);
     std::string line;
@@ -45,7 +45,8 @@ class MemoryWorkTable : public WorkTable {
     }
     for (;;) {
       const auto fields = SplitFields(line, settings.Delimiters);
-      index_.AddRow(number, field(fields, CustomerName), {field(fields, Address1), field(fields, Address2), field(fields, Address3)});
+      index_.AddRow(number, field(fields, CustomerName),
+                    {field(fields, Address1), field(fields, Address2), field(fields, Address3)});
       if (reader.AtEnd()) break;
       reader.Next(line);
       ++number;
@@ -93,9 +94,9 @@ int main(int argc, char** argv) {
   TimedWorkTable table(memory);
   ResultsList results;
   const std::string dataFile = options->dataFile;
-  ConversionRun run(host, results, settings, table,
-                    [dataFile] { return dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile); },
-                    SharedPostalCheck);
+  ConversionRun run(
+      host, results, settings, table,
+      [dataFile] { return dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile); }, SharedPostalCheck);
   const RunOutcome outcome = run.Run();
   if (!outcome.error.empty()) {
     std::cerr << "memory_conversion: " << outcome.error << '\n';
@@ -117,8 +118,11 @@ int main(int argc, char** argv) {
   }
   const PhaseTime write{1, std::chrono::steady_clock::now() - writeStart};
   std::cerr << "timings (in memory, " << results.Count() << " results)\n";
-  for (const auto& [name, phase] : {std::pair{"load", table.load}, {"prepare", table.prepare}, {"search", table.search},
-                                    {"store", table.store}, {"write-back", write}}) {
+  for (const auto& [name, phase] : {std::pair{"load", table.load},
+                                    {"prepare", table.prepare},
+                                    {"search", table.search},
+                                    {"store", table.store},
+                                    {"write-back", write}}) {
     std::cerr << "  " << phase.Describe(name) << '\n';
   }
   return 0;

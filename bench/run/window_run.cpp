@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   TMainForm form;
   const db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
-  db::WorkDatabase database(db::WorkDatabasePath(), options->embedded ? db::EngineMode::Embedded : dbSettings.Mode, form.Progress());
+  db::WorkDatabase database(db::WorkDatabasePath(), options->embedded ? db::EngineMode::Embedded : dbSettings.Mode,
+                            form.Progress());
   database.Login() = dbSettings.Login;
   ui::DatabaseStore store(database, options->reference || dbSettings.ReferenceSearch);
   form.SetWorkStore(&store);

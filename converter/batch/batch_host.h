@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "results/user_dialogs.h"
 #include "results/ui_host.h"
+#include "results/user_dialogs.h"
 
 namespace soranix {
 

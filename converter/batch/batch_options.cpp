@@ -83,8 +83,8 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
       options.timings = true;
     } else if (arg == "--source" || arg == "--data" || arg == "--report" || arg == "--output") {
       if (!value(text)) return std::nullopt;
-      std::string& target = arg == "--source" ? options.settings.SourceFileName
-                            : arg == "--data" ? options.dataFile
+      std::string& target = arg == "--source"   ? options.settings.SourceFileName
+                            : arg == "--data"   ? options.dataFile
                             : arg == "--report" ? options.reportFile
                                                 : options.outputFile;
       target = std::filesystem::absolute(text).lexically_normal().string();
@@ -143,12 +143,13 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
   }
   const auto& columns = options.settings.ColumnPositions;
   if (options.settings.SourceFileName.empty()) error = "--source is missing";
-  else if (columns[Address1] < 0 && columns[Address2] < 0 && columns[Address3] < 0) error = "give at least one of --address1-column, --address2-column, --address3-column";
+  else if (columns[Address1] < 0 && columns[Address2] < 0 && columns[Address3] < 0)
+    error = "give at least one of --address1-column, --address2-column, --address3-column";
   else if (options.overwrite == !options.outputFile.empty()) error = "give either --output FILE or --overwrite";
-  else if (!options.reportFile.empty() && options.reportFile == (options.overwrite ? options.settings.SourceFileName : options.outputFile)) {
+  else if (!options.reportFile.empty() &&
+           options.reportFile == (options.overwrite ? options.settings.SourceFileName : options.outputFile)) {
     error = "--report names the file the converted addresses go to";
-  }
-  else {
+  } else {
     for (std::size_t a = 0; a < columns.size() && error.empty(); ++a) {
       for (std::size_t b = a + 1; b < columns.size(); ++b) {
         if (columns[a] >= 0 && columns[a] == columns[b]) error = "two roles name the same column " + std::to_string(columns[a]);

@@ -12,9 +12,9 @@
 #include "batch/batch_options.h"
 #include "batch/timed_work_table.h"
 #include "data/conversion_data.h"
-#include "db/work_database.h"
 #include "db/database_work_table.h"
 #include "db/fast_work_table.h"
+#include "db/work_database.h"
 #include "results/conversion_run.h"
 #include "results/run_log.h"
 #include "results/write_back.h"
@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
     TimedWorkTable table(options->reference || dbSettings.ReferenceSearch ? static_cast<WorkTable&>(plainTable) : fastTable);
     ResultsList results;
     const std::string dataFile = options->dataFile;
-    ConversionRun run(host, results, settings, table, [dataFile] {
-      return dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile);
-    }, SharedPostalCheck);
+    ConversionRun run(
+        host, results, settings, table,
+        [dataFile] { return dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile); }, SharedPostalCheck);
     const RunOutcome outcome = run.Run();
     if (!outcome.error.empty()) return Fail(outcome.error);
     if (host.Flags().AbortRequested) return Fail("stopped by the user; nothing written");
@@ -108,10 +108,16 @@ int main(int argc, char** argv) {
     if (options->timings) {
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
-      std::cerr << "timings (" << (options->reference || dbSettings.ReferenceSearch ? "reference" : "fast") << " mode, " << results.Count() << " results)\n";
-      for (const auto& [name, phase] : {std::pair{"connect", table.connect}, {"load", table.load}, {"prepare", table.prepare},
-                                        {"search", table.search}, {"store", table.store}, {"commit", table.commit},
-                                        {"disconnect", table.disconnect}, {"write-back", write}}) {
+      std::cerr << "timings (" << (options->reference || dbSettings.ReferenceSearch ? "reference" : "fast") << " mode, "
+                << results.Count() << " results)\n";
+      for (const auto& [name, phase] : {std::pair{"connect", table.connect},
+                                        {"load", table.load},
+                                        {"prepare", table.prepare},
+                                        {"search", table.search},
+                                        {"store", table.store},
+                                        {"commit", table.commit},
+                                        {"disconnect", table.disconnect},
+                                        {"write-back", write}}) {
         std::cerr << "  " << phase.Describe(name) << '\n';
       }
       std::cerr << "  peak memory  " << usage.ru_maxrss / 1024 << " MiB\n";

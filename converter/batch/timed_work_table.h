@@ -19,14 +19,22 @@ class TimedWorkTable : public WorkTable {
  public:
   explicit TimedWorkTable(WorkTable& inner) : inner_(inner) {}
 
-  void Connect() override { Time(connect, [&] { inner_.Connect(); }); }
-  void Disconnect() override { Time(disconnect, [&] { inner_.Disconnect(); }); }
+  void Connect() override {
+    Time(connect, [&] { inner_.Connect(); });
+  }
+  void Disconnect() override {
+    Time(disconnect, [&] { inner_.Disconnect(); });
+  }
   bool TransactionActive() const override { return inner_.TransactionActive(); }
-  void Commit() override { Time(commit, [&] { inner_.Commit(); }); }
+  void Commit() override {
+    Time(commit, [&] { inner_.Commit(); });
+  }
   void PrepareSearches(const std::vector<std::string>& dataLines) override {
     Time(prepare, [&] { inner_.PrepareSearches(dataLines); });
   }
-  void LoadCustomerRows(const ImportSettings& settings) override { Time(load, [&] { inner_.LoadCustomerRows(settings); }); }
+  void LoadCustomerRows(const ImportSettings& settings) override {
+    Time(load, [&] { inner_.LoadCustomerRows(settings); });
+  }
   std::optional<FileFingerprint> LoadedSource() const override { return inner_.LoadedSource(); }
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
     std::vector<RowInput> rows;
@@ -43,7 +51,9 @@ class TimedWorkTable : public WorkTable {
   }
   bool RowHasStandIns(long lineIndex) const override { return inner_.RowHasStandIns(lineIndex); }
   // Rows held back by StoreNewAddress are written here: their cost is the store's.
-  void FinishSearches() override { Time(store, [&] { inner_.FinishSearches(); }); }
+  void FinishSearches() override {
+    Time(store, [&] { inner_.FinishSearches(); });
+  }
 
   PhaseTime connect, disconnect, commit, prepare, load, search, store;
 

@@ -47,7 +47,8 @@ ListCheck CheckConversionData(const std::vector<std::string>& lines) {
     const LineKind kind = ClassifyLine(lines[i], i, recordOpen);
     if (kind == LineKind::SubRule) {
       const auto fields = SplitCommaText(lines[i]);
-      if (fields.size() < 3) check.errors.push_back(message(i, "a sub-rule needs three fields, it has " + std::to_string(fields.size())));
+      if (fields.size() < 3)
+        check.errors.push_back(message(i, "a sub-rule needs three fields, it has " + std::to_string(fields.size())));
       continue;
     }
     if (kind != LineKind::Record) continue;
@@ -55,7 +56,8 @@ ListCheck CheckConversionData(const std::vector<std::string>& lines) {
     const auto fields = SplitCommaText(lines[i]);
     if (i == closing) {
       // The run shows every record line it reads, the closing one too, by its first three fields.
-      if (fields.size() < 3) check.errors.push_back(message(i, "the closing line needs three fields, it has " + std::to_string(fields.size())));
+      if (fields.size() < 3)
+        check.errors.push_back(message(i, "the closing line needs three fields, it has " + std::to_string(fields.size())));
       // A closing line is whatever is not meant as a record; six fields look like one.
       if (fields.size() >= 6 && fields[0] != sjis::Literal("以上")) {
         check.warnings.push_back(message(i, "the last record is never applied: no closing line follows it"));

@@ -22,8 +22,7 @@ std::string Declarations(std::size_t rows, const std::vector<int>& rooms, const 
     sql += r == 0 ? "  " : ",\n  ";
     sql += "K" + std::to_string(r) + " INTEGER = ?";
     for (std::size_t t = 0; t < rooms.size(); ++t) {
-      sql += ", " + std::string(names[t]) + std::to_string(r) + " VARCHAR(" + std::to_string(rooms[t]) +
-             ") CHARACTER SET NONE = ?";
+      sql += ", " + std::string(names[t]) + std::to_string(r) + " VARCHAR(" + std::to_string(rooms[t]) + ") CHARACTER SET NONE = ?";
     }
   }
   sql += ")\nAS\nBEGIN\n";
@@ -52,8 +51,8 @@ std::string InsertBlockSql(std::size_t rows, const std::vector<int>& rooms) {
   std::string sql = Declarations(rows, rooms, names);
   for (std::size_t r = 0; r < rows; ++r) {
     const std::string i = std::to_string(r);
-    sql += "  INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) VALUES (:K" + i + ", :N" +
-           i + ", :A" + i + ", :B" + i + ", :C" + i + ", :A" + i + ", :B" + i + ", :C" + i + ");\n";
+    sql += "  INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) VALUES (:K" + i + ", :N" + i +
+           ", :A" + i + ", :B" + i + ", :C" + i + ", :A" + i + ", :B" + i + ", :C" + i + ");\n";
   }
   return sql + "END";
 }

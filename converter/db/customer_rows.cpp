@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "db/batch_statements.h"

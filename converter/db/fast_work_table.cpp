@@ -76,15 +76,11 @@ void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
   if (!unknownSize) index_.ReserveText(static_cast<std::size_t>(fileBytes));
   database_.LoadCustomerRowsBatched(
       settings,
-      [this](long code, std::string_view name, const std::array<std::string, 3>& address) {
-        index_.AddRow(code, name, address);
-      },
+      [this](long code, std::string_view name, const std::array<std::string, 3>& address) { index_.AddRow(code, name, address); },
       [this] { index_.Clear(); });
 }
 
-void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
-  index_.SetSearchTexts(SearchTexts(dataLines));
-}
+void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) { index_.SetSearchTexts(SearchTexts(dataLines)); }
 
 std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
   return Search(prefecture, oldName2, nullptr);

@@ -33,7 +33,7 @@ class SqlArea {
   int Size() const { return get()->sqld; }
   XSQLVAR& Var(int index) { return get()->sqlvar[index]; }
   const XSQLVAR& Var(int index) const { return get()->sqlvar[index]; }
-  void Resize(int count);        // room for `count` variables; their contents are lost
+  void Resize(int count);  // room for `count` variables; their contents are lost
   void AllocateBuffers();  // buffers for what the server described; all NULL
   // Puts `value` into variable `index` as the character set NONE, byte for byte.
   void SetText(int index, std::string_view value);
@@ -85,7 +85,7 @@ class Connection {
   void SetIntegerAt(int position, std::int64_t value) { current_->params.SetInteger(position, value); }
   // Runs the prepared statement; a SELECT's rows are then read with Fetch.
   void Execute();
-  bool Fetch();           // false when there are no more rows
+  bool Fetch();                 // false when there are no more rows
   void CloseCursor() noexcept;  // ends an open result; raises nothing
   // The column of the current row as bytes; a NULL column gives an empty text.
   std::string Column(std::string_view name) const;

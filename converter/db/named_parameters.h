@@ -9,8 +9,8 @@
 namespace soranix::db {
 
 struct PositionalSql {
-  std::string Text;                 // the statement with "?" for every parameter
-  std::vector<std::string> Names;   // upper-case name of each "?", in order
+  std::string Text;                // the statement with "?" for every parameter
+  std::vector<std::string> Names;  // upper-case name of each "?", in order
 };
 
 // Parameters inside quoted texts, quoted names and comments are left alone.

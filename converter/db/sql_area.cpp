@@ -52,9 +52,9 @@ void SqlArea::AllocateBuffers() {
 
 void SqlArea::SetText(int index, std::string_view value) {
   if (value.size() > kMaxTextLength) {
-    throw DatabaseError("値が長すぎます (" + std::to_string(value.size()) + " バイト、最大 " +
-                            std::to_string(kMaxTextLength) + " バイト)",
-                        -802, "22001", isc_string_truncation);
+    throw DatabaseError(
+        "値が長すぎます (" + std::to_string(value.size()) + " バイト、最大 " + std::to_string(kMaxTextLength) + " バイト)", -802,
+        "22001", isc_string_truncation);
   }
   XSQLVAR& var = Var(index);
   Buffer& buffer = buffers_[static_cast<std::size_t>(index)];

@@ -14,10 +14,10 @@ namespace {
 // Failures that mean the server or the database file cannot be reached at all, as
 // opposed to a refused login or a fault in a statement.
 constexpr long kUnreachableCodes[] = {
-    isc_network_error,      isc_net_connect_err, isc_net_connect_listen_err, isc_net_read_err,
-    isc_net_write_err,      isc_net_lookup_err,  isc_net_init_error,         isc_net_server_shutdown,
-    isc_conn_lost,          isc_lost_db_connection, isc_io_error,            isc_unavailable,
-    isc_already_opened,     isc_shutdown,        isc_shutinprog,             isc_bad_db_format,
+    isc_network_error,  isc_net_connect_err, isc_net_connect_listen_err, isc_net_read_err, isc_net_write_err,
+    isc_net_lookup_err, isc_net_init_error,  isc_net_server_shutdown,    isc_conn_lost,    isc_lost_db_connection,
+    isc_io_error,       isc_unavailable,     isc_already_opened,         isc_shutdown,     isc_shutinprog,
+    isc_bad_db_format,
 };
 
 std::string BusyMessage(EngineMode mode, const std::string& file) {
@@ -57,8 +57,7 @@ void LeaveInterruptsToTheProgram() {
 DatabaseError::DatabaseError(const std::string& message, int sqlCode, std::string sqlState, long errorCode)
     : DatabaseError(message, sqlCode, std::move(sqlState), errorCode, {errorCode}) {}
 
-DatabaseError::DatabaseError(const std::string& message, int sqlCode, std::string sqlState, long errorCode,
-                             std::vector<long> codes)
+DatabaseError::DatabaseError(const std::string& message, int sqlCode, std::string sqlState, long errorCode, std::vector<long> codes)
     : std::runtime_error(message),
       sqlCode_(sqlCode),
       sqlState_(std::move(sqlState)),

@@ -126,8 +126,7 @@ class WorkDatabase {
   // it reads to onRow. When the load has to start again (a failure of the connections is
   // answered by the plain load, which fails at the same line and keeps the same rows), it
   // calls onRestart before it hands over the rows again.
-  void LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow,
-                               const std::function<void()>& onRestart = {});
+  void LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow, const std::function<void()>& onRestart = {});
   // StoreNewAddress for many rows, in one transaction; without `commit` the transaction stays
   // open for more stores.
   void StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows, bool commit = true);

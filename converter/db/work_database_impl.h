@@ -1,8 +1,8 @@
 #pragma once
 // What a WorkDatabase holds; shared by the files that implement its operations.
 
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +26,8 @@ struct WorkDatabase::Impl {
   DatabaseLogin login;
   Connection connection;
   std::optional<FileFingerprint> loadedSource;  // the file the last complete load read
-  std::unique_ptr<RunLock> runLock;  // held from a load until the disconnect
-  std::vector<long> standInRows;     // rows of the last load with a stand-in character, ascending
+  std::unique_ptr<RunLock> runLock;             // held from a load until the disconnect
+  std::vector<long> standInRows;                // rows of the last load with a stand-in character, ascending
   std::size_t loadConnections = 4;
 };
 

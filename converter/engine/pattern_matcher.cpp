@@ -67,7 +67,8 @@ PatternMatcher::PatternMatcher(const std::vector<std::string>& patterns) {
     const std::int32_t state = queue.front();
     queue.pop();
     const std::int32_t f = fail[static_cast<std::size_t>(state)];
-    dictLink_[static_cast<std::size_t>(state)] = output_[static_cast<std::size_t>(f)] != kNone ? f : dictLink_[static_cast<std::size_t>(f)];
+    dictLink_[static_cast<std::size_t>(state)] =
+        output_[static_cast<std::size_t>(f)] != kNone ? f : dictLink_[static_cast<std::size_t>(f)];
     for (std::size_t byte = 0; byte < 256; ++byte) {
       std::int32_t& target = next_[static_cast<std::size_t>(state) * 256 + byte];
       const std::int32_t viaFail = next_[static_cast<std::size_t>(f) * 256 + byte];

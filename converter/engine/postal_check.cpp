@@ -37,8 +37,8 @@ bool ContinuesName(std::string_view text) {
   static const std::string kLotStarts = sjis::Literal("一二三四五六七八九十〇百千甲乙丙丁番字第地号イロハニホヘトチリヌルヲ");
   if (sjis::Find(kLotStarts, text.substr(0, 2)) != sjis::npos) return false;
   if (lead == 0x81) return trail >= 0x52 && trail <= 0x59 && trail != 0x56;  // ヽヾゝゞ仝々〆, not 〃
-  if (lead == 0x82) return trail >= 0x9F;                                      // hiragana
-  if (lead == 0x83) return trail <= 0x96;                                      // katakana
+  if (lead == 0x82) return trail >= 0x9F;                                    // hiragana
+  if (lead == 0x83) return trail <= 0x96;                                    // katakana
   return (lead >= 0x88 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA) || (lead >= 0xED && lead <= 0xEE) ||
          (lead >= 0xFA && lead <= 0xFC);  // kanji, with the NEC and IBM extensions
 }
@@ -72,8 +72,8 @@ PostalCheck::PostalCheck(const PostalAreas& areas) {
     prefectures_.push_back(FoldPlaceName(prefecture.name));
     for (const PostalMunicipality& municipality : prefecture.municipalities) {
       const auto number = static_cast<std::uint32_t>(municipalities_.size());
-      municipalities_.push_back({prefectureNumber, municipality.numberFollows,
-                                 municipality.areas.empty() && !municipality.numberFollows});
+      municipalities_.push_back(
+          {prefectureNumber, municipality.numberFollows, municipality.areas.empty() && !municipality.numberFollows});
       for (const std::string& form : municipality.forms) {
         std::string folded = FoldPlaceName(form);
         longestForm_ = std::max(longestForm_, folded.size());

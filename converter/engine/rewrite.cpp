@@ -44,8 +44,7 @@ bool ReplaceKeeping(std::string_view find, std::string_view replacement, Address
     offsets[i] = match + replacement.size();
     for (const KeptOffset& k : kept) {
       if (k.part != static_cast<int>(i) + 1 || k.offset == &offsets[i] || *k.offset <= match) continue;
-      *k.offset = *k.offset >= match + find.size() ? *k.offset - find.size() + replacement.size()
-                                                   : match + replacement.size();
+      *k.offset = *k.offset >= match + find.size() ? *k.offset - find.size() + replacement.size() : match + replacement.size();
     }
     return true;
   }
@@ -69,8 +68,8 @@ void RemoveDoubledNameKeeping(CandidateRow& row, std::string_view name, const Ke
 
 }  // namespace
 
-std::string ReplaceFirst(std::string_view find, std::string_view replacement, std::string_view source,
-                         std::size_t& offset, bool& changed) {
+std::string ReplaceFirst(std::string_view find, std::string_view replacement, std::string_view source, std::size_t& offset,
+                         bool& changed) {
   const std::size_t match = sjis::Find(source, find, offset);
   if (match == sjis::npos) {
     changed = false;
@@ -86,8 +85,7 @@ std::string ReplaceFirst(std::string_view find, std::string_view replacement, st
   return result;
 }
 
-bool ReplaceInFirstPart(std::string_view find, std::string_view replacement, AddressParts& parts,
-                        PartOffsets& offsets) {
+bool ReplaceInFirstPart(std::string_view find, std::string_view replacement, AddressParts& parts, PartOffsets& offsets) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool changed = false;
     std::string replaced = ReplaceFirst(find, replacement, parts[i], offsets[i], changed);

@@ -36,12 +36,11 @@ struct RowInput {
 
 // Replaces the first occurrence of `find` in `source` after `offset` bytes. On a match the
 // offset moves to just after the inserted text and `changed` is set.
-std::string ReplaceFirst(std::string_view find, std::string_view replacement, std::string_view source,
-                         std::size_t& offset, bool& changed);
+std::string ReplaceFirst(std::string_view find, std::string_view replacement, std::string_view source, std::size_t& offset,
+                         bool& changed);
 
 // ReplaceFirst on the first part (1, 2, then 3) that holds `find` after its offset.
-bool ReplaceInFirstPart(std::string_view find, std::string_view replacement, AddressParts& parts,
-                        PartOffsets& offsets);
+bool ReplaceInFirstPart(std::string_view find, std::string_view replacement, AddressParts& parts, PartOffsets& offsets);
 
 // Whether an address (its three parts written together) already shows the record's new
 // names, so that the record leaves it alone.

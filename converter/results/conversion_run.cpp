@@ -15,9 +15,7 @@ namespace soranix {
 namespace {
 
 // A failure of the merger list's content; its text may hold Shift-JIS from the list.
-std::runtime_error DataError(const std::string& sjisMessage) {
-  return std::runtime_error(sjis::ToUtf8(sjisMessage));
-}
+std::runtime_error DataError(const std::string& sjisMessage) { return std::runtime_error(sjis::ToUtf8(sjisMessage)); }
 
 }  // namespace
 
@@ -137,8 +135,8 @@ void ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::si
   static constexpr const char* kGlyphs[] = {"｜", "／", nullptr, "―", "＼"};
   const char* glyph = kGlyphs[step % 5];
   if (!glyph) return;
-  host_.ShowProgress(std::string(glyph) + "検索中...  ( " + std::to_string(line) + " / " + std::to_string(lineCount) +
-                     " ) " + sjis::ToUtf8(RecordCaption(fields)));
+  host_.ShowProgress(std::string(glyph) + "検索中...  ( " + std::to_string(line) + " / " + std::to_string(lineCount) + " ) " +
+                     sjis::ToUtf8(RecordCaption(fields)));
 }
 
 void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber,

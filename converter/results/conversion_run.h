@@ -12,8 +12,8 @@
 #include "engine/postal_check.h"
 #include "engine/work_table.h"
 #include "results/results_list.h"
-#include "settings/share.h"
 #include "results/ui_host.h"
+#include "settings/share.h"
 
 namespace soranix {
 

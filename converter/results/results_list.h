@@ -21,8 +21,8 @@ enum class ResultMark {
   rmHasAlternatives,
   rmOldNameMissing,
   rmNotCurrentAddress,  // the new address starts no address of today's postal data
-  rmNotShiftJis,  // left unchanged: the address holds a character Shift-JIS cannot hold
-  rmTooLong,      // left unchanged: the new address is longer than the work table holds
+  rmNotShiftJis,        // left unchanged: the address holds a character Shift-JIS cannot hold
+  rmTooLong,            // left unchanged: the new address is longer than the work table holds
 };
 
 // Whether the run left the row's address as it was and listed it only to show why.

@@ -25,8 +25,8 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows(a).LineIndex < rows(b).LineIndex; });
   for (const std::size_t i : order) {
     if (rows(i).LineIndex < 0 || static_cast<std::size_t>(rows(i).LineIndex) >= lines.size()) {
-      result.error = "行 " + std::to_string(rows(i).LineIndex) + " がファイルにありません (ファイルは " + std::to_string(lines.size()) +
-                     " 行です)。読み込み後にファイルが変わっています。";
+      result.error = "行 " + std::to_string(rows(i).LineIndex) + " がファイルにありません (ファイルは " +
+                     std::to_string(lines.size()) + " 行です)。読み込み後にファイルが変わっています。";
       return result;
     }
   }
@@ -70,7 +70,8 @@ SaveOutcome Failed(std::string error) { return {Status::Failed, std::move(error)
 
 std::string ChangedText(const std::string& path) {
   return "ファイル「" + path +
-         "」は、読み込んだ後に変更されています。\n結果の行番号が別の行を指すおそれがあるため、保存しませんでした（ファイルは変更していません）。\n"
+         "」は、読み込んだ後に変更されています。\n結果の行番号が別の行を指すおそれがあるため、保存しませんでした（ファイルは変更し"
+         "ていません）。\n"
          "ファイルを開き直して、もう一度コンバートしてください。";
 }
 
@@ -178,7 +179,8 @@ SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHo
   FileFingerprint written;
   if (error = WriteConverted(source, loaded, settings, results, host, &written); !error.empty()) return Failed(error);
   state.written = written;
-  dialogs.Information("ファイル名「" + platform::Utf8Of(fs::absolute(platform::PathOf(backup))) + "」にオリジナルファイルをバックアップしました");
+  dialogs.Information("ファイル名「" + platform::Utf8Of(fs::absolute(platform::PathOf(backup))) +
+                      "」にオリジナルファイルをバックアップしました");
   host.Flags().ResultsSaved = true;
   return {Status::Written, {}};
 }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "results/results_list.h"
+#include "results/ui_host.h"
 #include "results/user_dialogs.h"
 #include "settings/share.h"
-#include "results/ui_host.h"
 
 namespace soranix {
 

@@ -154,9 +154,7 @@ std::string_view EncodingName(DetectedEncoding detected) {
   return {};
 }
 
-std::string_view EncodingName(TextEncoding encoding) {
-  return encoding == TextEncoding::Utf8 ? "UTF-8" : "Shift-JIS";
-}
+std::string_view EncodingName(TextEncoding encoding) { return encoding == TextEncoding::Utf8 ? "UTF-8" : "Shift-JIS"; }
 
 std::string RefusalText(DetectedEncoding detected) {
   switch (detected) {
@@ -247,8 +245,7 @@ std::string ToWorkText(std::string_view field, TextEncoding encoding, bool& exac
   return Utf8ToWorkMapped(field, exact, nullptr);
 }
 
-std::string ReplaceInField(std::string_view oldText, std::string_view newText, std::string_view field,
-                           TextEncoding encoding) {
+std::string ReplaceInField(std::string_view oldText, std::string_view newText, std::string_view field, TextEncoding encoding) {
   if (oldText.empty()) return std::string(field);
   if (encoding == TextEncoding::ShiftJis) {
     const std::size_t match = sjis::Find(field, oldText);

@@ -63,7 +63,6 @@ std::string ToWorkText(std::string_view field, TextEncoding encoding, bool& exac
 // `newText`, each in the file's encoding. A UTF-8 file's field is searched as UTF-8, where a
 // match can only start on a character. Nothing changes when the old text is empty, does not
 // occur, or (in a UTF-8 file) is not a text the file can hold.
-std::string ReplaceInField(std::string_view oldText, std::string_view newText, std::string_view field,
-                           TextEncoding encoding);
+std::string ReplaceInField(std::string_view oldText, std::string_view newText, std::string_view field, TextEncoding encoding);
 
 }  // namespace soranix

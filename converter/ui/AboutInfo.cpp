@@ -36,8 +36,7 @@ class LinkLabel : public QLabel {
 
 QString TAboutInfoForm::ProductPageAddress() { return QStringLiteral("https://soranix.example.jp/"); }
 
-TAboutInfoForm::TAboutInfoForm(QWidget* owner, const QString& programFolder)
-    : QDialog(owner), programFolder_(programFolder) {
+TAboutInfoForm::TAboutInfoForm(QWidget* owner, const QString& programFolder) : QDialog(owner), programFolder_(programFolder) {
   setObjectName(QStringLiteral("TAboutInfoForm"));
   setWindowTitle(QStringLiteral("バージョン情報"));
   setFixedSize(387, 316);

@@ -75,12 +75,14 @@ void TEditAddressForm::accept() {
   AddressParts texts;
   for (std::size_t i = 0; i < 3; ++i) {
     const QByteArray typed = combos_[i]->currentText().toUtf8();
-    const ui::EditedSjis edited = ui::EncodeEdited(origins_[i], std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
+    const ui::EditedSjis edited =
+        ui::EncodeEdited(origins_[i], std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
     if (!edited.ok()) {
-      ui::MessageBox::Show(this, ui::MessageKind::Warning,
-                           QStringLiteral("住所%1 の「%2」は Shift-JIS で表せない文字のため使えません。\n別の文字に置き換えてください。")
-                               .arg(i + 1)
-                               .arg(ui::Utf8(edited.refused)));
+      ui::MessageBox::Show(
+          this, ui::MessageKind::Warning,
+          QStringLiteral("住所%1 の「%2」は Shift-JIS で表せない文字のため使えません。\n別の文字に置き換えてください。")
+              .arg(i + 1)
+              .arg(ui::Utf8(edited.refused)));
       combos_[i]->setFocus();
       return;
     }

@@ -187,8 +187,8 @@ void TEditFileForm::BuildControls() {
   connect(previewView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditFileForm::HeaderClicked);
   ui::OpenRoleMenuByKeyboard(previewView, [this](int column) { HeaderClicked(column); });
   MakeLabel(this, QStringLiteral("住所列の位置指定(&R)"), 12, 272, 128, 16, "Label1")->setBuddy(previewView);
-  roleHintLabel = MakeLabel(this, QStringLiteral("リストのヘッダをクリックして更新の対象列を指定してください。"), 144, 272, 420,
-                     16, "Label6");
+  roleHintLabel =
+      MakeLabel(this, QStringLiteral("リストのヘッダをクリックして更新の対象列を指定してください。"), 144, 272, 420, 16, "Label6");
 
   okButton = new QPushButton(QStringLiteral("OK"), this);
   okButton->setObjectName(QStringLiteral("Button2"));
@@ -229,20 +229,9 @@ void TEditFileForm::BuildControls() {
 void TEditFileForm::SetTabOrder() {
   // Top to bottom, left to right, as the dialog reads.
   const QList<QWidget*> order{
-      fileEdit,
-      browseButton,
-      spaceBox,
-      tabBox,
-      commaBox,
-      togglePrefecturesButton,
-      prefectureList,
-      defaultPrefectureBox,
-      headerBox,
-      dateFromPicker,
-      dateToPicker,
-      previewView,
-      okButton,
-      cancelButton,
+      fileEdit,       browseButton,         spaceBox,  tabBox,         commaBox,     togglePrefecturesButton,
+      prefectureList, defaultPrefectureBox, headerBox, dateFromPicker, dateToPicker, previewView,
+      okButton,       cancelButton,
   };
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -495,9 +484,11 @@ void TEditFileForm::OkClicked() {
   }
   // The default prefecture keeps the bytes it had (or the picked entry's) where the text is unchanged.
   const int picked = defaultPrefectureBox->findText(defaultPrefectureBox->currentText(), Qt::MatchExactly);
-  const std::string origin = picked >= 0 ? defaultPrefectureBox->itemData(picked).toByteArray().toStdString() : settings_.DefaultPrefecture;
+  const std::string origin =
+      picked >= 0 ? defaultPrefectureBox->itemData(picked).toByteArray().toStdString() : settings_.DefaultPrefecture;
   const QByteArray typed = defaultPrefectureBox->currentText().toUtf8();
-  const ui::EditedSjis prefecture = ui::EncodeEdited(origin, std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
+  const ui::EditedSjis prefecture =
+      ui::EncodeEdited(origin, std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
   if (!prefecture.ok()) {
     ui::MessageBox::Show(this, ui::MessageKind::Warning,
                          QStringLiteral("「%1」は Shift-JIS で表せない文字のため使えません。").arg(ui::Utf8(prefecture.refused)));

@@ -62,11 +62,14 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildActions() {
-  loadAction = MakeAction(this, QStringLiteral("開く(&O)..."), QStringLiteral("オリジナルデータの選択とコンバートの設定"), 0, "LoadAction");
-  convertAction = MakeAction(this, QStringLiteral("コンバート開始(&C)"), QStringLiteral("コンバート処理の開始"), 2, "ConvertAction");
+  loadAction =
+      MakeAction(this, QStringLiteral("開く(&O)..."), QStringLiteral("オリジナルデータの選択とコンバートの設定"), 0, "LoadAction");
+  convertAction =
+      MakeAction(this, QStringLiteral("コンバート開始(&C)"), QStringLiteral("コンバート処理の開始"), 2, "ConvertAction");
   abortAction = MakeAction(this, QStringLiteral("コンバート中止(&A)"), QStringLiteral("コンバート処理の中止"), 3, "AbortAction");
   saveAction = MakeAction(this, QStringLiteral("上書き保存(&S)"), QStringLiteral("オリジナルデータの上書き更新"), 1, "SaveAction");
-  saveAsAction = MakeAction(this, QStringLiteral("名前をつけて保存(&A)"), QStringLiteral("別名で更新データを作成"), -1, "SaveAsAction");
+  saveAsAction =
+      MakeAction(this, QStringLiteral("名前をつけて保存(&A)"), QStringLiteral("別名で更新データを作成"), -1, "SaveAsAction");
   editAction = MakeAction(this, QStringLiteral("選択データの編集(&E)"), QStringLiteral("選択中データの編集"), 4, "EditAction");
   excludeAction = MakeAction(this, QStringLiteral("選択データの除外(&D)"), QStringLiteral("選択中データの除外"), 5, "DelAction");
   reportAction = MakeAction(this, QStringLiteral("結果表示の保存(&E)"), QString(), -1, "E3");
@@ -76,25 +79,20 @@ void TMainForm::BuildActions() {
   aboutAction = MakeAction(this, QStringLiteral("バージョン情報(&A)..."), QString(), -1, "About1");
   // Excluding a row can be taken back, row by row, until the list is reset.
   undoStack_ = new QUndoStack(this);
-  undoAction = MakeAction(this, QStringLiteral("除外を元に戻す(&U)"), QStringLiteral("最後に除外したデータを一覧に戻す"), -1, "UndoAction");
+  undoAction =
+      MakeAction(this, QStringLiteral("除外を元に戻す(&U)"), QStringLiteral("最後に除外したデータを一覧に戻す"), -1, "UndoAction");
   undoAction->setShortcut(QKeySequence::Undo);
   undoAction->setEnabled(false);
   connect(undoAction, &QAction::triggered, undoStack_, &QUndoStack::undo);
   connect(undoStack_, &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
 
   const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
-      {loadAction, &TMainForm::LoadActionExecute},
-      {convertAction, &TMainForm::ConvertActionExecute},
-      {abortAction, &TMainForm::AbortActionExecute},
-      {saveAction, &TMainForm::SaveActionExecute},
-      {saveAsAction, &TMainForm::SaveAsActionExecute},
-      {editAction, &TMainForm::EditActionExecute},
-      {excludeAction, &TMainForm::DelActionExecute},
-      {reportAction, &TMainForm::ReportClicked},
-      {exitAction, &TMainForm::ExitClicked},
-      {helpAction, &TMainForm::HelpClicked},
-      {updateAction, &TMainForm::UpdateClicked},
-      {aboutAction, &TMainForm::AboutClicked},
+      {loadAction, &TMainForm::LoadActionExecute},     {convertAction, &TMainForm::ConvertActionExecute},
+      {abortAction, &TMainForm::AbortActionExecute},   {saveAction, &TMainForm::SaveActionExecute},
+      {saveAsAction, &TMainForm::SaveAsActionExecute}, {editAction, &TMainForm::EditActionExecute},
+      {excludeAction, &TMainForm::DelActionExecute},   {reportAction, &TMainForm::ReportClicked},
+      {exitAction, &TMainForm::ExitClicked},           {helpAction, &TMainForm::HelpClicked},
+      {updateAction, &TMainForm::UpdateClicked},       {aboutAction, &TMainForm::AboutClicked},
   };
   for (const auto& [action, handler] : handlers) {
     connect(action, &QAction::triggered, this, [this, handler = handler] { Guard([this, handler] { (this->*handler)(); }); });
@@ -205,11 +203,11 @@ void TMainForm::BuildToolBar() {
   mainToolBar->setFloatable(false);
   mainToolBar->setIconSize(QSize(16, 16));
   mainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  mainToolBar->setStyleSheet(QStringLiteral(
-      "QToolBar { border: 1px solid #a0a0a0; spacing: 0px; padding: 1px;"
-      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d8dce4); }"
-      "QToolBar::separator { width: 8px; }"
-      "QToolButton { width: 22px; height: 22px; }"));
+  mainToolBar->setStyleSheet(
+      QStringLiteral("QToolBar { border: 1px solid #a0a0a0; spacing: 0px; padding: 1px;"
+                     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d8dce4); }"
+                     "QToolBar::separator { width: 8px; }"
+                     "QToolButton { width: 22px; height: 22px; }"));
   mainToolBar->addAction(loadAction);
   mainToolBar->addSeparator();
   mainToolBar->addActions({convertAction, abortAction});

@@ -13,9 +13,9 @@
 #include "results/conversion_run.h"
 #include "results/results_list.h"
 #include "results/run_log.h"
+#include "results/ui_host.h"
 #include "results/user_dialogs.h"
 #include "settings/share.h"
-#include "results/ui_host.h"
 
 class QAction;
 class QLabel;
@@ -96,7 +96,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   QAction* saveAsAction = nullptr;
   QAction* editAction = nullptr;
   QAction* excludeAction = nullptr;
-  QAction* undoAction = nullptr;  // puts the last excluded row back
+  QAction* undoAction = nullptr;    // puts the last excluded row back
   QAction* reportAction = nullptr;  // the report export, kept hidden
   QAction* exitAction = nullptr;
   QAction* helpAction = nullptr;

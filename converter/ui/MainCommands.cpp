@@ -13,8 +13,8 @@
 #include "ui/AboutInfo.h"
 #include "ui/EditAddress.h"
 #include "ui/EditFile.h"
-#include "ui/alternative_text.h"
 #include "ui/Main.h"
+#include "ui/alternative_text.h"
 #include "ui/desktop.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -56,7 +56,6 @@ class ExcludeCommand : public QUndoCommand {
   ConversionResult result_;
   std::function<void(int)> after_;
 };
-
 
 }  // namespace
 
@@ -133,8 +132,9 @@ void TMainForm::ResultsEdited() {
 
 bool TMainForm::ResultsMayGo() {
   if (results_.Count() == 0 || flags_.ResultsSaved) return true;
-  const auto answer = MessageBox::Show(this, MessageKind::Confirmation, QStringLiteral("コンバート結果を元のファイルに反映しますか？"),
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  const auto answer =
+      MessageBox::Show(this, MessageKind::Confirmation, QStringLiteral("コンバート結果を元のファイルに反映しますか？"),
+                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   if (answer == QMessageBox::No) return true;
   if (answer != QMessageBox::Yes) return false;
   // Declining the overwrite's own question, or a failed overwrite, keeps the results.
@@ -168,7 +168,7 @@ void TMainForm::DelActionExecute() {
     SetStatus(RowCountText(results_.Count()));
     if (selectRow >= 0) {
       resultsView->selectionModel()->select(resultsView->model()->index(selectRow, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
   }));
 }

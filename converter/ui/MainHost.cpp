@@ -150,9 +150,7 @@ bool TMainForm::Confirm(std::string_view question) {
          QMessageBox::Yes;
 }
 
-void TMainForm::Information(std::string_view message) {
-  ui::MessageBox::Show(this, ui::MessageKind::Information, Utf8(message));
-}
+void TMainForm::Information(std::string_view message) { ui::MessageBox::Show(this, ui::MessageKind::Information, Utf8(message)); }
 
 void TMainForm::Error(std::string_view message) { ui::MessageBox::Show(this, ui::MessageKind::Error, Utf8(message)); }
 

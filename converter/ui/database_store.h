@@ -1,9 +1,9 @@
 #pragma once
 // The main window's work store over the real work database.
 
-#include "db/work_database.h"
 #include "db/database_work_table.h"
 #include "db/fast_work_table.h"
+#include "db/work_database.h"
 #include "ui/work_store.h"
 
 namespace soranix::ui {

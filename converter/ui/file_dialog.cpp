@@ -24,8 +24,7 @@ QString FileDialog::OpenFileName(QWidget* parent, const QString& folder) {
   return QFileDialog::getOpenFileName(parent, QString(), folder);
 }
 
-QString FileDialog::SaveFileName(QWidget* parent, const QString& folder, const QString& suggestedName,
-                                 const QString& filter) {
+QString FileDialog::SaveFileName(QWidget* parent, const QString& folder, const QString& suggestedName, const QString& filter) {
   if (testMode_) return Next();
   const QString start = suggestedName.isEmpty() ? folder : QDir(folder).filePath(suggestedName);
   // The extension rule and the overwrite question are the caller's: the dialog asks nothing.

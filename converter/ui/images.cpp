@@ -43,8 +43,8 @@ QIcon WithDisabledLook(const QIcon& icon) {
 }  // namespace
 
 QIcon CommandImage(int index) {
-  return WithDisabledLook(FromList({"cmd_open.png", "cmd_save.png", "cmd_convert.png", "cmd_abort.png", "cmd_edit.png", "cmd_exclude.png"},
-                  index));
+  return WithDisabledLook(
+      FromList({"cmd_open.png", "cmd_save.png", "cmd_convert.png", "cmd_abort.png", "cmd_edit.png", "cmd_exclude.png"}, index));
 }
 
 QIcon MarkImage(int index) { return FromList({"mark_alternatives.png", "mark_old_name_missing.png"}, index); }

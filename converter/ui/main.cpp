@@ -30,9 +30,11 @@ int main(int argc, char** argv) {
   }
 
   // An update that was cut off (a crash of tornel) is rolled back before the files are used.
-  const auto install = tornel::FinishInterruptedInstall(tornel::UpdaterPaths(QCoreApplication::applicationDirPath() + QStringLiteral("/tornel")).JournalFile());
+  const auto install = tornel::FinishInterruptedInstall(
+      tornel::UpdaterPaths(QCoreApplication::applicationDirPath() + QStringLiteral("/tornel")).JournalFile());
   if (install.outcome == tornel::InterruptedInstall::Outcome::Failed) {
-    ui::MessageBox::ShowError(nullptr, QStringLiteral("中断された更新を元に戻せませんでした。tornel を起動してやり直してください: ") + install.error);
+    ui::MessageBox::ShowError(
+        nullptr, QStringLiteral("中断された更新を元に戻せませんでした。tornel を起動してやり直してください: ") + install.error);
   }
 
   TMainForm form;

@@ -65,7 +65,10 @@ ResultsModel::ResultsModel(ResultsList& results, QObject* parent) : QAbstractTab
             beginInsertRows({}, r, r);
             endInsertRows();
           },
-      .changed = [this](std::size_t row) { emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), kResultColumns - 1)); },
+      .changed =
+          [this](std::size_t row) {
+            emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), kResultColumns - 1));
+          },
       .removed =
           [this](std::size_t row) {
             const int r = static_cast<int>(row);
@@ -81,9 +84,7 @@ ResultsModel::ResultsModel(ResultsList& results, QObject* parent) : QAbstractTab
   });
 }
 
-int ResultsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(results_.Count());
-}
+int ResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(results_.Count()); }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kResultColumns; }
 
@@ -109,8 +110,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 
 int ResultsModel::ColumnWidth(int column) { return kColumns.at(static_cast<std::size_t>(column)).width; }
 
-ResultsDelegate::ResultsDelegate(const ResultsList& results, QObject* parent)
-    : QStyledItemDelegate(parent), results_(results) {}
+ResultsDelegate::ResultsDelegate(const ResultsList& results, QObject* parent) : QStyledItemDelegate(parent), results_(results) {}
 
 void ResultsDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);

@@ -22,8 +22,7 @@ constexpr int kMostColumns = 100000;  // a column position beyond this is not a 
 StoredSettings::StoredSettings()
     : settings_(std::make_unique<QSettings>(ReadVersionString(QStringLiteral("CompanyName")), QStringLiteral("soranix"))) {}
 
-StoredSettings::StoredSettings(const QString& iniFile)
-    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+StoredSettings::StoredSettings(const QString& iniFile) : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
 
 StoredSettings::~StoredSettings() = default;
 

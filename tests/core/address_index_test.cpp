@@ -48,7 +48,7 @@ TEST(AddressIndex, FindsRowsThroughTheirCurrentAddress) {
   EXPECT_EQ(index.Candidates(S("長野県"), S("南川町")), (std::vector<long>{0}));
   EXPECT_EQ(index.Candidates("", S("南川町")), (std::vector<long>{0, 2}));
   EXPECT_EQ(index.Candidates("", ""), (std::vector<long>{0, 1, 2, 3}));
-  EXPECT_EQ(index.Candidates("", "\\"), (std::vector<long>{2}));  // the 0x5C of ソ is no match
+  EXPECT_EQ(index.Candidates("", "\\"), (std::vector<long>{2}));                // the 0x5C of ソ is no match
   EXPECT_EQ(index.Candidates(S("長野県"), S("中野")), (std::vector<long>{1}));  // a text it was not told of
 
   index.UpdateRow(0, S("長野県東原市南川"));

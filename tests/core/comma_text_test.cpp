@@ -25,7 +25,8 @@ TEST(SplitCommaText, Grammar) {
 
 TEST(SplitCommaText, RecordAndSubRuleLines) {
   EXPECT_EQ(SplitCommaText(S("#B,中野,中野町")), SList({"#B", "中野", "中野町"}));
-  EXPECT_EQ(SplitCommaText(S("長野県,,南川町,東原市,南川町,2005/09/20")), SList({"長野県", "", "南川町", "東原市", "南川町", "2005/09/20"}));
+  EXPECT_EQ(SplitCommaText(S("長野県,,南川町,東原市,南川町,2005/09/20")),
+            SList({"長野県", "", "南川町", "東原市", "南川町", "2005/09/20"}));
   EXPECT_EQ(SplitCommaText(S("長野県,北山郡,南川町,東原市,南川町,2005/09/20,")).size(), 7u);
   // ソ and 表 end in 0x5C; 一 is 0x88 0xEA. Trail bytes are never taken for anything else.
   EXPECT_EQ(SplitCommaText(S("ソ表,\"ソ\"")), SList({"ソ表", "ソ"}));
@@ -40,7 +41,7 @@ TEST(JoinCommaText, QuotesOnlyWhatNeedsIt) {
 }
 
 TEST(JoinCommaText, ReadsBackTheSameFields) {
-  const std::vector<Fields> lists = {
-      {"", ""}, {"", "", ""}, {" lead", "trail "}, {"\"", "\"\""}, {"\x81", "x"}, {"\x81\"", "\x81,"}, {"a\tb", "\r\n"}, SList({"ソ", "表,"})};
+  const std::vector<Fields> lists = {{"", ""},      {"", "", ""},        {" lead", "trail "}, {"\"", "\"\""},
+                                     {"\x81", "x"}, {"\x81\"", "\x81,"}, {"a\tb", "\r\n"},    SList({"ソ", "表,"})};
   for (const Fields& fields : lists) EXPECT_EQ(SplitCommaText(JoinCommaText(fields)), fields);
 }

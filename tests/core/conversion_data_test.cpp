@@ -108,8 +108,8 @@ TEST(DataCheck, ErrorsStopARunWarningsDoNot) {
 }
 
 TEST(DataCheck, PackingIsTheTextScrambledNothingAdded) {
-  for (const std::string& text : {S("H,1\r\n静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23\n以上,,"), std::string("H,1\n\0x\n", 7),
-                                 std::string()}) {
+  for (const std::string& text :
+       {S("H,1\r\n静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23\n以上,,"), std::string("H,1\n\0x\n", 7), std::string()}) {
     const std::string packed = PackConversionData(text);
     EXPECT_EQ(packed.size(), text.size());
     EXPECT_EQ(Scramble(packed), text);

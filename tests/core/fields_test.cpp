@@ -49,7 +49,11 @@ const SplitCase kCases[] = {
     {"NoDelimiters", " ◆a,b◆ ", 0, {"a,b"}, {" ◆a,b◆ "}},
     {"TrailBytesAreNotDelimiters", "ソ,表", kDelimiterComma, {"ソ", "表"}, {"ソ,", "表"}},
     {"FullWidthSpaceStays", "　a　,b", kDelimiterComma | kDelimiterSpace, {"　a　", "b"}, {"　a　,", "b"}},
-    {"AllThreeDelimiters", "a b\tc,d", kDelimiterComma | kDelimiterTab | kDelimiterSpace, {"a", "b", "c", "d"}, {"a ", "b\t", "c,", "d"}},
+    {"AllThreeDelimiters",
+     "a b\tc,d",
+     kDelimiterComma | kDelimiterTab | kDelimiterSpace,
+     {"a", "b", "c", "d"},
+     {"a ", "b\t", "c,", "d"}},
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }

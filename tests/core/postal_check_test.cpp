@@ -42,9 +42,12 @@ PostalAreas SmallIndex() {
 
 std::string Name(PostalCheckResult result) {
   switch (result) {
-    case PostalCheckResult::Current: return "Current";
-    case PostalCheckResult::UnknownMunicipality: return "UnknownMunicipality";
-    case PostalCheckResult::UnknownArea: return "UnknownArea";
+    case PostalCheckResult::Current:
+      return "Current";
+    case PostalCheckResult::UnknownMunicipality:
+      return "UnknownMunicipality";
+    case PostalCheckResult::UnknownArea:
+      return "UnknownArea";
   }
   return "?";
 }

@@ -19,9 +19,7 @@ RowInput Row(const std::string& a1, const std::string& a2 = "", const std::strin
   return RowInput{"7", S("山田"), {S(a1), S(a2), S(a3)}};
 }
 
-AddressParts Parts(const std::string& a1, const std::string& a2 = "", const std::string& a3 = "") {
-  return {S(a1), S(a2), S(a3)};
-}
+AddressParts Parts(const std::string& a1, const std::string& a2 = "", const std::string& a3 = "") { return {S(a1), S(a2), S(a3)}; }
 
 }  // namespace
 
@@ -69,7 +67,8 @@ TEST(ReplaceInFirstPart, ChangesOnlyTheFirstPartHoldingTheText) {
 }
 
 TEST(ApplyRecord, WorkedExampleOne) {
-  const auto row = ApplyRecord(Record("長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B"), Row("長野県北山郡南川町", "大字中野字上野12"));
+  const auto row =
+      ApplyRecord(Record("長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B"), Row("長野県北山郡南川町", "大字中野字上野12"));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->NewAddress, Parts("長野県東原市南川町", "中野字上野12"));
   EXPECT_EQ(row->OldAddress, Parts("長野県北山郡南川町", "大字中野字上野12"));
@@ -113,7 +112,8 @@ TEST(ApplyRecord, DeletionAtTheStartDoesNotCountAsAChange) {
 }
 
 TEST(ApplyRecord, NewPrefectureAndLabelRules) {
-  auto row = ApplyRecord(Record("長野県,木曽郡,山口村,中津川市,山口,2005/02/13,#C,岐阜県"), Row("長野県木曽郡山口村大字神坂字馬籠1"));
+  auto row =
+      ApplyRecord(Record("長野県,木曽郡,山口村,中津川市,山口,2005/02/13,#C,岐阜県"), Row("長野県木曽郡山口村大字神坂字馬籠1"));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->NewAddress[0], S("岐阜県中津川市山口神坂馬籠1"));
   row = ApplyRecord(Record("長野県,北山郡,南川町,東原市,南川町,2005/09/20,#D"), Row("長野県北山郡南川町大字中野字上"));

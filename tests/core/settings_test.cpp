@@ -49,8 +49,8 @@ TEST(ParseDate, AcceptsRealDatesOnly) {
   EXPECT_EQ(ParseDate("2005/09/20"), (Date{2005, 9, 20}));
   EXPECT_EQ(ParseDate("2005/9/2"), (Date{2005, 9, 2}));
   EXPECT_EQ(ParseDate("2004-02-29"), (Date{2004, 2, 29}));
-  for (const char* bad : {"", "2005/13/01", "2005/02/29", "1900/02/29", "2005/9", "2005/09/20x", "05/09/20", "2005/9-20", "abc",
-                          "2005/001/01"}) {
+  for (const char* bad :
+       {"", "2005/13/01", "2005/02/29", "1900/02/29", "2005/9", "2005/09/20x", "05/09/20", "2005/9-20", "abc", "2005/001/01"}) {
     EXPECT_FALSE(ParseDate(bad)) << bad;
   }
   EXPECT_EQ(FormatDate(Date{2003, 4, 1}), "2003/04/01");

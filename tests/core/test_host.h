@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "results/run_log.h"
-#include "results/user_dialogs.h"
 #include "results/ui_host.h"
+#include "results/user_dialogs.h"
 
 class TestHost : public soranix::UiHost, public soranix::UserDialogs {
  public:

@@ -30,10 +30,17 @@ const std::vector<DetectCase>& DetectCases() {
       {"ascii_reads_as_shift_jis", "a,b,c\r\n", true, DetectedEncoding::ShiftJis},
       {"empty_file", "", true, DetectedEncoding::ShiftJis},
       {"utf8", "1,\xE9\x9D\x99\xE5\xB2\xA1\xE7\x9C\x8C\n", true, DetectedEncoding::Utf8},
-      {"utf8_with_bom", "\xEF\xBB\xBF" "a,b\r\n", true, DetectedEncoding::Utf8},
+      {"utf8_with_bom",
+       "\xEF\xBB\xBF"
+       "a,b\r\n",
+       true, DetectedEncoding::Utf8},
       {"utf8_cut_at_the_sample_end", "1,\xE9\x9D\x99\xE5\xB2", false, DetectedEncoding::Utf8},
       {"utf8_cut_at_the_file_end_is_not_utf8", "1,\xE9\x9D\x99\xE5\xB2", true, DetectedEncoding::ShiftJis},
-      {"utf16le_with_bom", std::string("\xFF\xFE" "a\0,\0b\0", 8), true, DetectedEncoding::Utf16},
+      {"utf16le_with_bom",
+       std::string("\xFF\xFE"
+                   "a\0,\0b\0",
+                   8),
+       true, DetectedEncoding::Utf16},
       {"utf16be_with_bom", std::string("\xFE\xFF\0a\0,\0b", 8), true, DetectedEncoding::Utf16},
       {"utf16le_without_bom", std::string("1\0,\0a\0b\0\r\0\n\0", 12), true, DetectedEncoding::Utf16},
       {"excel_workbook", std::string("PK\x03\x04\x14\0\x06\0", 8) + "xl/workbook.xml", true, DetectedEncoding::Binary},
@@ -71,7 +78,10 @@ TEST(TextEncoding, Utf8FieldsBecomeShiftJisAndMarkWhatShiftJisCannotHold) {
   EXPECT_EQ(ToWorkText("𠮷野町1", TextEncoding::Utf8, exact), S("？野町1"));
   EXPECT_FALSE(exact);
   exact = true;
-  EXPECT_EQ(ToWorkText("a\xFF" "b", TextEncoding::Utf8, exact), S("a？b"));
+  EXPECT_EQ(ToWorkText("a\xFF"
+                       "b",
+                       TextEncoding::Utf8, exact),
+            S("a？b"));
   EXPECT_FALSE(exact);
   // A Shift-JIS file's field is taken as it is, whatever its bytes.
   exact = true;
@@ -83,7 +93,7 @@ struct ReplaceCase {
   const char* name;
   std::string oldText;  // UTF-8, converted to work text
   std::string newText;
-  std::string field;    // raw UTF-8 bytes of the file
+  std::string field;  // raw UTF-8 bytes of the file
   std::string expected;
 };
 

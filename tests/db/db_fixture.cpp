@@ -22,11 +22,10 @@ void ShareWithServer(const fs::path& path, bool folder) {
   const group* firebird = getgrnam("firebird");
   if (firebird != nullptr && chown(path.c_str(), static_cast<uid_t>(-1), firebird->gr_gid) == 0) {
     fs::permissions(path, folder ? fs::perms::owner_all | fs::perms::group_all
-                                 : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                       fs::perms::group_write);
+                                 : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
   } else {
-    fs::permissions(path, folder ? fs::perms::all : fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
-                                                                       fs::perms::others_exec));
+    fs::permissions(
+        path, folder ? fs::perms::all : fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
   }
 }
 
@@ -96,8 +95,8 @@ bool RecordingHost::Confirm(std::string_view question) {
 void PrintTo(const TableRow& row, std::ostream* out) {
   auto shown = [](const std::string& text) { return sjis::ToUtf8(text); };
   *out << "{" << row.CustCode << ", code=" << row.Code << ", " << shown(row.Name) << " | " << shown(row.City) << " | "
-       << shown(row.Town) << " | " << shown(row.Address) << " | O: " << shown(row.OCity) << " | " << shown(row.OTown)
-       << " | " << shown(row.OAddress) << "}";
+       << shown(row.Town) << " | " << shown(row.Address) << " | O: " << shown(row.OCity) << " | " << shown(row.OTown) << " | "
+       << shown(row.OAddress) << "}";
 }
 
 std::vector<TableRow> ReadTable(const std::string& databaseFile) {
@@ -111,9 +110,9 @@ std::vector<TableRow> ReadTable(const std::string& databaseFile) {
   connection.Execute();
   std::vector<TableRow> rows;
   while (connection.Fetch()) {
-    rows.push_back({connection.Column("CUSTCODE"), connection.Column("CODE"), connection.Column("NAME"),
-                    connection.Column("CITY"), connection.Column("TOWN"), connection.Column("ADDRESS"),
-                    connection.Column("O_CITY"), connection.Column("O_TOWN"), connection.Column("O_ADDRESS")});
+    rows.push_back({connection.Column("CUSTCODE"), connection.Column("CODE"), connection.Column("NAME"), connection.Column("CITY"),
+                    connection.Column("TOWN"), connection.Column("ADDRESS"), connection.Column("O_CITY"),
+                    connection.Column("O_TOWN"), connection.Column("O_ADDRESS")});
   }
   connection.Detach();
   return rows;

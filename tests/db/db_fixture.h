@@ -58,7 +58,7 @@ class RecordingHost : public UiHost {
   std::vector<std::string> written;  // every line added or replaced, in order
   std::vector<bool> loadingAtRepaint;
   std::vector<std::string> questions;
-  std::vector<bool> answers;  // given to Confirm in order; No when they run out
+  std::vector<bool> answers;                   // given to Confirm in order; No when they run out
   std::function<void(int)> onProcessMessages;  // called with the call's number, from 1
   int processMessagesCalls = 0;
   bool busyCursor = false;

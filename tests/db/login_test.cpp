@@ -146,8 +146,9 @@ TEST_F(LoginTest, TheProgramsUserMayUseTheWorkTableOnly) {
     options.EmbeddedOnly = mode == EngineMode::Embedded;
     options.Login = {login.UserName, mode == EngineMode::Server ? login.Password : ""};
     connection.Attach(options);
-    connection.Prepare("INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) "
-                       "VALUES (1, 'n', 'c', 't', 'a', 'c', 't', 'a')");
+    connection.Prepare(
+        "INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) "
+        "VALUES (1, 'n', 'c', 't', 'a', 'c', 't', 'a')");
     connection.Execute();
     connection.Prepare("DELETE FROM CUSTOMERS");
     connection.Execute();

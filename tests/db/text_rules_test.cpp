@@ -57,14 +57,13 @@ TEST_P(SjisLikeTest, MatchesCharacterByCharacter) {
   EXPECT_EQ(SjisLike(c.text, c.pattern), c.matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SjisLikeTest, ::testing::ValuesIn(kLikeCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SjisLikeTest, ::testing::ValuesIn(kLikeCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+});
 
 TEST(ServerLikePattern, WidensUnderscoresAndKeepsCharacters) {
   EXPECT_EQ(ServerLikePattern(S("%東_都%")), S("%東%都%"));

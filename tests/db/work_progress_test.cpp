@@ -56,8 +56,7 @@ class WorkProgressTest : public ::testing::Test {
 
 TEST_F(WorkProgressTest, LoadCountsTheLinesAndAsksAfterEach) {
   Load("n0,c0\nn1,c1\nn2,c2\n");
-  EXPECT_EQ(progress_.events,
-            (Events{"load started", "read 1", "go on", "read 2", "go on", "complete", "load finished"}));
+  EXPECT_EQ(progress_.events, (Events{"load started", "read 1", "go on", "read 2", "go on", "complete", "load finished"}));
   EXPECT_TRUE(database_.LoadedSource().has_value());
 
   progress_.events.clear();
@@ -70,8 +69,7 @@ TEST_F(WorkProgressTest, LoadCountsTheLinesAndAsksAfterEach) {
 TEST_F(WorkProgressTest, AStopEndsTheLoadAndKeepsTheRowsReadBeforeIt) {
   progress_.stops = {false, true};
   Load("n0,c0\nn1,c1\nn2,c2\nn3,c3\n");
-  EXPECT_EQ(progress_.events,
-            (Events{"load started", "read 1", "go on", "read 2", "stop", "aborted", "load finished"}));
+  EXPECT_EQ(progress_.events, (Events{"load started", "read 1", "go on", "read 2", "stop", "aborted", "load finished"}));
   EXPECT_FALSE(database_.LoadedSource().has_value());  // an aborted load is no source to write back to
   EXPECT_FALSE(database_.TransactionActive());
   database_.Disconnect();

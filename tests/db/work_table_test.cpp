@@ -50,18 +50,33 @@ void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<LoadCase>& LoadCases() {
   static const std::vector<LoadCase> cases = {
-      {"three_lines", "n0,c0,t0,a0\nn1,c1,t1,a1\nn2,c2,t2,a2\n", false, kAllColumns,
+      {"three_lines",
+       "n0,c0,t0,a0\nn1,c1,t1,a1\nn2,c2,t2,a2\n",
+       false,
+       kAllColumns,
        {Loaded(0, "n0", "c0", "t0", "a0"), Loaded(1, "n1", "c1", "t1", "a1"), Loaded(2, "n2", "c2", "t2", "a2")}},
-      {"header_line_is_row_zero", "NAME,CITY,TOWN,ADDRESS\nn1,c1,t1,a1\nn2,c2,t2,a2\nn3,c3,t3,a3\n", true, kAllColumns,
+      {"header_line_is_row_zero",
+       "NAME,CITY,TOWN,ADDRESS\nn1,c1,t1,a1\nn2,c2,t2,a2\nn3,c3,t3,a3\n",
+       true,
+       kAllColumns,
        {Loaded(1, "n1", "c1", "t1", "a1"), Loaded(2, "n2", "c2", "t2", "a2"), Loaded(3, "n3", "c3", "t3", "a3")}},
-      {"empty_line_keeps_numbers", "n0,c0,t0,a0\n\nn2,c2,t2,a2\n", false, kAllColumns,
+      {"empty_line_keeps_numbers",
+       "n0,c0,t0,a0\n\nn2,c2,t2,a2\n",
+       false,
+       kAllColumns,
        {Loaded(0, "n0", "c0", "t0", "a0"), Loaded(1, "", "", "", ""), Loaded(2, "n2", "c2", "t2", "a2")}},
       {"short_line_gives_empty_parts", "n0,c0\n", false, kAllColumns, {Loaded(0, "n0", "c0", "", "")}},
       {"position_beyond_the_fields", "n0,c0,t0,a0\n", false, {0, 1, 5, 3}, {Loaded(0, "n0", "c0", "", "a0")}},
       {"no_name_column", "c0,t0,a0\n", false, {-1, 0, 1, 2}, {Loaded(0, "", "c0", "t0", "a0")}},
-      {"last_line_without_break", "n0,c0,t0,a0\nn1,c1,t1,a1", false, kAllColumns,
+      {"last_line_without_break",
+       "n0,c0,t0,a0\nn1,c1,t1,a1",
+       false,
+       kAllColumns,
        {Loaded(0, "n0", "c0", "t0", "a0"), Loaded(1, "n1", "c1", "t1", "a1")}},
-      {"crlf_ends_and_bare_cr_stays", "n0,c\r0,t0,a0\r\nn1,c1,t1,a1\r\n", false, kAllColumns,
+      {"crlf_ends_and_bare_cr_stays",
+       "n0,c\r0,t0,a0\r\nn1,c1,t1,a1\r\n",
+       false,
+       kAllColumns,
        {Loaded(0, "n0", "c\r0", "t0", "a0"), Loaded(1, "n1", "c1", "t1", "a1")}},
       {"empty_file_gives_one_empty_row", "", false, kAllColumns, {Loaded(0, "", "", "", "")}},
       {"header_alone_gives_one_empty_row", "NAME,CITY\n", true, kAllColumns, {Loaded(1, "", "", "", "")}},
@@ -86,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadRulesTest, ::testing::ValuesIn(LoadCases()),
 
 TEST_F(WorkTableTest, LoadReportsEachLineAndReplacesEarlierRows) {
   Load("n0,c0\nn1,c1\nn2,c2\n");
-  EXPECT_EQ(host_.written, (std::vector<std::string>{"□対象データの読み込み...", "□対象データの読み込み... 1 件",
-                                                     "□対象データの読み込み... 2 件", "■データの読み込み完了",
-                                                     "■コンバートの準備が完了しました。"}));
+  EXPECT_EQ(host_.written,
+            (std::vector<std::string>{"□対象データの読み込み...", "□対象データの読み込み... 1 件", "□対象データの読み込み... 2 件",
+                                      "■データの読み込み完了", "■コンバートの準備が完了しました。"}));
   EXPECT_EQ(host_.log, (std::vector<std::string>{"■データの読み込み完了", "■コンバートの準備が完了しました。"}));
   EXPECT_TRUE(std::all_of(host_.loadingAtRepaint.begin(), host_.loadingAtRepaint.end(), [](bool b) { return b; }));
   EXPECT_FALSE(host_.flags.Loading);
@@ -127,7 +142,8 @@ TEST_F(WorkTableTest, EveryByteSurvivesLoadSearchAndStore) {
 
   std::vector<SearchRow> rows = database_.FindCandidates("", "");
   ASSERT_EQ(rows.size(), fields.size());
-  std::sort(rows.begin(), rows.end(), [](const SearchRow& a, const SearchRow& b) { return std::stoi(a.LineIndex) < std::stoi(b.LineIndex); });
+  std::sort(rows.begin(), rows.end(),
+            [](const SearchRow& a, const SearchRow& b) { return std::stoi(a.LineIndex) < std::stoi(b.LineIndex); });
   for (std::size_t i = 0; i < fields.size(); ++i) {
     EXPECT_EQ(rows[i].Address[1], fields[i]) << "line " << i;
     EXPECT_EQ(rows[i].Address[0], "c");
@@ -145,15 +161,15 @@ TEST_F(WorkTableTest, EveryByteSurvivesLoadSearchAndStore) {
 }
 
 TEST_F(WorkTableTest, SearchIsCharacterAwareAndKeepsWildcards) {
-  Load(S("n,東京都,港区,芝公園\n"        // 0
-         "n,東京都港,区芝,公園\n"        // 1: 港区 across two parts
+  Load(S("n,東京都,港区,芝公園\n"  // 0
+         "n,東京都港,区芝,公園\n"  // 1: 港区 across two parts
          "n,大阪府,北区,") +
-       "\x83\x5C\n" +                    // 2: ソ, its trail byte is a backslash
-       S("n,大阪府,北区,a\\b\n") +       // 3: a real backslash
+       "\x83\x5C\n" +                                            // 2: ソ, its trail byte is a backslash
+       S("n,大阪府,北区,a\\b\n") +                               // 3: a real backslash
        S("n,東京都,千代田区,") + "\x87\x40\xFB\xFC\xF0\x40\n" +  // 4: extension characters
-       S("n,京都府,京都市,") + "\x81\x5F\n" +                      // 5: ＼
-       S("n,京都府,京都市,") + "\x81\x60\n" +                      // 6: ～ (0x60 where ＼ has 0x5F)
-       "n,,,\n");                                                  // 7: no address
+       S("n,京都府,京都市,") + "\x81\x5F\n" +                    // 5: ＼
+       S("n,京都府,京都市,") + "\x81\x60\n" +                    // 6: ～ (0x60 where ＼ has 0x5F)
+       "n,,,\n");                                                // 7: no address
 
   using Lines = std::vector<std::string>;
   EXPECT_EQ(FoundLines(S("東京都"), S("港区")), (Lines{"0", "1"}));
@@ -268,7 +284,10 @@ TEST_F(WorkTableTest, OverlongFieldNamesItsLineAndTheLimitAndKeepsTheRowsBefore)
 }
 
 TEST_F(WorkTableTest, Utf16AndBinaryFilesAreRefusedBeforeAnyLineIsStored) {
-  for (const std::string& bytes : {std::string("\xFF\xFE" "a\0,\0b\0\n\0", 10), std::string("n,\0c\0\x01\x02,t\n", 11)}) {
+  for (const std::string& bytes : {std::string("\xFF\xFE"
+                                               "a\0,\0b\0\n\0",
+                                               10),
+                                   std::string("n,\0c\0\x01\x02,t\n", 11)}) {
     try {
       Load(bytes);
       FAIL() << "not refused";
@@ -285,9 +304,8 @@ TEST_F(WorkTableTest, Utf8FileLoadsAsShiftJisAndTellsTheRowsWithStandIns) {
   settings_.Encoding = TextEncoding::Utf8;
   Load("\xEF\xBB\xBF\"𠮷田\",静岡県浜名郡新居町,新居,1\n髙橋,長野県𠮷野町,,\n");
   database_.Disconnect();
-  EXPECT_EQ(ReadTable(temp_.File()),
-            (std::vector<TableRow>{Loaded(0, S("？田"), S("静岡県浜名郡新居町"), S("新居"), "1"),
-                                   Loaded(1, S("髙橋"), S("長野県？野町"), "", "")}));
+  EXPECT_EQ(ReadTable(temp_.File()), (std::vector<TableRow>{Loaded(0, S("？田"), S("静岡県浜名郡新居町"), S("新居"), "1"),
+                                                            Loaded(1, S("髙橋"), S("長野県？野町"), "", "")}));
   EXPECT_FALSE(database_.RowHasStandIns(0));  // a name is only shown
   EXPECT_TRUE(database_.RowHasStandIns(1));
 }
@@ -334,7 +352,8 @@ TEST_F(WorkTableTest, ALoadWaitsForNoOtherRunAndAClearLeavesItsRows) {
     other.LoadCustomerRows(settings_);
     FAIL() << "a second run was let in";
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("別のコンバートが同じ作業用データベースを使用中です"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("別のコンバートが同じ作業用データベースを使用中です"), std::string::npos)
+        << error.what();
   }
   other.Disconnect();
   other.ClearCustomerRows();

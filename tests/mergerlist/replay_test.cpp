@@ -20,9 +20,7 @@ std::vector<std::string> Lines(std::initializer_list<const char*> utf8) {
   return lines;
 }
 
-std::string Joined(const mergerlist::ReplayRow& row) {
-  return ToUtf8(row.address[0] + row.address[1] + row.address[2]);
-}
+std::string Joined(const mergerlist::ReplayRow& row) { return ToUtf8(row.address[0] + row.address[1] + row.address[2]); }
 
 struct Case {
   const char* name;
@@ -36,12 +34,12 @@ TEST(Replay, WalksTheListAsTheConversionRunDoes) {
       {"a later record sees the address an earlier one wrote",
        Lines({"H,1", "静岡県,浜名郡,新居町,浜名郡,甲町新居,2005/01/01", "静岡県,浜名郡,甲町,湖西市,甲町,2010/01/01", "以上,,"}),
        "静岡県湖西市甲町新居浜名1"},
-      {"records outside the date range are skipped",
-       Lines({"H,1", "静岡県,浜名郡,新居町,湖西市,新居町,2021/03/23", "以上,,"}), "静岡県浜名郡新居町浜名1"},
-      {"the last record with no line after it is never applied",
-       Lines({"H,1", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23"}), "静岡県浜名郡新居町浜名1"},
-      {"a row of another prefecture is not a candidate",
-       Lines({"H,1", "愛知県,浜名郡,新居町,湖西市,新居町,2010/03/23", "以上,,"}), "静岡県浜名郡新居町浜名1"},
+      {"records outside the date range are skipped", Lines({"H,1", "静岡県,浜名郡,新居町,湖西市,新居町,2021/03/23", "以上,,"}),
+       "静岡県浜名郡新居町浜名1"},
+      {"the last record with no line after it is never applied", Lines({"H,1", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23"}),
+       "静岡県浜名郡新居町浜名1"},
+      {"a row of another prefecture is not a candidate", Lines({"H,1", "愛知県,浜名郡,新居町,湖西市,新居町,2010/03/23", "以上,,"}),
+       "静岡県浜名郡新居町浜名1"},
       {"comments and blank lines between a record and its sub-rules change nothing",
        Lines({"H,1", "静岡県,浜名郡,新居町,湖西市,,2010/03/23", "// note", "", "#,浜名,新居町浜名", "以上,,"}),
        "静岡県湖西市新居町浜名1"},

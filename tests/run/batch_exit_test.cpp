@@ -50,8 +50,18 @@ class BatchExit : public testing::Test {
 
   // Runs it with the source's columns and `args`; `onLine` sees each log line as it comes.
   Finished Run(std::vector<std::string> args, const std::function<void(pid_t, const std::string&)>& onLine = {}) {
-    std::vector<std::string> all = {(program / "soranix-batch").string(), "--source", source, "--header", "--name-column", "1",
-                                    "--address1-column", "2", "--address2-column", "3", "--from", "2003-04-01"};
+    std::vector<std::string> all = {(program / "soranix-batch").string(),
+                                    "--source",
+                                    source,
+                                    "--header",
+                                    "--name-column",
+                                    "1",
+                                    "--address1-column",
+                                    "2",
+                                    "--address2-column",
+                                    "3",
+                                    "--from",
+                                    "2003-04-01"};
     all.insert(all.end(), args.begin(), args.end());
     int pipeEnds[2];
     EXPECT_EQ(pipe(pipeEnds), 0);

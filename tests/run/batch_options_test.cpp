@@ -16,9 +16,27 @@ std::optional<BatchOptions> Parse(std::vector<std::string> args, std::string& er
 
 TEST(BatchOptions, ReadsEverySetting) {
   std::string error;
-  const auto options = Parse({"--source", "/tmp/c.csv", "--delimiters", "tab,space", "--header", "--name-column", "1",
-                              "--address1-column", "2", "--address3-column", "4", "--default-prefecture", "長野県", "--from",
-                              "2005-01-01", "--to", "2006-12-31", "--report", "/tmp/r.csv", "--overwrite", "--embedded"},
+  const auto options = Parse({"--source",
+                              "/tmp/c.csv",
+                              "--delimiters",
+                              "tab,space",
+                              "--header",
+                              "--name-column",
+                              "1",
+                              "--address1-column",
+                              "2",
+                              "--address3-column",
+                              "4",
+                              "--default-prefecture",
+                              "長野県",
+                              "--from",
+                              "2005-01-01",
+                              "--to",
+                              "2006-12-31",
+                              "--report",
+                              "/tmp/r.csv",
+                              "--overwrite",
+                              "--embedded"},
                              error);
   ASSERT_TRUE(options) << error;
   const ImportSettings& s = options->settings;

@@ -12,8 +12,8 @@
 
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
-#include "db/line_reader.h"
 #include "db/database_work_table.h"
+#include "db/line_reader.h"
 #include "results/write_back.h"
 #include "settings/source_lines.h"
 
@@ -44,7 +44,8 @@ class RunTest : public testing::Test {
   RunOutcome Run(const Lines& list, ConversionRun::PostalLoader postal = nullptr) {
     ConversionDataFile data;
     for (const std::string& line : list) data.lines.push_back(S(line));
-    ConversionRun run(host, results, settings, table, [data] { return data; }, std::move(postal));
+    ConversionRun run(
+        host, results, settings, table, [data] { return data; }, std::move(postal));
     return run.Run();
   }
 
@@ -92,8 +93,9 @@ TEST_F(RunTest, ConvertsWritesBackAndReportsEveryByteExactly) {
   EXPECT_EQ(second.NewAddress, (AddressParts{S("長野県東原市南川町"), S("中野町上野12"), ""}));
   EXPECT_EQ(host.status, "2 件");
 
-  EXPECT_EQ(host.log, (std::vector<std::string>{"■データベース接続完了", "■データの読み込み完了", "■コンバートの準備が完了しました。",
-                                                "■変換データ読み込み完了", "■データ解析完了", "■データベース切断完了"}));
+  EXPECT_EQ(host.log,
+            (std::vector<std::string>{"■データベース接続完了", "■データの読み込み完了", "■コンバートの準備が完了しました。",
+                                      "■変換データ読み込み完了", "■データ解析完了", "■データベース切断完了"}));
   EXPECT_TRUE(host.enabled[ActionId::Save]);
   EXPECT_TRUE(host.enabled[ActionId::Report]);
   EXPECT_TRUE(host.enabled[ActionId::Convert]);
@@ -110,11 +112,10 @@ TEST_F(RunTest, ConvertsWritesBackAndReportsEveryByteExactly) {
   host.fileNames = {(temp.Folder() / "converted.csv").string(), (temp.Folder() / "report.csv").string()};
   // The loader's fingerprint is the one writing back takes of the file: the save trusts it.
   EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
-  EXPECT_EQ(Read((temp.Folder() / "converted.csv").string()),
-            S("コード,名前,住所1,住所2\r\n"
-              "1,\"髙橋 ①\", \"静岡県湖西市新居町\" ,新居1234\r\n"
-              "2,ｱｲｳ,長野県東原市南川町,中野町上野12\r\n"
-              "3,山田,東京都港区芝公園,1\r\n"));
+  EXPECT_EQ(Read((temp.Folder() / "converted.csv").string()), S("コード,名前,住所1,住所2\r\n"
+                                                                "1,\"髙橋 ①\", \"静岡県湖西市新居町\" ,新居1234\r\n"
+                                                                "2,ｱｲｳ,長野県東原市南川町,中野町上野12\r\n"
+                                                                "3,山田,東京都港区芝公園,1\r\n"));
   EXPECT_TRUE(ExportReport(settings, results, host, host).Written());
   EXPECT_EQ(Read((temp.Folder() / "report.csv").string()),
             S("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付,理由\r\n"
@@ -124,7 +125,8 @@ TEST_F(RunTest, ConvertsWritesBackAndReportsEveryByteExactly) {
 
 TEST_F(RunTest, ChainedRecordsGiveOneResultEachAndTheLineEndsInItsLastState) {
   Source("h\n1,a,長野県北山郡南川町,\n");
-  ASSERT_EQ(Run({"CV,test", "長野県,北山郡,南川町,東原市,南川町,2005/09/20", "長野県,,東原市,,西原市,2006/01/01", "以上,,"}).error, "");
+  ASSERT_EQ(Run({"CV,test", "長野県,北山郡,南川町,東原市,南川町,2005/09/20", "長野県,,東原市,,西原市,2006/01/01", "以上,,"}).error,
+            "");
   ASSERT_EQ(results.Count(), 2u);
   EXPECT_EQ(results.At(1).OldAddress[0], results.At(0).NewAddress[0]);
   EXPECT_EQ(results.At(1).NewAddress[0], S("長野県西原市南川町"));
@@ -177,7 +179,8 @@ TEST_F(RunTest, AbortAnsweredNoGoesOnAndYesStopsWithTheRowsSoFar) {
 
 TEST_F(RunTest, ATooShortRecordStopsTheRunThroughItsEndSteps) {
   Source("h\n1,a,静岡県浜名郡新居町,\n2,b,長野県北山郡南川町,\n");
-  const RunOutcome outcome = Run({"CV,test", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23", "長野県,北山郡,南川町,東原市", "以上,,"});
+  const RunOutcome outcome =
+      Run({"CV,test", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23", "長野県,北山郡,南川町,東原市", "以上,,"});
   EXPECT_EQ(outcome.error, "line 2: a record needs six fields, it has 4");
   EXPECT_EQ(results.Count(), 1u);  // the rows listed before stay
   EXPECT_EQ(host.log.back(), "■データベース切断完了");
@@ -213,8 +216,8 @@ TEST_F(RunTest, MarksNewAddressesThatAreNotTodaysAndSaysWhy) {
   EXPECT_EQ(results.At(2).Mark, ResultMark::rmNone);
   EXPECT_EQ(results.At(3).Mark, ResultMark::rmNotCurrentAddress);
   EXPECT_EQ(results.At(3).AddressCheck, PostalCheckResult::UnknownMunicipality);
-  EXPECT_EQ(host.log, (std::vector<std::string>{"■データベース接続完了", "■データの読み込み完了", "■コンバートの準備が完了しました。",
-                                                "■変換データ読み込み完了", "■データ解析完了",
+  EXPECT_EQ(host.log, (std::vector<std::string>{"■データベース接続完了", "■データの読み込み完了",
+                                                "■コンバートの準備が完了しました。", "■変換データ読み込み完了", "■データ解析完了",
                                                 "※行 1: 新住所の町域が今の郵便番号データにありません",
                                                 "※行 3: 新住所の市区町村が今の郵便番号データにありません",
                                                 "※郵便番号データにない新住所: 2 件", "■データベース切断完了"}));
@@ -273,8 +276,7 @@ TEST_F(RunTest, AUtf8AddressWithACharacterShiftJisCannotHoldStaysAsItWas) {
   EXPECT_EQ(results.At(1).Mark, ResultMark::rmNone);
   host.fileNames = {(temp.Folder() / "out.csv").string()};
   EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
-  EXPECT_EQ(Read((temp.Folder() / "out.csv").string()),
-            "h\r\n1,𠮷田,静岡県浜名郡新居町,𠮷1\r\n2,b,静岡県湖西市新居町,新居1−2\r\n");
+  EXPECT_EQ(Read((temp.Folder() / "out.csv").string()), "h\r\n1,𠮷田,静岡県浜名郡新居町,𠮷1\r\n2,b,静岡県湖西市新居町,新居1−2\r\n");
 }
 
 TEST_F(RunTest, AServerThatCannotBeReachedLeavesEverythingAsItWas) {

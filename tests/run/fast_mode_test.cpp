@@ -11,8 +11,8 @@
 
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
-#include "db/database_work_table.h"
 #include "data/conversion_data.h"
+#include "db/database_work_table.h"
 #include "db/fast_work_table.h"
 #include "results/conversion_run.h"
 #include "results/write_back.h"
@@ -81,8 +81,8 @@ struct Outcome {
 
 // Converts a Shift-JIS customer file (with a header line; name, then three address parts)
 // with a merger list, and collects what the run leaves behind.
-Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, const std::string& defaultPrefecture,
-                    Date from, Date to, bool fast) {
+Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, const std::string& defaultPrefecture, Date from,
+                    Date to, bool fast) {
   db::test::TempDatabase temp;
   TestHost host;
   db::WorkDatabase database(temp.File(), db::EngineMode::Server, host.progress);
@@ -185,7 +185,8 @@ TEST(FastMode, OnlyWildcardCharactersTakeThePlainSearch) {
 TEST(FastMode, ConvertsTheFixtureOfTheEndToEndTest) {
   const Case c{{"CV,test", "静岡県,浜名郡,新居町,湖西市,新居町,2005/03/23", "長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B",
                 "#D,中野,中野町", "#D,中野,南川中野", "長野県,,東原市,,西原市,2006/01/01", "以上,,"},
-               "コード,名前,住所1,住所2,住所3\n1,\"髙橋 ①\", \"静岡県浜名郡新居町\" ,新居1234,\n2,ｱｲｳ,長野県北山郡南川町,大字中野字上野12,\n",
+               "コード,名前,住所1,住所2,住所3\n1,\"髙橋 ①\", \"静岡県浜名郡新居町\" "
+               ",新居1234,\n2,ｱｲｳ,長野県北山郡南川町,大字中野字上野12,\n",
                ""};
   const Outcome plain = Convert(c, false);
   const Outcome fast = Convert(c, true);

@@ -53,8 +53,8 @@ class EditAddressTest : public QObject {
     QTest::newRow("repeated characters") << (hashi + hashi) << QStringLiteral("橋") << hashi;
     QTest::newRow("from empty") << QByteArray() << QStringLiteral("新居町") << QByteArray::fromStdString(Sjis("新居町"));
     // A typed "∵" is a new character: it takes the standard code.
-    QTest::newRow("typed duplicate gets standard code") << hashi << QStringLiteral("橋∵")
-                                                        << (hashi + QByteArray::fromStdString(Sjis("∵")));
+    QTest::newRow("typed duplicate gets standard code")
+        << hashi << QStringLiteral("橋∵") << (hashi + QByteArray::fromStdString(Sjis("∵")));
   }
   void encodeEdited() {
     QFETCH(QByteArray, original);
@@ -164,7 +164,8 @@ class EditAddressTest : public QObject {
     QVERIFY(text.startsWith(QStringLiteral("ソラニアの作業用データベースに接続できません。")));
     QVERIFY(text.contains(QStringLiteral("作業用データベース: /srv/soranix/data/DAT.FDB")));
     QVERIFY(text.contains(QStringLiteral("sudo systemctl start firebird3.0")));
-    for (const char* gone : {"Windows", "Wndows", "コントロールパネル", "1.0～2.0"}) QVERIFY(!text.contains(QString::fromUtf8(gone)));
+    for (const char* gone : {"Windows", "Wndows", "コントロールパネル", "1.0～2.0"})
+      QVERIFY(!text.contains(QString::fromUtf8(gone)));
   }
 };
 

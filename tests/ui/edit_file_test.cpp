@@ -91,14 +91,18 @@ class EditFileTest : public QObject {
     QString thirty;
     for (int i = 0; i < 30; ++i) thirty += QStringLiteral("%1,名前%1,住所%1\n").arg(i);
     QTest::newRow("one line, no header") << QStringLiteral("a,b,c") << false
-                                         << QStringList{QStringLiteral("列 0"), QStringLiteral("列 1"), QStringLiteral("列 2")} << 1;
+                                         << QStringList{QStringLiteral("列 0"), QStringLiteral("列 1"), QStringLiteral("列 2")}
+                                         << 1;
     QTest::newRow("one line as header") << QStringLiteral("コード,名前,住所\r\n") << true
-                                        << QStringList{QStringLiteral("コード"), QStringLiteral("名前"), QStringLiteral("住所")} << 0;
-    QTest::newRow("thirty lines") << thirty << false << QStringList{QStringLiteral("列 0"), QStringLiteral("列 1"), QStringLiteral("列 2")} << 10;
-    QTest::newRow("thirty lines with header") << thirty << true
-                                              << QStringList{QStringLiteral("0"), QStringLiteral("名前0"), QStringLiteral("住所0")} << 10;
+                                        << QStringList{QStringLiteral("コード"), QStringLiteral("名前"), QStringLiteral("住所")}
+                                        << 0;
+    QTest::newRow("thirty lines") << thirty << false
+                                  << QStringList{QStringLiteral("列 0"), QStringLiteral("列 1"), QStringLiteral("列 2")} << 10;
+    QTest::newRow("thirty lines with header")
+        << thirty << true << QStringList{QStringLiteral("0"), QStringLiteral("名前0"), QStringLiteral("住所0")} << 10;
     QTest::newRow("empty first line") << QStringLiteral("\na,b\n") << false << QStringList{} << 0;
-    QTest::newRow("empty line inside") << QStringLiteral("a,b\n\nc,d\n") << false << QStringList{QStringLiteral("列 0"), QStringLiteral("列 1")} << 3;
+    QTest::newRow("empty line inside") << QStringLiteral("a,b\n\nc,d\n") << false
+                                       << QStringList{QStringLiteral("列 0"), QStringLiteral("列 1")} << 3;
   }
   void preview() {
     QFETCH(QString, content);
@@ -280,7 +284,9 @@ class EditFileTest : public QObject {
     // 静岡県 in code page 932 and in UTF-8, written as the bytes other programs write.
     QTest::newRow("shift-jis") << QByteArray("1,\x90\xC3\x89\xAA\x8C\xA7\r\n") << QStringLiteral("(判定: Shift-JIS)");
     QTest::newRow("utf-8") << QByteArray("1,\xE9\x9D\x99\xE5\xB2\xA1\xE7\x9C\x8C\n") << QStringLiteral("(判定: UTF-8)");
-    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF" "1,\xE9\x9D\x99\xE5\xB2\xA1\xE7\x9C\x8C\r\n")
+    QTest::newRow("utf-8 with bom") << QByteArray(
+                                           "\xEF\xBB\xBF"
+                                           "1,\xE9\x9D\x99\xE5\xB2\xA1\xE7\x9C\x8C\r\n")
                                     << QStringLiteral("(判定: UTF-8)");
   }
   void encodingIsDetectedShownAndCanBeOverridden() {
@@ -318,7 +324,11 @@ class EditFileTest : public QObject {
   void utf16AndBinaryFilesAreRefusedWithWhatWasFound_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("found");
-    QTest::newRow("utf-16 as Excel's Unicode text") << QByteArray("\xFF\xFE" "1\0\t\0a\0\r\0\n\0", 12) << QStringLiteral("UTF-16");
+    QTest::newRow("utf-16 as Excel's Unicode text") << QByteArray(
+                                                           "\xFF\xFE"
+                                                           "1\0\t\0a\0\r\0\n\0",
+                                                           12)
+                                                    << QStringLiteral("UTF-16");
     QTest::newRow("an Excel workbook") << QByteArray("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 16) << QStringLiteral("バイナリ");
   }
   void utf16AndBinaryFilesAreRefusedWithWhatWasFound() {

@@ -5,29 +5,29 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fstream>
 #include <sstream>
 
-#include "db/work_database.h"
+#include "../db/db_fixture.h"
 #include "db/database_work_table.h"
+#include "db/work_database.h"
 #include "settings/sjis.h"
 #include "support.h"
-#include "../db/db_fixture.h"
 #include "ui/EditAddress.h"
 #include "ui/EditFile.h"
+#include "ui/Login.h"
 #include "ui/Main.h"
 #include "ui/file_dialog.h"
 #include "ui/login_prompt.h"
-#include "ui/Login.h"
 #include "ui/message_box.h"
 #include "ui/work_store.h"
 
@@ -204,10 +204,10 @@ class MainRunTest : public QObject {
     QCOMPARE(form_->statusPanel->text(), QStringLiteral("2 件"));
     const QStringList log = LogLines(*form_);
     // The test list's 東原市 is no municipality of today's postal data: the run says so.
-    QCOMPARE(log.mid(log.size() - 4), (QStringList{QStringLiteral("■データ解析完了"),
-                                                   QStringLiteral("※行 1: 新住所の市区町村が今の郵便番号データにありません"),
-                                                   QStringLiteral("※郵便番号データにない新住所: 1 件"),
-                                                   QStringLiteral("■データベース切断完了")}));
+    QCOMPARE(
+        log.mid(log.size() - 4),
+        (QStringList{QStringLiteral("■データ解析完了"), QStringLiteral("※行 1: 新住所の市区町村が今の郵便番号データにありません"),
+                     QStringLiteral("※郵便番号データにない新住所: 1 件"), QStringLiteral("■データベース切断完了")}));
     QVERIFY(form_->saveAction->isEnabled() && form_->saveAsAction->isEnabled() && form_->ReportEnabled());
     QVERIFY(!form_->abortAction->isEnabled());
     QVERIFY(!form_->Flags().ResultsSaved);
@@ -263,11 +263,10 @@ class MainRunTest : public QObject {
     form_->saveAction->trigger();
     const std::string backup = dir_.filePath(QStringLiteral("customers.old")).toStdString();
     QCOMPARE(ReadAll(backup), original);
-    QCOMPARE(ReadAll(source_), Sjis(
-        "コード,名前,住所1,住所2\r\n"
-        "1,山田,長野県北山郡南川町,大字中野字上野12\r\n"
-        "2,鈴木 花子,静岡県湖西市新居町,新居１２３４\r\n"
-        "3,佐藤,東京都千代田区,丸の内1\r\n"));
+    QCOMPARE(ReadAll(source_), Sjis("コード,名前,住所1,住所2\r\n"
+                                    "1,山田,長野県北山郡南川町,大字中野字上野12\r\n"
+                                    "2,鈴木 花子,静岡県湖西市新居町,新居１２３４\r\n"
+                                    "3,佐藤,東京都千代田区,丸の内1\r\n"));
     QVERIFY(ui::MessageBox::History().back().text.contains(QString::fromStdString(backup)));
 
     // Saved: the close asks nothing and empties the work table.
@@ -367,8 +366,13 @@ class MainRunTest : public QObject {
     const std::string overlong = Sjis("5,長い,東京都") + std::string(600, 'x') + ",1\r\n";
     QTest::newRow("a field longer than the work table")
         << QByteArray::fromStdString(Sjis("コード,名前,住所1,住所2\r\n1,山田,長野県北山郡南川町,1\r\n") + overlong)
-        << QStringList{QStringLiteral("行 2 (ファイルの 3 行目) の住所欄 1"), QStringLiteral("606 バイト"), QStringLiteral("500 バイト")};
-    QTest::newRow("utf-16") << QByteArray("\xFF\xFE" "1\0,\0a\0\r\0\n\0", 12) << QStringList{QStringLiteral("UTF-16")};
+        << QStringList{QStringLiteral("行 2 (ファイルの 3 行目) の住所欄 1"), QStringLiteral("606 バイト"),
+                       QStringLiteral("500 バイト")};
+    QTest::newRow("utf-16") << QByteArray(
+                                   "\xFF\xFE"
+                                   "1\0,\0a\0\r\0\n\0",
+                                   12)
+                            << QStringList{QStringLiteral("UTF-16")};
     QTest::newRow("binary") << QByteArray("PK\x03\x04\x14\0\x06\0", 8) << QStringList{QStringLiteral("バイナリ")};
   }
   void failuresAreToldAndNeverLoggedAsSuccess() {
@@ -405,11 +409,10 @@ class MainRunTest : public QObject {
     const QString copy = dir_.filePath(QStringLiteral("utf8-converted.csv"));
     ui::FileDialog::SetNextFileName(copy);
     form_->saveAsAction->trigger();
-    QCOMPARE(ReadAll(copy.toStdString()),
-             std::string("\xEF\xBB\xBF"
-                         "コード,名前,住所1,住所2\r\n"
-                         "1,𠮷田,長野県東原市南川町,中野町上野1−2\r\n"
-                         "2,\"鈴木, 花子\",静岡県湖西市新居町,新居1234〜\r\n"));
+    QCOMPARE(ReadAll(copy.toStdString()), std::string("\xEF\xBB\xBF"
+                                                      "コード,名前,住所1,住所2\r\n"
+                                                      "1,𠮷田,長野県東原市南川町,中野町上野1−2\r\n"
+                                                      "2,\"鈴木, 花子\",静岡県湖西市新居町,新居1234〜\r\n"));
   }
 
   void closeDuringTheSearch_data() {

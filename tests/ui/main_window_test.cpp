@@ -3,35 +3,35 @@
 // update launch.
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 #include <fstream>
 
+#include <csignal>
 #include "settings/sjis.h"
 #include "support.h"
 #include "ui/AboutInfo.h"
-#include "ui/splash.h"
-#include "ui/termination.h"
-#include <csignal>
 #include "ui/EditAddress.h"
 #include "ui/EditFile.h"
+#include "ui/Login.h"
 #include "ui/Main.h"
 #include "ui/alternative_text.h"
-#include "ui/login_prompt.h"
-#include "ui/Login.h"
 #include "ui/desktop.h"
 #include "ui/file_dialog.h"
-#include "ui/warning_navigation.h"
+#include "ui/login_prompt.h"
 #include "ui/message_box.h"
+#include "ui/splash.h"
+#include "ui/termination.h"
 #include "ui/version_info.h"
+#include "ui/warning_navigation.h"
 
 using namespace soranix;
 
@@ -59,7 +59,7 @@ QStringList LogLines(TMainForm& form) { return form.logPane->toPlainText().split
 
 void Select(TMainForm& form, int row) {
   form.resultsView->selectionModel()->select(form.resultsView->model()->index(row, 0),
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QStringList AlternativeEntries(TMainForm& form) {
@@ -89,14 +89,16 @@ class MainWindowTest : public QObject {
     QVERIFY(checked);
     QCOMPARE(form.windowTitle(), QStringLiteral("ソラニア"));
     QVERIFY(form.loadAction->isEnabled());
-    for (QAction* off : {form.convertAction, form.abortAction, form.saveAction, form.saveAsAction, form.editAction, form.excludeAction}) {
+    for (QAction* off :
+         {form.convertAction, form.abortAction, form.saveAction, form.saveAsAction, form.editAction, form.excludeAction}) {
       QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     }
     // The report export is reachable from the file menu; a run enables it.
     QVERIFY(form.reportAction->isVisible());
     QVERIFY(!form.reportAction->isEnabled());
     // The drawn images come from the resource file.
-    for (QAction* withImage : {form.loadAction, form.convertAction, form.abortAction, form.saveAction, form.editAction, form.excludeAction}) {
+    for (QAction* withImage :
+         {form.loadAction, form.convertAction, form.abortAction, form.saveAction, form.editAction, form.excludeAction}) {
       QVERIFY2(!withImage->icon().pixmap(16, 16).isNull(), qPrintable(withImage->objectName()));
     }
     QVERIFY(form.saveAsAction->icon().isNull());
@@ -111,7 +113,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(tools[8], form.saveAction);
     QVERIFY(!tools.contains(form.saveAsAction));
     // Columns, captions and widths of the results list.
-    const QStringList captions{QStringLiteral("行"), QStringLiteral("名称"), QStringLiteral("旧 住所１"),
+    const QStringList captions{QStringLiteral("行"),        QStringLiteral("名称"),      QStringLiteral("旧 住所１"),
                                QStringLiteral("旧 住所２"), QStringLiteral("旧 住所３"), QStringLiteral("新 住所１"),
                                QStringLiteral("新 住所２"), QStringLiteral("新 住所３"), QStringLiteral("日付")};
     const int widths[] = {60, 140, 120, 120, 120, 120, 120, 120, 80};
@@ -147,7 +149,8 @@ class MainWindowTest : public QObject {
     bool splashVisible = true;
     uitest::WhenModal<TLoginForm>([&splashVisible](TLoginForm* dialog) {
       splashVisible = false;
-      for (QWidget* w : QApplication::topLevelWidgets()) splashVisible |= qobject_cast<TSplashForm*>(w) != nullptr && w->isVisible();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        splashVisible |= qobject_cast<TSplashForm*>(w) != nullptr && w->isVisible();
       dialog->reject();
     });
     db::DatabaseLogin login{"SYSDBA", ""};
@@ -373,7 +376,10 @@ class MainWindowTest : public QObject {
     QFETCH(int, expected);
     ResultsList results;
     for (QChar mark : marks) {
-      results.Append(Row(0, "a", "b", mark == u'a' ? ResultMark::rmHasAlternatives : mark == u'm' ? ResultMark::rmOldNameMissing : ResultMark::rmNone));
+      results.Append(Row(0, "a", "b",
+                         mark == u'a'   ? ResultMark::rmHasAlternatives
+                         : mark == u'm' ? ResultMark::rmOldNameMissing
+                                        : ResultMark::rmNone));
     }
     QCOMPARE(ui::NextMarkedRow(results, current, step), expected);
   }
@@ -381,7 +387,8 @@ class MainWindowTest : public QObject {
   void nextWarningSelectsAndShowsTheRow() {
     TMainForm form;
     form.FormCreate({});
-    for (int i = 0; i < 200; ++i) form.Results().Append(Row(i, "a", "b", i == 150 ? ResultMark::rmOldNameMissing : ResultMark::rmNone));
+    for (int i = 0; i < 200; ++i)
+      form.Results().Append(Row(i, "a", "b", i == 150 ? ResultMark::rmOldNameMissing : ResultMark::rmNone));
     form.resize(900, 300);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -546,7 +553,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.Results().Count(), std::size_t(3));
     QCOMPARE(form.Results().At(1).LineIndex, 2L);
     QCOMPARE(form.SelectedRow(), 1);
-    QCOMPARE(form.Results().At(1).Alternatives, (std::optional<std::vector<std::string>>{{Sjis("静岡県,d,1"), Sjis("静岡県,e,1")}}));
+    QCOMPARE(form.Results().At(1).Alternatives,
+             (std::optional<std::vector<std::string>>{{Sjis("静岡県,d,1"), Sjis("静岡県,e,1")}}));
     QCOMPARE(AlternativeEntries(form).size(), 2);
     QCOMPARE(form.statusPanel->text(), QStringLiteral("3 件"));
     QVERIFY(!form.undoAction->isEnabled());
@@ -616,7 +624,8 @@ class MainWindowTest : public QObject {
     QVERIFY(ui::ReadVersionString(QStringLiteral("NoSuchName")).isEmpty());
     uitest::WhenModal<TAboutInfoForm>([](TAboutInfoForm* about) {
       QCOMPARE(about->findChild<QLabel*>(QStringLiteral("TitleLabel3"))->text(), QStringLiteral("ソラニア"));
-      QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Label7"))->text(), ui::ReadVersionString(QStringLiteral("ProductVersion")));
+      QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Label7"))->text(),
+               ui::ReadVersionString(QStringLiteral("ProductVersion")));
       // The merger list shipped beside the program names its version in its header line.
       QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Label18"))->text(), ui::ReadConversionDataVersion());
       QVERIFY(ui::ReadConversionDataVersion() != QStringLiteral("情報が取得できません"));

@@ -87,9 +87,9 @@ class StoredSettingsTest : public QObject {
       ui::FileDialog::SetNextFileName(source);
       uitest::WhenModal<TEditFileForm>([](TEditFileForm* dialog) {
         dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
-        dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->click();  // tab
-        dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->click();  // no comma
-        dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox4"))->click();  // header line
+        dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->click();               // tab
+        dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->click();               // no comma
+        dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox4"))->click();               // header line
         dialog->findChild<QComboBox*>(QStringLiteral("encodingBox"))->setCurrentIndex(2);  // UTF-8 against the detection
         auto* preview = dialog->findChild<QTableWidget*>(QStringLiteral("ListView1"));
         preview->horizontalHeader()->sectionClicked(2);
@@ -128,7 +128,8 @@ class StoredSettingsTest : public QObject {
     QCOMPARE(settings.Encoding, TextEncoding::Utf8);
     QVERIFY(settings.DateFrom == (Date{2005, 10, 1}));
     QVERIFY(settings.DateTo == Today());  // the end of the range is today at every start
-    QCOMPARE(RecentEntries(form), QStringList{QStringLiteral("&1 ") + QString(source).replace(QLatin1Char('&'), QStringLiteral("&&"))});
+    QCOMPARE(RecentEntries(form),
+             QStringList{QStringLiteral("&1 ") + QString(source).replace(QLatin1Char('&'), QStringLiteral("&&"))});
     // Nothing is open yet: converting waits for the dialog, which shows the file and its roles.
     QVERIFY(!form.convertAction->isEnabled());
     QCOMPARE(form.windowTitle(), QStringLiteral("ソラニア"));
@@ -147,14 +148,15 @@ class StoredSettingsTest : public QObject {
     // Written by hand, as someone editing the file might leave it.
     QFile ini(Ini("damaged.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[import]\n"
-              "delimiters=12\n"
-              "dateFrom=2024/02/30\n"
-              "prefectures=東京, 大阪府x\n"
-              "columns=1, 2, x, -1\n"
-              "[window]\n"
-              "geometry=@ByteArray(nonsense)\n"
-              "columns=@ByteArray(\\0\\0\\0\\xff)\n");
+    ini.write(
+        "[import]\n"
+        "delimiters=12\n"
+        "dateFrom=2024/02/30\n"
+        "prefectures=東京, 大阪府x\n"
+        "columns=1, 2, x, -1\n"
+        "[window]\n"
+        "geometry=@ByteArray(nonsense)\n"
+        "columns=@ByteArray(\\0\\0\\0\\xff)\n");
     ini.close();
     ui::StoredSettings stored(Ini("damaged.ini"));
     TMainForm form;
@@ -173,12 +175,13 @@ class StoredSettingsTest : public QObject {
   void handWrittenSettingsAreRead() {
     QFile ini(Ini("hand.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[import]\n"
-              "delimiters=3\n"
-              "header=true\n"
-              "dateFrom=2006-01-10\n"
-              "prefectures=大阪府, 北海道\n"
-              "columns=-1, 0, 3, -1\n");
+    ini.write(
+        "[import]\n"
+        "delimiters=3\n"
+        "header=true\n"
+        "dateFrom=2006-01-10\n"
+        "prefectures=大阪府, 北海道\n"
+        "columns=-1, 0, 3, -1\n");
     ini.close();
     ui::StoredSettings stored(Ini("hand.ini"));
     ImportSettings settings = DefaultImportSettings(Date{2026, 1, 1});
@@ -197,8 +200,7 @@ class StoredSettingsTest : public QObject {
     QTest::newRow("first") << Words("") << "/a" << Words("/a");
     QTest::newRow("newest first") << Words("/a /b") << "/c" << Words("/c /a /b");
     QTest::newRow("again moves up, no duplicate") << Words("/a /b /c") << "/b" << Words("/b /a /c");
-    QTest::newRow("eight at most") << Words("/1 /2 /3 /4 /5 /6 /7 /8") << "/9"
-                                   << Words("/9 /1 /2 /3 /4 /5 /6 /7");
+    QTest::newRow("eight at most") << Words("/1 /2 /3 /4 /5 /6 /7 /8") << "/9" << Words("/9 /1 /2 /3 /4 /5 /6 /7");
   }
   void recentList() {
     QFETCH(QStringList, before);

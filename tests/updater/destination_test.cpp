@@ -59,18 +59,9 @@ TEST_F(ResolveDestinationTest, NamesInsideTheFolder) {
 
 TEST_F(ResolveDestinationTest, RefusesNamesThatLeadOutOrNameNoFile) {
   for (const std::string name : {
-           "",
-           "..\\soranix",
-           "data\\..\\..\\x",
+           "", "..\\soranix", "data\\..\\..\\x",
            "data/../soranix",  // even where it would come back inside
-           "..",
-           "/etc/passwd",
-           "\\etc\\passwd",
-           "C:\\soranix",
-           "C:soranix",
-           "soranix:stream",
-           "data\\",
-           ".",
+           "..", "/etc/passwd", "\\etc\\passwd", "C:\\soranix", "C:soranix", "soranix:stream", "data\\", ".",
            "linked\\x",   // a folder link that leads out
            "secretlink",  // a file link that leads out
            "\x81",        // not Shift-JIS

@@ -42,7 +42,9 @@ class FinishInterruptedInstallTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  InterruptedInstall Finish() const { return FinishInterruptedInstall(QString::fromStdString((folder / "tornel.journal").string())); }
+  InterruptedInstall Finish() const {
+    return FinishInterruptedInstall(QString::fromStdString((folder / "tornel.journal").string()));
+  }
   void WriteJournal(const std::string& state) const {
     Write(folder / "tornel.journal", R"({"state": ")" + state + R"(", "files": [{"destination": "soranix", "existed": true},
       {"destination": "data/new.dat", "existed": false}], "temporaries": ["1", "2"]})");
@@ -90,7 +92,8 @@ TEST_F(FinishInterruptedInstallTest, RefusesAJournalItCannotTrust) {
   Write(root / "outside.tornel-old", "old");
   for (const std::string& journal : {
            std::string(R"({"state": "replacing", "files": [{"destination": "../outside", "existed": true}]})"),
-           std::string(R"({"state": "replacing", "files": [{"destination": ")") + (root / "outside").string() + R"(", "existed": true}]})",
+           std::string(R"({"state": "replacing", "files": [{"destination": ")") + (root / "outside").string() +
+               R"(", "existed": true}]})",
            std::string(R"({"state": "repl)"),
        }) {
     Write(folder / "tornel.journal", journal);

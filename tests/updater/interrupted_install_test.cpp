@@ -34,13 +34,14 @@ void InterruptedInstallTest::initTestCase() {
   Serve(QStringLiteral("readme.txt"), "new readme");
   Serve(QStringLiteral("CV_data.dat"), "new data");
   Serve(QStringLiteral("manual.txt"), "a file that was not installed before");
-  Serve(QStringLiteral("update.txt"), Information({
-                                          QStringLiteral("soranix,1.1"),
-                                          File(QStringLiteral("soranix")) + QStringLiteral(",soranix,") + HexMD5(program),
-                                          File(QStringLiteral("readme.txt")) + QStringLiteral(",readme.txt,") + HexMD5("new readme"),
-                                          File(QStringLiteral("CV_data.dat")) + QStringLiteral(",data\\CV_data.dat,") + HexMD5("new data"),
-                                          File(QStringLiteral("manual.txt")) + QStringLiteral(",manual.txt,") + HexMD5("a file that was not installed before"),
-                                      }));
+  Serve(QStringLiteral("update.txt"),
+        Information({
+            QStringLiteral("soranix,1.1"),
+            File(QStringLiteral("soranix")) + QStringLiteral(",soranix,") + HexMD5(program),
+            File(QStringLiteral("readme.txt")) + QStringLiteral(",readme.txt,") + HexMD5("new readme"),
+            File(QStringLiteral("CV_data.dat")) + QStringLiteral(",data\\CV_data.dat,") + HexMD5("new data"),
+            File(QStringLiteral("manual.txt")) + QStringLiteral(",manual.txt,") + HexMD5("a file that was not installed before"),
+        }));
 }
 
 void InterruptedInstallTest::Serve(const QString& name, const QByteArray& bytes) {
@@ -51,7 +52,8 @@ void InterruptedInstallTest::Serve(const QString& name, const QByteArray& bytes)
 
 void InterruptedInstallTest::nextStartPutsTheOldFilesBack_data() {
   QTest::addColumn<QString>("killAt");
-  QTest::newRow("while fetching the third file") << QStringLiteral("add: ファイル") + File(QStringLiteral("CV_data.dat")) + QStringLiteral("を受信中... (3 / 5)");
+  QTest::newRow("while fetching the third file")
+      << QStringLiteral("add: ファイル") + File(QStringLiteral("CV_data.dat")) + QStringLiteral("を受信中... (3 / 5)");
   QTest::newRow("before the first file") << QStringLiteral("add: ファイルsoranixを更新中... ");
   QTest::newRow("after two of four files") << QStringLiteral("replace: ファイルreadme.txtを更新中... OK");
   QTest::newRow("after the new file, the last") << QStringLiteral("replace: ファイルmanual.txtを更新中... OK");
@@ -68,7 +70,8 @@ void InterruptedInstallTest::nextStartPutsTheOldFilesBack() {
 
   QProcess update;
   update.setProcessChannelMode(QProcess::ForwardedChannels);
-  update.start(QStringLiteral(INTERRUPTED_INSTALL_EXECUTABLE), {folder.Path(QStringLiteral("tornel")), File(QStringLiteral("update.txt")), killAt});
+  update.start(QStringLiteral(INTERRUPTED_INSTALL_EXECUTABLE),
+               {folder.Path(QStringLiteral("tornel")), File(QStringLiteral("update.txt")), killAt});
   QVERIFY(update.waitForFinished(60000));
   QCOMPARE(update.exitStatus(), QProcess::CrashExit);
   QVERIFY(QFile::exists(folder.Path(QStringLiteral("tornel.journal"))));

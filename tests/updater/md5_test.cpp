@@ -55,7 +55,8 @@ TEST(MD5, Rfc1321TestSuite) {
   EXPECT_EQ(Hex("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
   EXPECT_EQ(Hex("abcdefghijklmnopqrstuvwxyz"), "c3fcd3d76192e4007dfb496cca67e13b");
   EXPECT_EQ(Hex("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"), "d174ab98d277d9f5a5611c2c9f419d9f");
-  EXPECT_EQ(Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"), "57edf4a22be3c955ac49da2e2107b67a");
+  EXPECT_EQ(Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+            "57edf4a22be3c955ac49da2e2107b67a");
 }
 
 TEST(MD5, HexIsLowerCaseHighNibbleFirst) {
@@ -63,7 +64,9 @@ TEST(MD5, HexIsLowerCaseHighNibbleFirst) {
   digest[0] = 0x0F;
   digest[1] = 0xA0;
   digest[15] = 0xFF;
-  EXPECT_EQ(MD5ToHex(digest), "0fa0000000000000000000000000" "00ff");
+  EXPECT_EQ(MD5ToHex(digest),
+            "0fa0000000000000000000000000"
+            "00ff");
 }
 
 // Sizes around the padding boundaries (56 and 64) and a file of some megabytes.

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "../core/test_text.h"
 #include "target_settings.h"
@@ -41,7 +41,8 @@ TEST(TargetSettings, ReadsTwoShiftJisLines) {
   EXPECT_TRUE(read.error.isEmpty());
   EXPECT_EQ(read.settings.programName, S("ソラニア"));
   EXPECT_EQ(read.settings.programFile, "bin\\soranix");
-  EXPECT_EQ(ProgramPath(UpdaterPaths(folder.filePath(QStringLiteral("tornel"))), read.settings.programFile), folder.path() + QStringLiteral("/bin/soranix"));
+  EXPECT_EQ(ProgramPath(UpdaterPaths(folder.filePath(QStringLiteral("tornel"))), read.settings.programFile),
+            folder.path() + QStringLiteral("/bin/soranix"));
 
   write(S("ソラニア"));
   read = ReadTargetSettings(path);

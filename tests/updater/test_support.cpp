@@ -34,10 +34,13 @@ void TestServer::Stop() {
   process_.waitForFinished(10000);
 }
 
-QString TestServer::Base() const { return (https_ ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) + QString::number(port_); }
+QString TestServer::Base() const {
+  return (https_ ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) + QString::number(port_);
+}
 
 UpdaterFolder::UpdaterFolder(bool withSettings) {
-  if (withSettings) Write(QStringLiteral("tornel.ini"), QByteArray::fromStdString(soranix::sjis::Literal("ソラニア\r\nsoranix\r\n")));
+  if (withSettings)
+    Write(QStringLiteral("tornel.ini"), QByteArray::fromStdString(soranix::sjis::Literal("ソラニア\r\nsoranix\r\n")));
 }
 
 UpdaterPaths UpdaterFolder::Paths() const { return UpdaterPaths(Path(QStringLiteral("tornel"))); }
@@ -89,7 +92,9 @@ QByteArray RandomBytes(int size, unsigned seed) {
   return bytes;
 }
 
-QString HexMD5(const QByteArray& bytes) { return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()); }
+QString HexMD5(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
 
 void RecordingView::LogAdd(const QString& line) {
   log.append(line);

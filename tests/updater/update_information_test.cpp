@@ -53,7 +53,11 @@ TEST(CheckUpdateInformation, FormCompletenessAndTarget) {
       {"header and blank lines only", {"soranix,1.1", "", ""}, "soranix", InformationCheck::Incomplete},
       {"closing word in the header only", {end + ",1.1", ""}, end, InformationCheck::Incomplete},
       // UTF-8 "データ.txt": its bytes are no Shift-JIS text.
-      {"UTF-8 name", {"soranix,1.1", "http://h/a,\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf.txt,0123", end}, "soranix", InformationCheck::Undecodable, 1},
+      {"UTF-8 name",
+       {"soranix,1.1", "http://h/a,\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf.txt,0123", end},
+       "soranix",
+       InformationCheck::Undecodable,
+       1},
       {"lone lead byte", {"soranix,1.1", file, "\x81", end}, "soranix", InformationCheck::Undecodable, 2},
   };
   for (const auto& c : cases) {

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "test_support.h"
 #include "settings/sjis.h"
+#include "test_support.h"
 #include "update_run.h"
 
 using namespace tornel;
@@ -66,7 +66,8 @@ void UpdateRunTest::initTestCase() { QVERIFY(server_.Start(served_.path())); }
 void UpdateRunTest::init() {
   folder_ = std::make_unique<UpdaterFolder>();
   folder_->Write(QStringLiteral("soranix"), "old soranix");
-  QFile::setPermissions(folder_->Path(QStringLiteral("soranix")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+  QFile::setPermissions(folder_->Path(QStringLiteral("soranix")),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
   folder_->Write(QStringLiteral("data/CV_data.dat"), "old data");
   installed_ = folder_->Snapshot();
   view_ = std::make_unique<RecordingView>();
@@ -135,7 +136,8 @@ void UpdateRunTest::updatesSeveralFiles() {
       QStringLiteral("更新が終了しました"),
   };
   QCOMPARE(view_->log, expectedLog);
-  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u1/readme.txt")) + QStringLiteral("を受信中... (2 / 4)")));  // the closing line counts
+  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u1/readme.txt")) +
+                                     QStringLiteral("を受信中... (2 / 4)")));  // the closing line counts
   QCOMPARE(view_->status, QStringLiteral("5000 / 5000 バイト 受信中..."));
   QCOMPARE(view_->messages.size(), 1);
   QCOMPARE(view_->messages[0].icon, MessageIcon::Information);
@@ -160,8 +162,10 @@ void UpdateRunTest::blankLinesCountAndAnEmptyFileVerifies() {
   }));
 
   QCOMPARE(end, RunEnd::Succeeded);
-  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u2/empty.dat")) + QStringLiteral("を受信中... (2 / 5)")));
-  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u2/two.txt")) + QStringLiteral("を受信中... (4 / 5)")));
+  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u2/empty.dat")) +
+                                     QStringLiteral("を受信中... (2 / 5)")));
+  QVERIFY(view_->operations.contains(QStringLiteral("add: ファイル") + File(QStringLiteral("u2/two.txt")) +
+                                     QStringLiteral("を受信中... (4 / 5)")));
   QCOMPARE(view_->log.count(QStringLiteral("ファイルを検査中... OK")), 2);
   QVERIFY(!view_->operations.join(QLatin1Char('\n')).contains(QLatin1String("skipped")));
   QVERIFY(QFileInfo(folder_->Path(QStringLiteral("empty.dat"))).isFile());
@@ -208,10 +212,11 @@ void UpdateRunTest::informationFetchLog() {
 
 void UpdateRunTest::followsRedirects() {
   Serve(QStringLiteral("u3/readme.txt"), "redirected");
-  Serve(QStringLiteral("u3/info.txt"), Information({
-                                           QStringLiteral("soranix,1.1"),
-                                           server_.Url(QStringLiteral("/redirect/files/u3/readme.txt")) + QStringLiteral(",readme.txt,") + HexMD5("redirected"),
-                                       }));
+  Serve(QStringLiteral("u3/info.txt"),
+        Information({
+            QStringLiteral("soranix,1.1"),
+            server_.Url(QStringLiteral("/redirect/files/u3/readme.txt")) + QStringLiteral(",readme.txt,") + HexMD5("redirected"),
+        }));
   QCOMPARE(run_->Run(server_.Url(QStringLiteral("/redirect/redirect/files/u3/info.txt"))), RunEnd::Succeeded);
   QCOMPARE(folder_->Read(QStringLiteral("readme.txt")), QByteArray("redirected"));
 }
@@ -235,41 +240,71 @@ void UpdateRunTest::endsWithoutInstalling_data() {
 
   QTest::newRow("information 404") << File(QStringLiteral("none.txt")) << QStringList() << error << failed << false;
   QTest::newRow("empty address") << QString() << QStringList() << error << failed << false;
-  QTest::newRow("blank before the address") << QStringLiteral(" ") + File(QStringLiteral("u4/one.txt")) << QStringList() << error << failed << false;
-  QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:1/update.txt") << QStringList() << error << failed << false;
+  QTest::newRow("blank before the address") << QStringLiteral(" ") + File(QStringLiteral("u4/one.txt")) << QStringList() << error
+                                            << failed << false;
+  QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:1/update.txt") << QStringList() << error << failed
+                                      << false;
   QTest::newRow("not http") << QStringLiteral("file:///etc/passwd") << QStringList() << error << failed << false;
   QTest::newRow("redirect loop") << server_.Url(QStringLiteral("/loop/x")) << QStringList() << error << failed << false;
   QTest::newRow("one line only") << QStringLiteral("-open") << QStringList{header} << error << malformed << false;
-  QTest::newRow("header of one field") << QStringLiteral("-") << QStringList{QStringLiteral("soranix"), one} << error << malformed << false;
-  QTest::newRow("header naming another program") << QStringLiteral("-") << QStringList{QStringLiteral("other.exe,1.1"), one} << static_cast<int>(MessageIcon::Warning)
-                                                  << QStringLiteral("アップデート対象が異なります") << false;
-  QTest::newRow("404 for the third of three files") << QStringLiteral("-") << QStringList{header, one, two, File(QStringLiteral("u4/none.txt")) + QStringLiteral(",readme.txt,") + HexMD5("x")} << error
-                                                    << failed << true;
-  QTest::newRow("digest in upper case") << QStringLiteral("-") << QStringList{header, two, File(QStringLiteral("u4/one.txt")) + QStringLiteral(",soranix,") + HexMD5("one").toUpper()}
+  QTest::newRow("header of one field") << QStringLiteral("-") << QStringList{QStringLiteral("soranix"), one} << error << malformed
+                                       << false;
+  QTest::newRow("header naming another program")
+      << QStringLiteral("-") << QStringList{QStringLiteral("other.exe,1.1"), one} << static_cast<int>(MessageIcon::Warning)
+      << QStringLiteral("アップデート対象が異なります") << false;
+  QTest::newRow("404 for the third of three files")
+      << QStringLiteral("-")
+      << QStringList{header, one, two, File(QStringLiteral("u4/none.txt")) + QStringLiteral(",readme.txt,") + HexMD5("x")} << error
+      << failed << true;
+  QTest::newRow("digest in upper case") << QStringLiteral("-")
+                                        << QStringList{header, two,
+                                                       File(QStringLiteral("u4/one.txt")) + QStringLiteral(",soranix,") +
+                                                           HexMD5("one").toUpper()}
                                         << error << QStringLiteral("ファイルのハッシュ値が一致しません") << true;
-  QTest::newRow("destination with ..") << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",data\\..\\..\\evil,") + HexMD5("two")} << error
-                                       << QStringLiteral("アップデート情報の3行目の更新先が不正です: data\\..\\..\\evil") << false;
+  QTest::newRow("destination with ..")
+      << QStringLiteral("-")
+      << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",data\\..\\..\\evil,") + HexMD5("two")}
+      << error << QStringLiteral("アップデート情報の3行目の更新先が不正です: data\\..\\..\\evil") << false;
   // Tornel's own files and the copies of an install are no destinations, however written.
-  for (const QString& own : {QStringLiteral("torneltmp"), QStringLiteral("torneltmp.sig"), QStringLiteral("3"), QStringLiteral(".\\2"), QStringLiteral("tornel.ini"),
-                             QStringLiteral("tornel"), QStringLiteral("tornel.pub"), QStringLiteral("tornel.journal"), QStringLiteral("tornel.journal.lock"), QStringLiteral("soranix.tornel-old"),
-                             QStringLiteral("data\\CV_data.dat.tornel-new")}) {
-    QTest::newRow(qPrintable(QStringLiteral("destination ") + own)) << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QLatin1Char(',') + own + QLatin1Char(',') + HexMD5("two"), QString()}
-                                                           << error << QStringLiteral("アップデート情報の3行目の更新先が不正です: ") + own << false;
+  for (const QString& own : {QStringLiteral("torneltmp"), QStringLiteral("torneltmp.sig"), QStringLiteral("3"),
+                             QStringLiteral(".\\2"), QStringLiteral("tornel.ini"), QStringLiteral("tornel"),
+                             QStringLiteral("tornel.pub"), QStringLiteral("tornel.journal"), QStringLiteral("tornel.journal.lock"),
+                             QStringLiteral("soranix.tornel-old"), QStringLiteral("data\\CV_data.dat.tornel-new")}) {
+    QTest::newRow(qPrintable(QStringLiteral("destination ") + own))
+        << QStringLiteral("-")
+        << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QLatin1Char(',') + own + QLatin1Char(',') + HexMD5("two"),
+                       QString()}
+        << error << QStringLiteral("アップデート情報の3行目の更新先が不正です: ") + own << false;
   }
-  QTest::newRow("two lines for one destination") << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",./soranix,") + HexMD5("two")} << error
-                                                << QStringLiteral("アップデート情報の3行目の更新先が前の行と重複しています: ./soranix") << false;
-  QTest::newRow("file without a digest") << QStringLiteral("-") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",readme.txt,\"\"")} << error
-                                         << QStringLiteral("アップデート情報の3行目のファイルにハッシュ値がありません: readme.txt") << false;
-  QTest::newRow("no closing line") << QStringLiteral("-open") << QStringList{header, one, two} << error
-                                   << malformed + QStringLiteral("\n終わりの行 (以上) がありません。途中までしか受信できていない可能性があります") << false;
-  QTest::newRow("cut inside a file line") << QStringLiteral("-open") << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",readme.txt,") + HexMD5("two").left(7)}
-                                          << error << malformed + QStringLiteral("\n終わりの行 (以上) がありません。途中までしか受信できていない可能性があります") << false;
+  QTest::newRow("two lines for one destination")
+      << QStringLiteral("-")
+      << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",./soranix,") + HexMD5("two")} << error
+      << QStringLiteral("アップデート情報の3行目の更新先が前の行と重複しています: ./soranix") << false;
+  QTest::newRow("file without a digest") << QStringLiteral("-")
+                                         << QStringList{header, one,
+                                                        File(QStringLiteral("u4/two.txt")) + QStringLiteral(",readme.txt,\"\"")}
+                                         << error
+                                         << QStringLiteral("アップデート情報の3行目のファイルにハッシュ値がありません: readme.txt")
+                                         << false;
+  QTest::newRow("no closing line")
+      << QStringLiteral("-open") << QStringList{header, one, two} << error
+      << malformed + QStringLiteral("\n終わりの行 (以上) がありません。途中までしか受信できていない可能性があります") << false;
+  QTest::newRow("cut inside a file line")
+      << QStringLiteral("-open")
+      << QStringList{header, one, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",readme.txt,") + HexMD5("two").left(7)}
+      << error << malformed + QStringLiteral("\n終わりの行 (以上) がありません。途中までしか受信できていない可能性があります")
+      << false;
   // A server that accepts and then says nothing, before the headers or within the body.
   QTest::newRow("stalled server") << server_.Url(QStringLiteral("/stall/u4/one.txt")) << QStringList() << error << failed << false;
-  QTest::newRow("stalled body") << QStringLiteral("-") << QStringList{header, one, server_.Url(QStringLiteral("/stallbody/u4/big")) + QStringLiteral(",readme.txt,") + HexMD5(RandomBytes(5000, 9))}
+  QTest::newRow("stalled body") << QStringLiteral("-")
+                                << QStringList{header, one,
+                                               server_.Url(QStringLiteral("/stallbody/u4/big")) + QStringLiteral(",readme.txt,") +
+                                                   HexMD5(RandomBytes(5000, 9))}
                                 << error << failed << true;
-  QTest::newRow("absolute destination") << QStringLiteral("-") << QStringList{header, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",/tmp/evil,") + HexMD5("two"), one} << error
-                                        << QStringLiteral("アップデート情報の2行目の更新先が不正です: /tmp/evil") << false;
+  QTest::newRow("absolute destination")
+      << QStringLiteral("-")
+      << QStringList{header, File(QStringLiteral("u4/two.txt")) + QStringLiteral(",/tmp/evil,") + HexMD5("two"), one} << error
+      << QStringLiteral("アップデート情報の2行目の更新先が不正です: /tmp/evil") << false;
 }
 
 void UpdateRunTest::endsWithoutInstalling() {
@@ -279,7 +314,8 @@ void UpdateRunTest::endsWithoutInstalling() {
   QFETCH(QString, message);
   QFETCH(bool, fetchesFiles);
 
-  const RunEnd end = address.startsWith(QLatin1Char('-')) ? RunWith(Information(information, address == QLatin1String("-"))) : run_->Run(address);
+  const RunEnd end =
+      address.startsWith(QLatin1Char('-')) ? RunWith(Information(information, address == QLatin1String("-"))) : run_->Run(address);
 
   QCOMPARE(end, RunEnd::Failed);
   QCOMPARE(view_->messages.size(), 1);
@@ -330,7 +366,8 @@ void UpdateRunTest::replacesARunningProgram() {
   const QByteArray replacement = RandomBytes(2000, 3);
   Serve(QStringLiteral("u6/soranix"), replacement);
 
-  const RunEnd end = RunWith(Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u6/soranix")) + QStringLiteral(",soranix,") + HexMD5(replacement)}));
+  const RunEnd end = RunWith(Information(
+      {QStringLiteral("soranix,1.1"), File(QStringLiteral("u6/soranix")) + QStringLiteral(",soranix,") + HexMD5(replacement)}));
 
   running.kill();
   running.waitForFinished();
@@ -348,13 +385,15 @@ void UpdateRunTest::abortsWhileTheBodyArrives() {
   QFETCH(bool, duringTheInformation);
   const QByteArray big = RandomBytes(200000, 4);
   Serve(QStringLiteral("u7/big"), big);
-  const QByteArray information = Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/u7/big")) + QStringLiteral(",soranix,") + HexMD5(big)});
+  const QByteArray information = Information(
+      {QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/u7/big")) + QStringLiteral(",soranix,") + HexMD5(big)});
   Serve(QStringLiteral("u7/info.txt"), information + QByteArray(duringTheInformation ? 200000 : 0, '\n'));
   const qint64 slowTotal = duringTheInformation ? information.size() + 200000 : big.size();
   view_->onProgress = [this, slowTotal](qint64 received, qint64 total) {
     if (total == slowTotal && received > 0) run_->Abort();
   };
-  const QString address = server_.Url(duringTheInformation ? QStringLiteral("/slow/u7/info.txt") : QStringLiteral("/files/u7/info.txt"));
+  const QString address =
+      server_.Url(duringTheInformation ? QStringLiteral("/slow/u7/info.txt") : QStringLiteral("/files/u7/info.txt"));
 
   QCOMPARE(run_->Run(address), RunEnd::Aborted);
   QCOMPARE(view_->messages.size(), 1);
@@ -365,7 +404,8 @@ void UpdateRunTest::abortsWhileTheBodyArrives() {
 
   // The next run starts afresh.
   view_->onProgress = nullptr;
-  Serve(QStringLiteral("u7/quick.txt"), Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u7/big")) + QStringLiteral(",soranix,") + HexMD5(big)}));
+  Serve(QStringLiteral("u7/quick.txt"),
+        Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u7/big")) + QStringLiteral(",soranix,") + HexMD5(big)}));
   QCOMPARE(run_->Run(File(QStringLiteral("u7/quick.txt"))), RunEnd::Succeeded);
   QCOMPARE(folder_->Read(QStringLiteral("soranix")), big);
 }
@@ -375,16 +415,21 @@ void UpdateRunTest::abortsWhileTheBodyArrives() {
 void UpdateRunTest::checksServerCertificates() {
   QTemporaryDir keys;
   QProcess openssl;
-  openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
-                                           QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                                           QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), keys.filePath(QStringLiteral("key.pem")),
-                                           QStringLiteral("-out"), keys.filePath(QStringLiteral("cert.pem"))});
+  openssl.start(QStringLiteral("openssl"),
+                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                 QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                 QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                 QStringLiteral("-keyout"), keys.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                 keys.filePath(QStringLiteral("cert.pem"))});
   if (!openssl.waitForStarted()) QSKIP("openssl is not installed");
   QVERIFY(openssl.waitForFinished(60000));
   QCOMPARE(openssl.exitCode(), 0);
   TestServer https;
-  QVERIFY(https.Start(served_.path(), {QStringLiteral("--cert"), keys.filePath(QStringLiteral("cert.pem")), QStringLiteral("--key"), keys.filePath(QStringLiteral("key.pem"))}));
-  Serve(QStringLiteral("u8/info.txt"), Information({QStringLiteral("soranix,1.1"), https.Url(QStringLiteral("/files/u8/soranix")) + QStringLiteral(",soranix,") + HexMD5("over https")}));
+  QVERIFY(https.Start(served_.path(), {QStringLiteral("--cert"), keys.filePath(QStringLiteral("cert.pem")), QStringLiteral("--key"),
+                                       keys.filePath(QStringLiteral("key.pem"))}));
+  Serve(QStringLiteral("u8/info.txt"),
+        Information({QStringLiteral("soranix,1.1"),
+                     https.Url(QStringLiteral("/files/u8/soranix")) + QStringLiteral(",soranix,") + HexMD5("over https")}));
   Serve(QStringLiteral("u8/soranix"), "over https");
 
   QCOMPARE(run_->Run(https.Url(QStringLiteral("/files/u8/info.txt"))), RunEnd::Failed);
@@ -406,29 +451,37 @@ void UpdateRunTest::checksServerCertificates() {
 void UpdateRunTest::namesAreShiftJis() {
   Serve(QStringLiteral("u9/a.txt"), "a");
   QVERIFY(QDir().mkpath(folder_->Path(QStringLiteral("データ"))));  // folders are not created
-  QCOMPARE(RunWith(Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u9/a.txt")) + QStringLiteral(",データ\\ソラニア表.txt,") + HexMD5("a")})), RunEnd::Succeeded);
+  QCOMPARE(RunWith(Information({QStringLiteral("soranix,1.1"),
+                                File(QStringLiteral("u9/a.txt")) + QStringLiteral(",データ\\ソラニア表.txt,") + HexMD5("a")})),
+           RunEnd::Succeeded);
   QCOMPARE(folder_->Read(QStringLiteral("データ/ソラニア表.txt")), QByteArray("a"));
 
   installed_ = folder_->Snapshot();
   view_->messages.clear();
-  QByteArray utf8 = Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u9/a.txt")) + QStringLiteral(",NAME,") + HexMD5("a")});
+  QByteArray utf8 =
+      Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u9/a.txt")) + QStringLiteral(",NAME,") + HexMD5("a")});
   utf8.replace("NAME", QStringLiteral("データ.txt").toUtf8());
   QCOMPARE(RunWith(utf8), RunEnd::Failed);
-  QCOMPARE(view_->messages.value(0).text, QStringLiteral("アップデート情報が不正です\n2行目に Shift-JIS として読めない文字があります"));
+  QCOMPARE(view_->messages.value(0).text,
+           QStringLiteral("アップデート情報が不正です\n2行目に Shift-JIS として読めない文字があります"));
   QCOMPARE(folder_->Snapshot(), installed_);
 }
 
 // A journal that cannot be settled (here one that names a file outside the folder) keeps
 // the only record of what was replaced: no new install may overwrite it.
 void UpdateRunTest::anUnsettledJournalBlocksTheNextInstall() {
-  folder_->Write(QStringLiteral("tornel.journal"), R"({"state": "replacing", "files": [{"destination": "../elsewhere", "existed": true}]})");
+  folder_->Write(QStringLiteral("tornel.journal"),
+                 R"({"state": "replacing", "files": [{"destination": "../elsewhere", "existed": true}]})");
   installed_ = folder_->Snapshot();
   Serve(QStringLiteral("u10/soranix"), "new soranix");
 
-  QCOMPARE(RunWith(Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("u10/soranix")) + QStringLiteral(",soranix,") + HexMD5("new soranix")})), RunEnd::Failed);
+  QCOMPARE(RunWith(Information({QStringLiteral("soranix,1.1"),
+                                File(QStringLiteral("u10/soranix")) + QStringLiteral(",soranix,") + HexMD5("new soranix")})),
+           RunEnd::Failed);
   QCOMPARE(view_->messages.size(), 2);
   QVERIFY(view_->messages[0].text.startsWith(QStringLiteral("中断された更新を元に戻せませんでした: ")));
-  QCOMPARE(view_->messages[1].text, QStringLiteral("中断された更新を元に戻せていないため、アップデートできません: ") + folder_->Path(QStringLiteral("tornel.journal")));
+  QCOMPARE(view_->messages[1].text, QStringLiteral("中断された更新を元に戻せていないため、アップデートできません: ") +
+                                        folder_->Path(QStringLiteral("tornel.journal")));
   QCOMPARE(view_->log.last(), kAborted);
   QCOMPARE(folder_->Snapshot(), installed_);
 }
@@ -447,14 +500,16 @@ bool RunTool(const QString& program, const QStringList& arguments) {
 // With tornel.pub beside the updater only information signed by its private key installs.
 // Keys and signatures come from the openssl command as well as from signupdate.
 void UpdateRunTest::signedInformation_data() {
-  QTest::addColumn<QString>("signer");  // "openssl", "signupdate", "other key", "none" or "no key" (tornel.pub unusable)
+  QTest::addColumn<QString>("signer");       // "openssl", "signupdate", "other key", "none" or "no key" (tornel.pub unusable)
   QTest::addColumn<QByteArray>("appended");  // bytes added to the information after signing
   QTest::addColumn<int>("signatureBytes");   // how much of the signature is served; -1 for all
   QTest::addColumn<QString>("message");      // empty for a successful update
-  const QString refused = QStringLiteral("アップデート情報の署名が正しくありません。改ざんされた可能性があるため、アップデートできません");
+  const QString refused =
+      QStringLiteral("アップデート情報の署名が正しくありません。改ざんされた可能性があるため、アップデートできません");
   QTest::newRow("signed with openssl") << QStringLiteral("openssl") << QByteArray() << -1 << QString();
   QTest::newRow("signed with signupdate") << QStringLiteral("signupdate") << QByteArray() << -1 << QString();
-  QTest::newRow("unsigned") << QStringLiteral("none") << QByteArray() << -1 << QStringLiteral("アップデート情報に署名がありません。アップデートできません");
+  QTest::newRow("unsigned") << QStringLiteral("none") << QByteArray() << -1
+                            << QStringLiteral("アップデート情報に署名がありません。アップデートできません");
   QTest::newRow("tampered after signing") << QStringLiteral("signupdate") << QByteArray("\r\n") << -1 << refused;
   QTest::newRow("signed with another key") << QStringLiteral("other key") << QByteArray() << -1 << refused;
   QTest::newRow("signature cut short") << QStringLiteral("openssl") << QByteArray() << 63 << refused;
@@ -472,11 +527,14 @@ void UpdateRunTest::signedInformation() {
   const QString publicKey = keys.filePath(QStringLiteral("public.pem"));
   const QString otherKey = keys.filePath(QStringLiteral("other.pem"));
   QVERIFY(RunTool(QStringLiteral(SIGNUPDATE_EXECUTABLE), {QStringLiteral("keygen"), key, publicKey}));
-  QVERIFY(RunTool(QStringLiteral(SIGNUPDATE_EXECUTABLE), {QStringLiteral("keygen"), otherKey, keys.filePath(QStringLiteral("other.pub"))}));
+  QVERIFY(RunTool(QStringLiteral(SIGNUPDATE_EXECUTABLE),
+                  {QStringLiteral("keygen"), otherKey, keys.filePath(QStringLiteral("other.pub"))}));
   if (signer == openssl) {  // the openssl command's own pair
     QFile::remove(key);
-    QVERIFY(RunTool(openssl, {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519"), QStringLiteral("-out"), key}));
-    QVERIFY(RunTool(openssl, {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-pubout"), QStringLiteral("-out"), publicKey + QStringLiteral(".openssl")}));
+    QVERIFY(RunTool(openssl, {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519"),
+                              QStringLiteral("-out"), key}));
+    QVERIFY(RunTool(openssl, {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-pubout"), QStringLiteral("-out"),
+                              publicKey + QStringLiteral(".openssl")}));
     QFile::remove(publicKey);
     QVERIFY(QFile::rename(publicKey + QStringLiteral(".openssl"), publicKey));
   }
@@ -489,15 +547,19 @@ void UpdateRunTest::signedInformation() {
 
   const QByteArray program = RandomBytes(1000, 10);
   Serve(QStringLiteral("s/soranix"), program);
-  const QByteArray information = Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("s/soranix")) + QStringLiteral(",soranix,") + HexMD5(program)});
-  const QString name = QStringLiteral("s/%1.txt").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+  const QByteArray information = Information(
+      {QStringLiteral("soranix,1.1"), File(QStringLiteral("s/soranix")) + QStringLiteral(",soranix,") + HexMD5(program)});
+  const QString name =
+      QStringLiteral("s/%1.txt").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
   Serve(name, information);
   const QString served = served_.filePath(name);
   if (signer == openssl) {
-    QVERIFY(RunTool(openssl, {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"), QStringLiteral("-inkey"), key, QStringLiteral("-in"), served,
-                              QStringLiteral("-out"), served + QStringLiteral(".sig")}));
+    QVERIFY(
+        RunTool(openssl, {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"), QStringLiteral("-inkey"),
+                          key, QStringLiteral("-in"), served, QStringLiteral("-out"), served + QStringLiteral(".sig")}));
   } else if (signer == QLatin1String("signupdate") || signer == QLatin1String("other key")) {
-    QVERIFY(RunTool(QStringLiteral(SIGNUPDATE_EXECUTABLE), {QStringLiteral("sign"), signer == QLatin1String("other key") ? otherKey : key, served}));
+    QVERIFY(RunTool(QStringLiteral(SIGNUPDATE_EXECUTABLE),
+                    {QStringLiteral("sign"), signer == QLatin1String("other key") ? otherKey : key, served}));
   }
   if (!appended.isEmpty()) Serve(name, information + appended);
   if (signatureBytes >= 0) {

@@ -57,7 +57,9 @@ void WindowTest::initTestCase() {
   QVERIFY(server_.Start(served_.path()));
   Serve(QStringLiteral("soranix.new"), "new soranix");
   Serve(QStringLiteral("big"), RandomBytes(200000, 5));
-  Serve(QStringLiteral("update.txt"), Information({QStringLiteral("soranix,1.1"), File(QStringLiteral("soranix.new")) + QStringLiteral(",soranix,") + HexMD5("new soranix")}));
+  Serve(QStringLiteral("update.txt"),
+        Information({QStringLiteral("soranix,1.1"),
+                     File(QStringLiteral("soranix.new")) + QStringLiteral(",soranix,") + HexMD5("new soranix")}));
 }
 
 void WindowTest::init() {
@@ -163,7 +165,9 @@ void WindowTest::failedFetchReturnsToIdle() {
 }
 
 void WindowTest::abortButtonStopsASlowTransfer() {
-  Serve(QStringLiteral("slow.txt"), Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,") + HexMD5(RandomBytes(200000, 5))}));
+  Serve(QStringLiteral("slow.txt"),
+        Information({QStringLiteral("soranix,1.1"),
+                     server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,") + HexMD5(RandomBytes(200000, 5))}));
   bool buttonsDuringTheRun = false;
   WhenBytesArrive([&] {
     buttonsDuringTheRun = !Control<QPushButton>("Button1")->isEnabled() && Control<QPushButton>("Button2")->isEnabled();
@@ -189,7 +193,9 @@ void WindowTest::abortButtonStopsASlowTransfer() {
 }
 
 void WindowTest::closingDuringARunAbortsItFirst() {
-  Serve(QStringLiteral("slow2.txt"), Information({QStringLiteral("soranix,1.1"), server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,") + HexMD5(RandomBytes(200000, 5))}));
+  Serve(QStringLiteral("slow2.txt"),
+        Information({QStringLiteral("soranix,1.1"),
+                     server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,") + HexMD5(RandomBytes(200000, 5))}));
   WhenBytesArrive([this] { form_->close(); });
   Start(File(QStringLiteral("slow2.txt")));
 
@@ -217,14 +223,16 @@ void WindowTest::startSettlesAnInterruptedInstall() {
   form_.reset();
   const QByteArray installed = folder_->Read(QStringLiteral("soranix"));
   folder_->Write(QStringLiteral("soranix.tornel-old"), installed.left(100));
-  folder_->Write(QStringLiteral("tornel.journal"), R"({"state": "prepared", "files": [{"destination": "soranix", "existed": true}], "temporaries": ["1"]})");
+  folder_->Write(QStringLiteral("tornel.journal"),
+                 R"({"state": "prepared", "files": [{"destination": "soranix", "existed": true}], "temporaries": ["1"]})");
   folder_->Write(QStringLiteral("1"), "new soranix");
 
   form_ = std::make_unique<TForm1>(folder_->Paths());
   QCOMPARE(Log(), QStringList{QStringLiteral("中断された更新を取り消し、ファイルを更新前に戻しました")});
   QVERIFY(message_box::TakeRecorded().isEmpty());
   QCOMPARE(folder_->Read(QStringLiteral("soranix")), installed);
-  for (const char* left : {"soranix.tornel-old", "tornel.journal", "1"}) QVERIFY2(!QFile::exists(folder_->Path(QLatin1String(left))), left);
+  for (const char* left : {"soranix.tornel-old", "tornel.journal", "1"})
+    QVERIFY2(!QFile::exists(folder_->Path(QLatin1String(left))), left);
 }
 
 QTEST_MAIN(WindowTest)

@@ -39,7 +39,7 @@ struct SampleRow {
   std::string prefecture;  // UTF-8, for the report
   std::string expected;    // Shift-JIS
   std::string expectedCity;
-  std::string label;       // UTF-8
+  std::string label;  // UTF-8
 };
 
 std::vector<std::string> SplitTabs(const std::string& line) {
@@ -108,10 +108,14 @@ enum class Miss { Unchanged, AmongAlternatives, OtherMunicipality, RestDiffers }
 
 const char* MissName(Miss miss) {
   switch (miss) {
-    case Miss::Unchanged: return "left unchanged (no record found the address)";
-    case Miss::AmongAlternatives: return "right address offered among alternatives, another one applied";
-    case Miss::OtherMunicipality: return "wrong municipality (or ward)";
-    case Miss::RestDiffers: return "right municipality, rest of the address differs";
+    case Miss::Unchanged:
+      return "left unchanged (no record found the address)";
+    case Miss::AmongAlternatives:
+      return "right address offered among alternatives, another one applied";
+    case Miss::OtherMunicipality:
+      return "wrong municipality (or ward)";
+    case Miss::RestDiffers:
+      return "right municipality, rest of the address differs";
   }
   return "";
 }
@@ -218,8 +222,8 @@ int main(int argc, char** argv) {
     std::cerr << "mergerlist_check: the sample is empty\n";
     return 2;
   }
-  const std::string error = withoutPrefecture ? ReplayWithoutPrefecture(lines, range, rows, samples)
-                                              : mergerlist::Replay(lines, range, rows);
+  const std::string error =
+      withoutPrefecture ? ReplayWithoutPrefecture(lines, range, rows, samples) : mergerlist::Replay(lines, range, rows);
   if (!error.empty()) {
     std::cerr << "mergerlist_check: " << sjis::ToUtf8(error) << "\n";
     return 2;
@@ -234,8 +238,7 @@ int main(int argc, char** argv) {
     const bool exact = result == samples[i].expected;
     // Only a row the run lists can carry a mark: an address no record changed is never shown.
     const bool listed = rows[i].changes > 0 || rows[i].hadAlternatives;
-    const bool marked = listed && (rows[i].hadAlternatives ||
-                                   (postal && postal->Check(result) != PostalCheckResult::Current));
+    const bool marked = listed && (rows[i].hadAlternatives || (postal && postal->Check(result) != PostalCheckResult::Current));
     for (Tally* tally : {&byPrefecture[samples[i].prefecture], &byClass[ClassOf(samples[i].label)], &all}) {
       ++tally->total;
       if (exact) {
@@ -259,8 +262,7 @@ int main(int argc, char** argv) {
     const std::size_t unmarked = tally.total - tally.exact - tally.marked;
     std::cout << name << "\t" << tally.total << "\t" << Percent(tally.exact, tally.total) << "\t"
               << Percent(tally.marked, tally.total) << "\t" << Percent(unmarked, tally.total) << "\n";
-    ok = ok && Percent(tally.exact, tally.total) >= 100.0 * minimum &&
-         Percent(unmarked, tally.total) <= 100.0 * maximumUnmarked;
+    ok = ok && Percent(tally.exact, tally.total) >= 100.0 * minimum && Percent(unmarked, tally.total) <= 100.0 * maximumUnmarked;
   }
   std::cout << "\nmisses:\n";
   for (const auto& [miss, indices] : misses) {
@@ -272,7 +274,8 @@ int main(int argc, char** argv) {
                 << sjis::ToUtf8(samples[i].expected) << "\n";
     }
   }
-  std::cout << "\n" << (ok ? "every class" : "some class falls") << " within exact >= " << 100.0 * minimum
+  std::cout << "\n"
+            << (ok ? "every class" : "some class falls") << " within exact >= " << 100.0 * minimum
             << "% and wrong without a mark <= " << 100.0 * maximumUnmarked << "%\n";
   return ok ? 0 : 1;
 }

@@ -13,10 +13,10 @@
 namespace mergerlist {
 
 struct ReplayRow {
-  soranix::AddressParts address;   // current parts, Shift-JIS
-  bool hadAlternatives = false;    // some record offered alternatives for the row
+  soranix::AddressParts address;     // current parts, Shift-JIS
+  bool hadAlternatives = false;      // some record offered alternatives for the row
   std::vector<std::string> offered;  // the alternatives' joined parts, from the last record that offered any
-  int changes = 0;                 // how many records changed the row
+  int changes = 0;                   // how many records changed the row
 };
 
 struct ReplayRange {

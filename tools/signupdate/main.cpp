@@ -24,7 +24,8 @@ int Fail(const QString& message) {
 // A new file only: an existing key is never overwritten.
 bool WriteNewFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions, QString* error) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(permissions) || file.write(bytes) != bytes.size() || !file.flush()) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(permissions) ||
+      file.write(bytes) != bytes.size() || !file.flush()) {
     *error = path + QStringLiteral(": ") + file.errorString();
     return false;
   }
@@ -41,7 +42,8 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* error) {
 }
 
 int Usage() {
-  return Fail(QStringLiteral("usage: signupdate keygen PRIVATE.pem PUBLIC.pem | sign PRIVATE.pem UPDATE [SIG] | verify PUBLIC.pem UPDATE [SIG]"));
+  return Fail(QStringLiteral(
+      "usage: signupdate keygen PRIVATE.pem PUBLIC.pem | sign PRIVATE.pem UPDATE [SIG] | verify PUBLIC.pem UPDATE [SIG]"));
 }
 
 }  // namespace
@@ -56,7 +58,8 @@ int main(int argc, char* argv[]) {
   if (command == QLatin1String("keygen") && args.size() == 3) {
     QByteArray privatePem;
     QByteArray publicPem;
-    if (!tornel::GenerateKeyPair(&privatePem, &publicPem, &error) || !WriteNewFile(args[1], privatePem, QFile::ReadOwner | QFile::WriteOwner, &error) ||
+    if (!tornel::GenerateKeyPair(&privatePem, &publicPem, &error) ||
+        !WriteNewFile(args[1], privatePem, QFile::ReadOwner | QFile::WriteOwner, &error) ||
         !WriteNewFile(args[2], publicPem, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther, &error)) {
       return Fail(error);
     }
@@ -75,7 +78,8 @@ int main(int argc, char* argv[]) {
   if (command == QLatin1String("verify")) {
     QByteArray signature;
     if (!tornel::CheckPublicKey(key, &error) || !tornel::ReadFileBytes(signatureFile, &signature, &error)) return Fail(error);
-    if (!tornel::VerifySignature(key, update, signature)) return Fail(QStringLiteral("%1 is no valid signature of %2").arg(signatureFile, args[2]));
+    if (!tornel::VerifySignature(key, update, signature))
+      return Fail(QStringLiteral("%1 is no valid signature of %2").arg(signatureFile, args[2]));
     std::puts("signature OK");
     return 0;
   }

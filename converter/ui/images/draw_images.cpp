@@ -274,8 +274,8 @@ QImage Splash() {
     p.drawPolygon(towns[i]);
   }
   // The new city's outline.
-  QPolygonF city({QPointF(210, 70), QPointF(300, 50), QPointF(400, 80), QPointF(405, 170), QPointF(380, 250),
-                  QPointF(260, 240), QPointF(240, 170), QPointF(200, 130)});
+  QPolygonF city({QPointF(210, 70), QPointF(300, 50), QPointF(400, 80), QPointF(405, 170), QPointF(380, 250), QPointF(260, 240),
+                  QPointF(240, 170), QPointF(200, 130)});
   p.setPen(QPen(Qt::white, 3.5));
   p.setBrush(Qt::NoBrush);
   p.drawPolygon(city);
