@@ -219,7 +219,6 @@ std::optional<ReadOutcome> LoadInParallel(WorkDatabase::Impl& impl, const Import
 ReadOutcome LoadPlainly(WorkDatabase::Impl& impl, const ImportSettings& settings, const WorkDatabase::RowSink* onRow,
                         std::unique_ptr<LineReader>& reader) {
   Connection& connection = impl.connection;
-  EmptyCustomerTable(impl);  // what a failed parallel load may have left
   connection.StartTransaction();
   connection.Prepare(kInsertRow);
   reader = std::make_unique<LineReader>(settings.SourceFileName);
@@ -261,7 +260,10 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const LoadSi
       throw std::runtime_error(RefusalText(detected));
     }
     std::optional<ReadOutcome> outcome;
-    if (sinks && impl.loadConnections > 1) outcome = LoadInParallel(impl, settings, sinks->onRow, sinks->onRestart, reader);
+    if (sinks && impl.loadConnections > 1) {
+      outcome = LoadInParallel(impl, settings, sinks->onRow, sinks->onRestart, reader);
+      if (!outcome) EmptyCustomerTable(impl);  // what the failed parallel load may have left
+    }
     if (!outcome) outcome = LoadPlainly(impl, settings, sinks ? &sinks->onRow : nullptr, reader);
     impl.standInRows = std::move(outcome->standInRows);
     if (!outcome->aborted) impl.loadedSource = reader->Fingerprint();
