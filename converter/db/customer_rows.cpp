@@ -296,8 +296,7 @@ void WorkDatabase::ClearCustomerRows() {
   }
   // In embedded mode nothing else holds the closed file now. Where the copy cannot be made,
   // deleting the rows below gives the same empty table, only slower.
-  std::string templateProblem;
-  if (impl_->mode == EngineMode::Embedded && !Connected() && ReplaceWithEmptyTemplate(impl_->databaseFile, templateProblem)) {
+  if (impl_->mode == EngineMode::Embedded && !Connected() && ReplaceWithEmptyTemplate(impl_->databaseFile)) {
     impl_->runLock.reset();
     progress.ClearEnded();
     return;

@@ -36,7 +36,8 @@ void EmptyCustomerTable(WorkDatabase::Impl& impl);
 
 // With no connection open and the run lock held, puts a copy of the empty template
 // (EmptyTemplatePath) in the place of the work database. False, with the file untouched,
-// when there is no template or the copy fails: the caller empties the table instead.
-bool ReplaceWithEmptyTemplate(const std::string& databaseFile, std::string& error);
+// when there is no template or the copy fails: the caller empties the table instead, so the
+// reason is not kept.
+bool ReplaceWithEmptyTemplate(const std::string& databaseFile);
 
 }  // namespace soranix::db

@@ -26,40 +26,29 @@ constexpr const char* kCollectGarbage = "SELECT COUNT(*) FROM CUSTOMERS";
 
 // Gives the new file the group of the file it replaces: where the server's group may write
 // the work database, it keeps that right after the copy.
-bool TakeGroupOf(const std::string& path, const std::string& original, std::string& error) {
+bool TakeGroupOf(const std::string& path, const std::string& original) {
 #ifndef _WIN32
   struct stat status {};
-  if (::stat(original.c_str(), &status) != 0 || ::chown(path.c_str(), static_cast<uid_t>(-1), status.st_gid) != 0) {
-    error = "the group of " + original + " cannot be kept";
-    return false;
-  }
+  return ::stat(original.c_str(), &status) == 0 && ::chown(path.c_str(), static_cast<uid_t>(-1), status.st_gid) == 0;
 #else
   (void)path;
   (void)original;
-  (void)error;
-#endif
   return true;
+#endif
 }
 
 }  // namespace
 
 std::string EmptyTemplatePath(const std::string& databaseFile) { return databaseFile + ".empty"; }
 
-bool ReplaceWithEmptyTemplate(const std::string& databaseFile, std::string& error) {
+bool ReplaceWithEmptyTemplate(const std::string& databaseFile) {
   std::string bytes;
-  if (error = ReadWholeFile(EmptyTemplatePath(databaseFile), bytes); !error.empty()) return false;
-  if (bytes.empty()) {
-    error = "the empty template beside " + databaseFile + " is empty";
-    return false;
-  }
+  if (!ReadWholeFile(EmptyTemplatePath(databaseFile), bytes).empty() || bytes.empty()) return false;
   platform::NewFile copy(databaseFile, platform::NewFile::Kind::TemporaryBeside);
   const bool written = copy.Write(bytes) && copy.CopyPermissionsFrom(databaseFile) && copy.Sync() && copy.Close();
-  if (!written) {
-    error = copy.Error();
+  if (!written || !TakeGroupOf(copy.Path(), databaseFile) || !platform::RenameOver(copy.Path(), databaseFile).empty()) {
     return false;
   }
-  if (!TakeGroupOf(copy.Path(), databaseFile, error)) return false;
-  if (error = platform::RenameOver(copy.Path(), databaseFile); !error.empty()) return false;
   copy.Keep();
   return true;
 }
