@@ -57,6 +57,17 @@ std::string InsertBlockSql(std::size_t rows, const std::vector<int>& rooms) {
   return sql + "END";
 }
 
+std::string InsertChangedBlockSql(std::size_t rows, const std::vector<int>& rooms) {
+  static const char* const names[] = {"N", "A", "B", "C", "D", "E", "F"};
+  std::string sql = Declarations(rows, rooms, names);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::string i = std::to_string(r);
+    sql += "  INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) VALUES (:K" + i + ", :N" + i +
+           ", :A" + i + ", :B" + i + ", :C" + i + ", :D" + i + ", :E" + i + ", :F" + i + ");\n";
+  }
+  return sql + "END";
+}
+
 std::string UpdateBlockSql(std::size_t rows, const std::vector<int>& rooms) {
   static const char* const names[] = {"A", "B", "C"};
   std::string sql = Declarations(rows, rooms, names);

@@ -12,10 +12,10 @@ namespace soranix::db {
 
 class Connection;
 
-// The values of one row for a batch: the key and up to four texts.
+// The values of one row for a batch: the key and up to seven texts.
 struct BatchRow {
   long code = 0;
-  std::array<std::string, 4> texts;
+  std::array<std::string, 7> texts;
 };
 
 // The room a text parameter gets: the next of a few fixed sizes that holds the value.
@@ -27,6 +27,10 @@ std::size_t RowsPerBatch(const std::vector<int>& rooms);
 // "INSERT ... (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS)" for `rows`
 // rows of (code, name, city, town, address); the O_ columns take the current values.
 std::string InsertBlockSql(std::size_t rows, const std::vector<int>& rooms);
+
+// InsertBlockSql for rows whose address changed after the file was read: (code, name, city,
+// town, address, city, town and address as read); the O_ columns take the values as read.
+std::string InsertChangedBlockSql(std::size_t rows, const std::vector<int>& rooms);
 
 // "UPDATE CUSTOMERS SET CITY, TOWN, ADDRESS WHERE CUSTCODE" for `rows` rows of
 // (code, city, town, address).

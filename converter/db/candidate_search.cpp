@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "db/batch_statements.h"
 #include "db/sjis_like.h"
 #include "db/work_database_impl.h"
 
@@ -78,27 +77,6 @@ void WorkDatabase::StoreNewAddress(const std::string& lineIndex, const std::arra
     throw;
   }
   connection.Commit();
-}
-
-}  // namespace soranix::db
-
-namespace soranix::db {
-
-void WorkDatabase::StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows, bool commit) {
-  if (rows.empty()) return;
-  Connection& connection = impl_->connection;
-  std::vector<BatchRow> batch;
-  batch.reserve(rows.size());
-  for (const auto& [code, parts] : rows) batch.push_back({code, {parts[0], parts[1], parts[2], std::string()}});
-  try {
-    connection.StartTransaction();
-    std::size_t done = 0;
-    RunBatches(connection, batch, 3, UpdateBlockSql, true, done);
-  } catch (...) {
-    connection.EndTransactionQuietly();
-    throw;
-  }
-  if (commit) connection.Commit();
 }
 
 }  // namespace soranix::db

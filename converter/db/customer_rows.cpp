@@ -57,7 +57,10 @@ BatchRow ReadRow(std::string_view line, long number, const ImportSettings& setti
 
 // Stores one row with the plain insert statement.
 void InsertRow(Connection& connection, const BatchRow& row) {
-  const auto& [name, city, town, address] = row.texts;
+  const std::string& name = row.texts[0];
+  const std::string& city = row.texts[1];
+  const std::string& town = row.texts[2];
+  const std::string& address = row.texts[3];
   try {
     connection.SetInteger("CUSTCODE", row.code);
     connection.SetText("NAME", name);
@@ -75,69 +78,42 @@ void InsertRow(Connection& connection, const BatchRow& row) {
   }
 }
 
-void Report(const WorkDatabase::RowSink& onRow, const BatchRow& row) {
-  onRow(row.code, row.texts[0], {row.texts[1], row.texts[2], row.texts[3]});
-}
-
 }  // namespace
 
-struct WorkDatabase::LoadSinks {
+struct WorkDatabase::ReadSinks {
+  const std::function<void()>& onReady;
   const RowSink& onRow;
-  const std::function<void()>& onRestart;
 };
 
 void WorkDatabase::LoadCustomerRows(const ImportSettings& settings) { Load(*impl_, settings, nullptr); }
 
 std::optional<FileFingerprint> WorkDatabase::LoadedSource() const { return impl_->loadedSource; }
 
-void WorkDatabase::LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow,
-                                           const std::function<void()>& onRestart) {
-  const LoadSinks sinks{onRow, onRestart};
+void WorkDatabase::ReadCustomerRows(const ImportSettings& settings, const std::function<void()>& onReady, const RowSink& onRow) {
+  const ReadSinks sinks{onReady, onRow};
   Load(*impl_, settings, &sinks);
 }
 
-namespace {
+std::unique_ptr<BackgroundStore> WorkDatabase::StartBackgroundStore(NextRows next) {
+  if (impl_->loadConnections <= 1) return nullptr;
+  return std::make_unique<BackgroundStore>(impl_->Options(), impl_->loadConnections, std::move(next));
+}
 
-// Rows read but not yet stored by the batched load on the load's own connection.
-class PendingRows {
- public:
-  PendingRows(Connection& connection, const WorkDatabase::RowSink& onRow) : connection_(connection), onRow_(onRow) {}
-
-  void Add(BatchRow row) {
-    rows_.push_back(std::move(row));
-    if (rows_.size() >= kFlushRows) Flush();
-  }
-
-  void Flush() {
-    if (rows_.empty()) return;
+void WorkDatabase::StoreAllRows(const NextRows& next) {
+  Connection& connection = impl_->connection;
+  EmptyCustomerTable(*impl_);
+  connection.StartTransaction();
+  RowBlock block;
+  for (;;) {
+    block.clear();
+    const RowFeed feed = next(block);
+    if (feed == RowFeed::Finished) break;
+    if (feed == RowFeed::NotYet) throw std::logic_error("the rows to store are not all read");
     std::size_t done = 0;
-    bool failed = false;
-    try {
-      RunBatches(connection_, rows_, 4, InsertBlockSql, false, done);
-    } catch (const DatabaseError&) {
-      failed = true;
-    }
-    for (std::size_t i = 0; i < (failed ? done : rows_.size()); ++i) Report(onRow_, rows_[i]);
-    if (failed) {
-      // The failed statement stored nothing: store its rows and the rest one by one, so that
-      // the error names the line and the rows before it are kept, as the plain load does.
-      connection_.Prepare(kInsertRow);
-      for (std::size_t i = done; i < rows_.size(); ++i) {
-        InsertRow(connection_, rows_[i]);
-        Report(onRow_, rows_[i]);
-      }
-    }
-    rows_.clear();
+    RunBatches(connection, block.unchanged, 4, InsertBlockSql, false, done);
+    RunBatches(connection, block.changed, 7, InsertChangedBlockSql, false, done);
   }
-
- private:
-  static constexpr std::size_t kFlushRows = 2000;
-  Connection& connection_;
-  const WorkDatabase::RowSink& onRow_;
-  std::vector<BatchRow> rows_;
-};
-
-}  // namespace
+}
 
 namespace {
 
@@ -186,66 +162,18 @@ ReadOutcome ReadSourceRows(LineReader& reader, const ImportSettings& settings, W
   return outcome;
 }
 
-// Rows handed to the parallel connections at a time.
-constexpr std::size_t kRowsPerHandOver = 2000;
-
-// The batched load through several connections. Any failure leaves the table to the plain
-// load, which starts again from an empty table: it fails at the same line with the same
-// message and keeps the same rows, so the outcome does not depend on the way of loading.
-// An abort commits the rows read so far, as the plain load does.
-std::optional<ReadOutcome> LoadInParallel(WorkDatabase::Impl& impl, const ImportSettings& settings,
-                                          const WorkDatabase::RowSink& onRow, const std::function<void()>& onRestart,
-                                          std::unique_ptr<LineReader>& reader) {
-  try {
-    ParallelInserter inserter(impl.Options(), impl.loadConnections);
-    reader = std::make_unique<LineReader>(settings.SourceFileName);
-    std::vector<BatchRow> rows;
-    ReadOutcome outcome = ReadSourceRows(*reader, settings, impl.progress, [&](BatchRow row) {
-      Report(onRow, row);
-      rows.push_back(std::move(row));
-      if (rows.size() >= kRowsPerHandOver) inserter.Add(std::exchange(rows, {}));
-    });
-    inserter.Add(std::move(rows));
-    inserter.Commit();
-    return outcome;
-  } catch (const std::exception&) {
-    reader.reset();
-    if (onRestart) onRestart();
-    return std::nullopt;
-  }
-}
-
-// The load on the work database's own connection, a row or a batch at a time.
-ReadOutcome LoadPlainly(WorkDatabase::Impl& impl, const ImportSettings& settings, const WorkDatabase::RowSink* onRow,
-                        std::unique_ptr<LineReader>& reader) {
+// The load on the work database's own connection, a row at a time.
+ReadOutcome LoadPlainly(WorkDatabase::Impl& impl, const ImportSettings& settings, std::unique_ptr<LineReader>& reader) {
   Connection& connection = impl.connection;
   connection.StartTransaction();
   connection.Prepare(kInsertRow);
   reader = std::make_unique<LineReader>(settings.SourceFileName);
-  // Batches save round trips to a server; the embedded engine has none to save.
-  std::unique_ptr<PendingRows> pending;
-  if (onRow && impl.mode == EngineMode::Server) pending = std::make_unique<PendingRows>(connection, *onRow);
-  try {
-    ReadOutcome outcome = ReadSourceRows(*reader, settings, impl.progress, [&](BatchRow row) {
-      if (pending) {
-        pending->Add(std::move(row));
-      } else {
-        InsertRow(connection, row);
-        if (onRow) Report(*onRow, row);
-      }
-    });
-    if (pending) pending->Flush();
-    return outcome;
-  } catch (const std::runtime_error&) {
-    // The rows before the line that cannot be stored are kept, as the row-by-row load keeps them.
-    if (pending) pending->Flush();
-    throw;
-  }
+  return ReadSourceRows(*reader, settings, impl.progress, [&](BatchRow row) { InsertRow(connection, row); });
 }
 
 }  // namespace
 
-void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const LoadSinks* sinks) {
+void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const ReadSinks* sinks) {
   WorkProgress& progress = impl.progress;
   Connection& connection = impl.connection;
   progress.LoadStarted();
@@ -260,11 +188,15 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const LoadSi
       throw std::runtime_error(RefusalText(detected));
     }
     std::optional<ReadOutcome> outcome;
-    if (sinks && impl.loadConnections > 1) {
-      outcome = LoadInParallel(impl, settings, sinks->onRow, sinks->onRestart, reader);
-      if (!outcome) EmptyCustomerTable(impl);  // what the failed parallel load may have left
+    if (sinks) {
+      if (sinks->onReady) sinks->onReady();
+      reader = std::make_unique<LineReader>(settings.SourceFileName);
+      outcome = ReadSourceRows(*reader, settings, progress, [&](BatchRow row) {
+        sinks->onRow(row.code, row.texts[0], {row.texts[1], row.texts[2], row.texts[3]});
+      });
+    } else {
+      outcome = LoadPlainly(impl, settings, reader);
     }
-    if (!outcome) outcome = LoadPlainly(impl, settings, sinks ? &sinks->onRow : nullptr, reader);
     impl.standInRows = std::move(outcome->standInRows);
     if (!outcome->aborted) impl.loadedSource = reader->Fingerprint();
     progress.RowsLoaded(outcome->aborted ? LoadEnd::Aborted : LoadEnd::Complete, outcome->anyAddress);

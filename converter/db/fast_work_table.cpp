@@ -5,6 +5,7 @@
 
 #include "data/merger_record.h"
 #include "db/sjis_like.h"
+#include "db/work_database_loaders.h"
 #include "engine/rewrite.h"
 #include "settings/comma_text.h"
 #include "settings/platform.h"
@@ -14,8 +15,8 @@ namespace soranix {
 
 namespace {
 
-// Changed rows are written this many at a time, so that their copies stay small.
-constexpr std::size_t kRowsPerWrite = 8192;
+// Rows the store takes at a time while the file is still being read.
+constexpr std::size_t kRowsPerBlock = 2000;
 
 std::string Containing(const std::string& value) { return "%" + value + "%"; }
 
@@ -48,11 +49,19 @@ std::vector<long> MatchingRows(const AddressIndex& index, const std::string& pre
   return index.Candidates(prefecture, oldName2, keep);
 }
 
+FastWorkTable::FastWorkTable(db::WorkDatabase& database) : database_(database) {}
+
+FastWorkTable::~FastWorkTable() { DropStore(); }
+
+void FastWorkTable::DropStore() noexcept {
+  store_.reset();  // its threads end and what they inserted is rolled back
+}
+
 void FastWorkTable::Connect() { database_.Connect(); }
 
 void FastWorkTable::Disconnect() {
   try {
-    WriteChangedRows();
+    StoreRows();
   } catch (...) {
     database_.Disconnect();
     throw;
@@ -60,24 +69,124 @@ void FastWorkTable::Disconnect() {
   database_.Disconnect();
 }
 
-bool FastWorkTable::TransactionActive() const { return !changed_.empty() || database_.TransactionActive(); }
+bool FastWorkTable::TransactionActive() const { return storing_ || database_.TransactionActive(); }
 
 void FastWorkTable::Commit() {
-  WriteChangedRows();
+  StoreRows();
   database_.Commit();
 }
 
 void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
-  index_.Clear();
-  changed_.clear();
+  DropStore();
+  storing_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    index_.Clear();
+    handedOut_ = 0;
+    readingDone_ = false;
+    late_.clear();
+  }
   // The rows' texts are at most the file's bytes.
   std::error_code unknownSize;
   const auto fileBytes = std::filesystem::file_size(platform::PathOf(settings.SourceFileName), unknownSize);
   if (!unknownSize) index_.ReserveText(static_cast<std::size_t>(fileBytes));
-  database_.LoadCustomerRowsBatched(
-      settings,
-      [this](long code, std::string_view name, const std::array<std::string, 3>& address) { index_.AddRow(code, name, address); },
-      [this] { index_.Clear(); });
+  try {
+    database_.ReadCustomerRows(
+        settings, [this] { StartStore(); },
+        [this](long code, std::string_view name, const std::array<std::string, 3>& address) { AddRow(code, name, address); });
+  } catch (...) {
+    // The rows read before the failure are stored, as the plain load keeps them.
+    EndReading();
+    throw;
+  }
+  EndReading();
+}
+
+void FastWorkTable::StartStore() {
+  storing_ = true;
+  try {
+    store_ = database_.StartBackgroundStore([this](db::RowBlock& block) { return NextRows(block); });
+  } catch (const std::exception&) {
+    // Without connections of its own the rows are stored on the run's connection at the end,
+    // which reports the database's error if that fails too.
+    store_.reset();
+  }
+}
+
+void FastWorkTable::AddRow(long code, std::string_view name, const AddressParts& address) {
+  bool blockReady = false;
+  {
+    std::lock_guard lock(mutex_);
+    index_.AddRow(code, name, address);
+    blockReady = index_.RowCount() % kRowsPerBlock == 0;
+  }
+  if (blockReady && store_) store_->RowsReady();
+}
+
+void FastWorkTable::EndReading() {
+  {
+    std::lock_guard lock(mutex_);
+    readingDone_ = true;
+  }
+  if (store_) store_->RowsReady();
+}
+
+db::RowFeed FastWorkTable::NextRows(db::RowBlock& block) {
+  std::lock_guard lock(mutex_);
+  const std::size_t ready = index_.RowCount() - handedOut_;
+  if (ready == 0) return readingDone_ ? db::RowFeed::Finished : db::RowFeed::NotYet;
+  if (ready < kRowsPerBlock && !readingDone_) return db::RowFeed::NotYet;
+  const std::size_t end = handedOut_ + std::min(ready, kRowsPerBlock);
+  for (std::size_t row = handedOut_; row < end; ++row) {
+    db::BatchRow batchRow;
+    batchRow.code = index_.CodeAt(row);
+    batchRow.texts[0] = index_.Name(batchRow.code);
+    const AddressParts address = index_.Address(batchRow.code);
+    std::copy(address.begin(), address.end(), batchRow.texts.begin() + 1);
+    if (const auto added = index_.AddedAddress(batchRow.code)) {
+      std::copy(added->begin(), added->end(), batchRow.texts.begin() + 4);
+      block.changed.push_back(std::move(batchRow));
+    } else {
+      block.unchanged.push_back(std::move(batchRow));
+    }
+  }
+  handedOut_ = end;
+  return db::RowFeed::Rows;
+}
+
+void FastWorkTable::StoreRows() {
+  if (!storing_) return;
+  storing_ = false;
+  EndReading();
+  std::vector<long> late;
+  {
+    std::lock_guard lock(mutex_);
+    late = std::move(late_);
+    late_.clear();
+  }
+  std::sort(late.begin(), late.end());
+  late.erase(std::unique(late.begin(), late.end()), late.end());
+  bool stored = false;
+  if (store_) {
+    try {
+      // Its threads read the rows while this one waits: no lock is needed.
+      store_->Finish(late, [this](long code, db::BatchRow& row) {
+        const AddressParts address = index_.Address(code);
+        std::copy(address.begin(), address.end(), row.texts.begin());
+      });
+      stored = true;
+    } catch (const std::exception&) {
+      // Its rows are rolled back; they go in once more on the run's own connection below.
+    }
+    DropStore();
+  }
+  if (stored) return;
+  {
+    std::lock_guard lock(mutex_);
+    handedOut_ = 0;
+  }
+  database_.StoreAllRows([this](db::RowBlock& block) { return NextRows(block); });
+  database_.Commit();
 }
 
 void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) { index_.SetSearchTexts(SearchTexts(dataLines)); }
@@ -108,32 +217,11 @@ std::vector<RowInput> FastWorkTable::Search(const std::string& prefecture, const
 
 void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) {
   const long code = std::stol(lineIndex);
+  std::lock_guard lock(mutex_);
   index_.UpdateRow(code, parts);
-  changed_.push_back(code);
+  if (store_ && index_.RowNumber(code) < handedOut_) late_.push_back(code);
 }
 
-void FastWorkTable::FinishSearches() {
-  if (changed_.empty()) return;
-  WriteChangedRows();
-  database_.Commit();
-}
-
-void FastWorkTable::WriteChangedRows() {
-  if (changed_.empty()) return;
-  // Each row once, with its last address, in key order: the table ends as storing every
-  // result at once would leave it.
-  // A failed write ends the run like a failed store: the rows are not offered again.
-  std::vector<long> codes = std::move(changed_);
-  changed_.clear();
-  std::sort(codes.begin(), codes.end());
-  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-  std::vector<std::pair<long, std::array<std::string, 3>>> rows;
-  for (std::size_t begin = 0; begin < codes.size(); begin += kRowsPerWrite) {
-    rows.clear();
-    const std::size_t end = std::min(codes.size(), begin + kRowsPerWrite);
-    for (std::size_t i = begin; i < end; ++i) rows.emplace_back(codes[i], index_.Address(codes[i]));
-    database_.StoreNewAddresses(rows, false);
-  }
-}
+void FastWorkTable::FinishSearches() { StoreRows(); }
 
 }  // namespace soranix

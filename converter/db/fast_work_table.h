@@ -2,10 +2,14 @@
 // The work table for large files: the same rows, results and work table as the plain one,
 // with far fewer round trips. It keeps every row's name and current address in memory,
 // indexed by the texts the merger list will search for, and decides each record's candidates
-// there, under the same character-aware LIKE conditions as the database search. The rows the
-// run changes are written to CUSTOMERS once each, in key order, when the searches are done
-// (or when the run commits or disconnects first); loading goes through several connections.
+// there, under the same character-aware LIKE conditions as the database search. While the
+// run reads the file and searches, several connections of their own insert the rows read in
+// key order: a row changed before its turn goes in with its new address, one changed after
+// it is updated once with its last address before they commit, which happens when the
+// searches are done (or when the run commits or disconnects first).
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "db/work_database.h"
@@ -25,18 +29,19 @@ std::vector<long> MatchingRows(const AddressIndex& index, const std::string& pre
 
 class FastWorkTable : public WorkTable {
  public:
-  explicit FastWorkTable(db::WorkDatabase& database) : database_(database) {}
+  explicit FastWorkTable(db::WorkDatabase& database);
+  ~FastWorkTable() override;
 
   // Lets the copy of the rows in memory go once the run has written its changes: a batch run
   // needs only its results and the file from here, and writing the file back is its peak.
   // A later search needs a new load.
   void ForgetRows() {
-    if (changed_.empty()) index_ = AddressIndex();
+    if (!storing_) index_ = AddressIndex();
   }
 
   void Connect() override;
   void Disconnect() override;
-  // Also while changed rows wait to be written, so that the run's end steps commit them.
+  // Also while rows wait to be stored, so that the run's end steps commit them.
   bool TransactionActive() const override;
   void Commit() override;
   void LoadCustomerRows(const ImportSettings& settings) override;
@@ -51,11 +56,23 @@ class FastWorkTable : public WorkTable {
 
  private:
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
-  void WriteChangedRows();
+  void StartStore();
+  void AddRow(long code, std::string_view name, const AddressParts& address);
+  void EndReading();
+  db::RowFeed NextRows(db::RowBlock& block);
+  void StoreRows();
+  void DropStore() noexcept;
 
   db::WorkDatabase& database_;
+  // Guards the rows against the store's threads: they read the rows while this thread adds
+  // and changes them. This thread's own reads need no lock.
+  std::mutex mutex_;
   AddressIndex index_;
-  std::vector<long> changed_;  // codes of rows changed since the last write, in store order
+  std::size_t handedOut_ = 0;  // rows the store has taken, in the order of adding
+  bool readingDone_ = false;
+  std::vector<long> late_;                      // codes of rows changed after the store took them
+  bool storing_ = false;                        // rows of the last load are not yet all stored and committed
+  std::unique_ptr<db::BackgroundStore> store_;  // declared last: it ends before the rows it reads
 };
 
 }  // namespace soranix

@@ -11,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "db/row_feed.h"
 #include "engine/work_progress.h"
 #include "settings/file_fingerprint.h"
 #include "settings/share.h"
 
 namespace soranix::db {
+
+class BackgroundStore;
 
 struct DatabaseLogin {
   std::string UserName;
@@ -120,16 +123,18 @@ class WorkDatabase {
   // Empties CUSTOMERS: connects, deletes, commits, disconnects.
   void ClearCustomerRows();
 
-  // The same operations for large files, with the same results: many rows a statement.
+  // For a table that keeps its rows in memory and stores them itself.
   using RowSink = std::function<void(long code, std::string_view name, const std::array<std::string, 3>& address)>;
-  // LoadCustomerRows with batches of inserts through several connections; hands every row
-  // it reads to onRow. When the load has to start again (a failure of the connections is
-  // answered by the plain load, which fails at the same line and keeps the same rows), it
-  // calls onRestart before it hands over the rows again.
-  void LoadCustomerRowsBatched(const ImportSettings& settings, const RowSink& onRow, const std::function<void()>& onRestart = {});
-  // StoreNewAddress for many rows, in one transaction; without `commit` the transaction stays
-  // open for more stores.
-  void StoreNewAddresses(const std::vector<std::pair<long, std::array<std::string, 3>>>& rows, bool commit = true);
+  // Reads the source file as LoadCustomerRows does, with the same reports, checks and errors
+  // and the table emptied first, but stores no row: hands each to onRow. `onReady` runs once
+  // the table is this run's and empty, before the first row.
+  void ReadCustomerRows(const ImportSettings& settings, const std::function<void()>& onReady, const RowSink& onRow);
+  // A store of its own connections that takes the rows from `next` while the caller goes on;
+  // none when the load connections are set to one. Throws the database's error.
+  std::unique_ptr<BackgroundStore> StartBackgroundStore(NextRows next);
+  // Empties the table and inserts every row `next` gives on this connection, in its
+  // transaction, which Commit ends.
+  void StoreAllRows(const NextRows& next);
 
   // Whether the last load gave the row a stand-in for a character Shift-JIS cannot hold.
   bool RowHasStandIns(long code) const;
@@ -137,8 +142,8 @@ class WorkDatabase {
   struct Impl;  // what the files of the database layer share
 
  private:
-  struct LoadSinks;
-  static void Load(Impl& impl, const ImportSettings& settings, const LoadSinks* sinks);
+  struct ReadSinks;
+  static void Load(Impl& impl, const ImportSettings& settings, const ReadSinks* sinks);
   std::unique_ptr<Impl> impl_;
 };
 

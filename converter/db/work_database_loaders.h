@@ -1,47 +1,58 @@
 #pragma once
-// Inserting the rows of a load through several connections of their own at once, so that
-// the database engine works on several cores. Each connection inserts in one transaction;
-// none commits before every row is in, and a failure anywhere rolls all of them back.
+// Storing the rows of a work table kept in memory through several connections of their own,
+// while the run goes on: the database engine works on other cores than the run, and a row
+// the run changes before it is taken is stored with its new address at once. Each connection
+// inserts in one transaction; none commits before every row is in and every later change is
+// written, and a failure anywhere rolls all of them back.
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "db/batch_statements.h"
 #include "db/fb_connection.h"
+#include "db/row_feed.h"
 
 namespace soranix::db {
 
-class ParallelInserter {
+class BackgroundStore {
  public:
-  // Attaches `connections` connections with `options`; throws the database's error.
-  ParallelInserter(const AttachOptions& options, std::size_t connections);
-  ~ParallelInserter();  // rolls back whatever was not committed
-  ParallelInserter(const ParallelInserter&) = delete;
-  ParallelInserter& operator=(const ParallelInserter&) = delete;
+  // Attaches `connections` connections with `options` and starts taking rows; throws the
+  // database's error.
+  BackgroundStore(const AttachOptions& options, std::size_t connections, NextRows next);
+  ~BackgroundStore();  // rolls back whatever was not committed
+  BackgroundStore(const BackgroundStore&) = delete;
+  BackgroundStore& operator=(const BackgroundStore&) = delete;
 
-  // Hands rows to the next free connection; waits while every connection has work queued.
-  // Throws the error of a connection that failed.
-  void Add(std::vector<BatchRow> rows);
-  // Waits for every row to be inserted and commits every connection; throws the first error.
-  void Commit();
+  // Wakes the store when rows became ready or the feed finished.
+  void RowsReady();
+  // Waits until the feed has finished and every row is in; then writes the current address
+  // of the rows `late` (changed after the store took them, ascending, each once) through the
+  // connection that inserted each, and commits every connection. Throws the first error.
+  void Finish(const std::vector<long>& late, const CurrentAddress& currentAddress);
 
  private:
-  void Work(Connection& connection);
+  struct Worker {
+    std::unique_ptr<Connection> connection;
+    std::thread thread;
+    std::vector<std::pair<long, long>> inserted;  // first and last code of each block
+  };
+  void Work(Worker& worker);
+  void Fail(std::exception_ptr failure);
   void Stop() noexcept;
-  void ThrowFailure();
+  std::vector<std::vector<long>> LateRowsByWorker(const std::vector<long>& late) const;
 
-  std::vector<std::unique_ptr<Connection>> connections_;
-  std::vector<std::thread> workers_;
+  NextRows next_;
+  std::vector<std::unique_ptr<Worker>> workers_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::vector<BatchRow>> queue_;
-  std::size_t busy_ = 0;
+  std::condition_variable ready_;
+  std::uint64_t readyCount_ = 0;  // RowsReady calls so far
   bool closing_ = false;
   std::exception_ptr failure_;
 };

@@ -53,6 +53,7 @@ void AddressIndex::UpdateRow(long code, const AddressParts& address) {
   const Place old = places_[row];
   // The name is copied along so that a row's texts stay together.
   const std::string name = store_.substr(old.offset, old.nameLength);
+  added_.try_emplace(row, old);
   places_[row] = Append(name, address);
   if (matcher_) IndexRow(row);
 }
@@ -69,10 +70,26 @@ std::string_view AddressIndex::Joined(long code) const {
   return JoinedOf(row);
 }
 
-AddressParts AddressIndex::Address(long code) const {
+std::size_t AddressIndex::RowNumber(long code) const {
   const std::uint32_t row = RowOf(code);
   if (row == kNoRow) throw std::out_of_range("no row " + std::to_string(code));
-  const Place& place = places_[row];
+  return row;
+}
+
+AddressParts AddressIndex::Address(long code) const { return PartsAt(places_[RowNumber(code)]); }
+
+std::optional<AddressParts> AddressIndex::AddedAddress(long code) const {
+  const auto added = added_.find(static_cast<std::uint32_t>(RowNumber(code)));
+  if (added == added_.end()) return std::nullopt;
+  return PartsAt(added->second);
+}
+
+std::string_view AddressIndex::Name(long code) const {
+  const Place& place = places_[RowNumber(code)];
+  return std::string_view(store_).substr(place.offset, place.nameLength);
+}
+
+AddressParts AddressIndex::PartsAt(const Place& place) const {
   AddressParts parts;
   std::size_t at = place.offset + place.nameLength;
   for (std::size_t p = 0; p < 3; ++p) {
@@ -86,8 +103,7 @@ RowInput AddressIndex::Row(long code) const {
   RowInput input;
   input.LineIndex = std::to_string(code);
   input.Address = Address(code);
-  const Place& place = places_[RowOf(code)];
-  input.Name = store_.substr(place.offset, place.nameLength);
+  input.Name = std::string(Name(code));
   return input;
 }
 
@@ -150,6 +166,7 @@ void AddressIndex::Clear() {
   places_.clear();
   store_.clear();
   rowOfCode_.clear();
+  added_.clear();
   for (auto& rows : rowsHolding_) rows.clear();
 }
 

@@ -43,8 +43,15 @@ class AddressIndex {
   RowInput Row(long code) const;
   AddressParts Address(long code) const;
   std::string_view Joined(long code) const;
+  std::string_view Name(long code) const;
+  // The address the row was added with; nullopt while no update has touched the row.
+  std::optional<AddressParts> AddedAddress(long code) const;
 
   std::size_t RowCount() const { return codes_.size(); }
+  // The code of the row added `row`-th (0 first).
+  long CodeAt(std::size_t row) const { return codes_[row]; }
+  // The row's place in the order of adding; the code must be one of the table's.
+  std::size_t RowNumber(long code) const;
   void Clear();
   // Room for rows whose texts take up to `textBytes` in all: a large file's texts then grow
   // in place instead of being copied at every doubling (untouched room costs no memory).
@@ -61,6 +68,7 @@ class AddressIndex {
   std::uint32_t RowOf(long code) const;
   Place Append(std::string_view name, const AddressParts& address);
   std::string_view JoinedOf(std::uint32_t row) const;
+  AddressParts PartsAt(const Place& place) const;
   void IndexRow(std::uint32_t row);
 
   std::vector<long> codes_;
@@ -68,7 +76,8 @@ class AddressIndex {
   // Every row's texts in one block: far less memory than a string each for a million rows.
   // An updated row's texts are appended anew.
   std::string store_;
-  std::vector<std::uint32_t> rowOfCode_;  // code -> row; codes are line numbers, so the table is dense
+  std::vector<std::uint32_t> rowOfCode_;            // code -> row; codes are line numbers, so the table is dense
+  std::unordered_map<std::uint32_t, Place> added_;  // the first texts of every updated row
   std::optional<PatternMatcher> matcher_;
   std::unordered_map<std::string, std::uint32_t> textId_;
   std::vector<std::vector<std::uint32_t>> rowsHolding_;  // text id -> rows that held it at some time

@@ -135,43 +135,37 @@ TEST(FastMode, GivesWhatThePlainModeGives) {
   }
 }
 
-TEST(FastMode, ABatchedLoadFailsAtTheSameLineKeepingTheSameRows) {
-  // Line 250 holds a field longer than a column: both loads stop there with the same error and
-  // keep the same rows before it.
+TEST(FastMode, ALoadFailsAtTheSameLineKeepingTheSameRows) {
+  // Line 250 holds a field longer than a column: both loads stop there with the same error and,
+  // once the run disconnects, keep the same rows before it.
   std::string source = "h\n";
-  for (int i = 1; i < 400; ++i) source += std::to_string(i) + ",x," + (i == 250 ? std::string(600, 'a') : "addr") + "\n";
+  for (int i = 1; i < 4000; ++i) source += std::to_string(i) + ",x," + (i == 2500 ? std::string(600, 'a') : "addr") + "\n";
   std::vector<std::vector<db::test::TableRow>> tables;
   std::vector<std::string> errors;
-  for (const bool batched : {false, true}) {
+  for (const bool fast : {false, true}) {
     db::test::TempDatabase temp;
     TestHost host;
     db::WorkDatabase database(temp.File(), db::EngineMode::Server, host.progress);
     database.Login() = db::test::ConfiguredLogin();
+    DatabaseWorkTable plain(database);
+    FastWorkTable quick(database);
+    WorkTable& table = fast ? static_cast<WorkTable&>(quick) : plain;
     ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
     settings.ColumnPositions = {1, 2, -1, -1};
     settings.SourceFileName = temp.WriteSource("c.csv", source);
-    database.Connect();
-    std::size_t stored = 0;
+    table.Connect();
     try {
-      if (batched) {
-        database.LoadCustomerRowsBatched(
-            settings, [&](long, std::string_view, const std::array<std::string, 3>&) { ++stored; }, [&] { stored = 0; });
-      } else {
-        database.LoadCustomerRows(settings);
-      }
+      table.LoadCustomerRows(settings);
     } catch (const std::exception& e) {
       errors.push_back(e.what());
     }
-    database.Disconnect();
+    table.Disconnect();
     tables.push_back(db::test::ReadTable(temp.File()));
-    if (batched) {
-      EXPECT_EQ(stored, tables.back().size());
-    }
   }
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], errors[1]);
-  EXPECT_NE(errors[0].find("250"), std::string::npos);
-  EXPECT_EQ(tables[0].size(), 250u);
+  EXPECT_NE(errors[0].find("2500"), std::string::npos);
+  EXPECT_EQ(tables[0].size(), 2500u);
   EXPECT_EQ(tables[0], tables[1]);
 }
 
