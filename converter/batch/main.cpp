@@ -1,6 +1,9 @@
 // soranix-batch: the converter without its window, for scripts and large files.
 
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -92,6 +95,11 @@ int main(int argc, char** argv) {
     if (host.Flags().AbortRequested) return Fail("stopped by the user; nothing written");
     std::cerr << RowCountText(results.Count()) << '\n';
     fastTable.ForgetRows();
+#ifdef __GLIBC__
+    // The rows' copy and the store's threads leave freed memory with the allocator: give it
+    // back before writing, the run's peak.
+    malloc_trim(0);
+#endif
 
     if (!options->reportFile.empty()) {
       host.QueueFileName(options->reportFile);

@@ -85,6 +85,14 @@ std::size_t FilledBatchSize(std::size_t rows, std::size_t capacity) {
   return capacity;
 }
 
+std::size_t PieceSize(std::size_t rows, std::size_t capacity) {
+  if (rows >= capacity) return capacity;
+  for (const std::size_t size : {64u, 16u, 4u}) {
+    if (rows >= size) return size;
+  }
+  return 1;
+}
+
 void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::size_t textCount,
                 std::string (*makeSql)(std::size_t, const std::vector<int>&), bool repeatable, std::size_t& done) {
   done = 0;
@@ -103,7 +111,14 @@ void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::
       if (end - begin == RowsPerBatch(std::vector<int>(textCount, room))) break;
     }
     const std::vector<int> rooms(textCount, room);
-    const std::size_t count = repeatable ? FilledBatchSize(end - begin, RowsPerBatch(rooms)) : end - begin;
+    std::size_t count = end - begin;
+    if (repeatable) {
+      count = FilledBatchSize(count, RowsPerBatch(rooms));
+    } else {
+      // A short batch goes in pieces of a few sizes: each new size is a statement to prepare.
+      count = PieceSize(count, RowsPerBatch(rooms));
+      end = begin + count;
+    }
     connection.PreparePositional(makeSql(count, rooms));
     int position = 0;
     for (std::size_t i = 0; i < count; ++i) {

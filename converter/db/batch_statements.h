@@ -44,6 +44,10 @@ std::string UpdateBlockSql(std::size_t rows, const std::vector<int>& rooms);
 void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::size_t textCount,
                 std::string (*makeSql)(std::size_t, const std::vector<int>&), bool repeatable, std::size_t& done);
 
+// How many of `rows` rows that cannot be repeated the next batch takes: a full batch, or the
+// largest of a few sizes that fits.
+std::size_t PieceSize(std::size_t rows, std::size_t capacity);
+
 // The number of rows a short batch of `rows` rows is filled up to.
 std::size_t FilledBatchSize(std::size_t rows, std::size_t capacity);
 

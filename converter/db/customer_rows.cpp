@@ -115,6 +115,24 @@ void WorkDatabase::StoreAllRows(const NextRows& next) {
   }
 }
 
+void WorkDatabase::UpdateRows(const std::vector<long>& codes, const CurrentAddress& currentAddress) {
+  // A few thousand rows at a time, so that their copies stay small.
+  constexpr std::size_t kRowsAtOnce = 2000;
+  if (codes.empty()) return;
+  Connection& connection = impl_->connection;
+  connection.StartTransaction();
+  std::vector<BatchRow> rows;
+  for (std::size_t begin = 0; begin < codes.size(); begin += kRowsAtOnce) {
+    rows.assign(std::min(kRowsAtOnce, codes.size() - begin), BatchRow{});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      rows[i].code = codes[begin + i];
+      currentAddress(rows[i].code, rows[i]);
+    }
+    std::size_t done = 0;
+    RunBatches(connection, rows, 3, UpdateBlockSql, true, done);
+  }
+}
+
 namespace {
 
 // The lock that keeps other runs off the table; throws the plain refusal when another run has it.

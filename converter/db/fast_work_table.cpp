@@ -36,6 +36,22 @@ std::vector<std::string> SearchTexts(const std::vector<std::string>& dataLines) 
   return texts;
 }
 
+// The second old names of the records: a row whose address holds none of them is no
+// record's candidate.
+std::vector<std::string> SecondOldNames(const std::vector<std::string>& dataLines) {
+  std::vector<std::string> names;
+  bool recordOpen = false;
+  for (std::size_t i = 0; i < dataLines.size(); ++i) {
+    if (ClassifyLine(dataLines[i], i, recordOpen) != LineKind::Record) continue;
+    recordOpen = true;
+    const auto fields = SplitCommaText(dataLines[i]);
+    if (fields.size() < 6) continue;  // the closing line; a short record ends the run anyway
+    // A record without one is found by its prefecture alone: it watches every row.
+    names.push_back(fields[2].empty() ? std::string("%") : fields[2]);
+  }
+  return names;
+}
+
 std::vector<long> MatchingRows(const AddressIndex& index, const std::string& prefecture, const std::string& oldName2,
                                const MergerRecord* record) {
   // Without a wildcard LIKE '%value%' is plain containment, which the index answers itself.
@@ -82,8 +98,9 @@ void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
   {
     std::lock_guard lock(mutex_);
     index_.Clear();
-    handedOut_ = 0;
-    readingDone_ = false;
+    handedOut_.clear();
+    quietCursor_ = restCursor_ = 0;
+    readingDone_ = searchesDone_ = false;
     late_.clear();
   }
   // The rows' texts are at most the file's bytes.
@@ -96,10 +113,10 @@ void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
         [this](long code, std::string_view name, const std::array<std::string, 3>& address) { AddRow(code, name, address); });
   } catch (...) {
     // The rows read before the failure are stored, as the plain load keeps them.
-    EndReading();
+    EndReading(false);
     throw;
   }
-  EndReading();
+  EndReading(false);
 }
 
 void FastWorkTable::StartStore() {
@@ -118,78 +135,99 @@ void FastWorkTable::AddRow(long code, std::string_view name, const AddressParts&
   {
     std::lock_guard lock(mutex_);
     index_.AddRow(code, name, address);
+    handedOut_.push_back(false);
     blockReady = index_.RowCount() % kRowsPerBlock == 0;
   }
   if (blockReady && store_) store_->RowsReady();
 }
 
-void FastWorkTable::EndReading() {
+void FastWorkTable::EndReading(bool searchesDone) {
   {
     std::lock_guard lock(mutex_);
     readingDone_ = true;
+    searchesDone_ = searchesDone_ || searchesDone;
   }
   if (store_) store_->RowsReady();
 }
 
 db::RowFeed FastWorkTable::NextRows(db::RowBlock& block) {
   std::lock_guard lock(mutex_);
-  const std::size_t ready = index_.RowCount() - handedOut_;
-  if (ready == 0) return readingDone_ ? db::RowFeed::Finished : db::RowFeed::NotYet;
-  if (ready < kRowsPerBlock && !readingDone_) return db::RowFeed::NotYet;
-  const std::size_t end = handedOut_ + std::min(ready, kRowsPerBlock);
-  for (std::size_t row = handedOut_; row < end; ++row) {
-    db::BatchRow batchRow;
-    batchRow.code = index_.CodeAt(row);
-    batchRow.texts[0] = index_.Name(batchRow.code);
-    const AddressParts address = index_.Address(batchRow.code);
-    std::copy(address.begin(), address.end(), batchRow.texts.begin() + 1);
-    if (const auto added = index_.AddedAddress(batchRow.code)) {
-      std::copy(added->begin(), added->end(), batchRow.texts.begin() + 4);
-      block.changed.push_back(std::move(batchRow));
-    } else {
-      block.unchanged.push_back(std::move(batchRow));
+  const std::size_t rows = index_.RowCount();
+  std::size_t taken = 0;
+  if (!searchesDone_) {
+    // Only rows no search can change; whole blocks while the file is still read.
+    if (!readingDone_ && rows - quietCursor_ < kRowsPerBlock) return db::RowFeed::NotYet;
+    for (; quietCursor_ < rows && taken < kRowsPerBlock; ++quietCursor_) {
+      if (index_.Watched(quietCursor_)) continue;
+      Take(quietCursor_, block);
+      ++taken;
     }
+    return taken > 0 ? db::RowFeed::Rows : db::RowFeed::NotYet;
   }
-  handedOut_ = end;
-  return db::RowFeed::Rows;
+  for (; restCursor_ < rows && taken < kRowsPerBlock; ++restCursor_) {
+    if (handedOut_[restCursor_]) continue;
+    Take(restCursor_, block);
+    ++taken;
+  }
+  return taken > 0 ? db::RowFeed::Rows : db::RowFeed::Finished;
+}
+
+void FastWorkTable::Take(std::size_t row, db::RowBlock& block) {
+  handedOut_[row] = true;
+  db::BatchRow batchRow;
+  batchRow.code = index_.CodeAt(row);
+  batchRow.texts[0] = index_.Name(batchRow.code);
+  const AddressParts address = index_.Address(batchRow.code);
+  std::copy(address.begin(), address.end(), batchRow.texts.begin() + 1);
+  if (const auto added = index_.AddedAddress(batchRow.code)) {
+    std::copy(added->begin(), added->end(), batchRow.texts.begin() + 4);
+    block.changed.push_back(std::move(batchRow));
+  } else {
+    block.unchanged.push_back(std::move(batchRow));
+  }
 }
 
 void FastWorkTable::StoreRows() {
   if (!storing_) return;
   storing_ = false;
-  EndReading();
-  std::vector<long> late;
-  {
-    std::lock_guard lock(mutex_);
-    late = std::move(late_);
-    late_.clear();
-  }
-  std::sort(late.begin(), late.end());
-  late.erase(std::unique(late.begin(), late.end()), late.end());
+  EndReading(true);
   bool stored = false;
   if (store_) {
     try {
-      // Its threads read the rows while this one waits: no lock is needed.
-      store_->Finish(late, [this](long code, db::BatchRow& row) {
-        const AddressParts address = index_.Address(code);
-        std::copy(address.begin(), address.end(), row.texts.begin());
-      });
+      store_->Finish();
       stored = true;
     } catch (const std::exception&) {
       // Its rows are rolled back; they go in once more on the run's own connection below.
     }
     DropStore();
   }
-  if (stored) return;
+  std::vector<long> late;
   {
     std::lock_guard lock(mutex_);
-    handedOut_ = 0;
+    late = std::move(late_);
+    late_.clear();
+    if (!stored) {
+      handedOut_.assign(handedOut_.size(), false);
+      restCursor_ = 0;
+      late.clear();  // every row goes in with its last address
+    }
   }
-  database_.StoreAllRows([this](db::RowBlock& block) { return NextRows(block); });
+  if (!stored) database_.StoreAllRows([this](db::RowBlock& block) { return NextRows(block); });
+  // Rows that changed after they went in, which the store's order makes rare: updated once
+  // the store has committed them.
+  std::sort(late.begin(), late.end());
+  late.erase(std::unique(late.begin(), late.end()), late.end());
+  database_.UpdateRows(late, [this](long code, db::BatchRow& row) {
+    const AddressParts address = index_.Address(code);
+    std::copy(address.begin(), address.end(), row.texts.begin());
+  });
   database_.Commit();
 }
 
-void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) { index_.SetSearchTexts(SearchTexts(dataLines)); }
+void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
+  std::lock_guard lock(mutex_);
+  index_.SetSearchTexts(SearchTexts(dataLines), SecondOldNames(dataLines));
+}
 
 std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
   return Search(prefecture, oldName2, nullptr);
@@ -219,9 +257,14 @@ void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressP
   const long code = std::stol(lineIndex);
   std::lock_guard lock(mutex_);
   index_.UpdateRow(code, parts);
-  if (store_ && index_.RowNumber(code) < handedOut_) late_.push_back(code);
+  if (handedOut_[index_.RowNumber(code)]) late_.push_back(code);
 }
 
-void FastWorkTable::FinishSearches() { StoreRows(); }
+void FastWorkTable::FinishSearches() {
+  EndReading(true);
+  // No search is to come in this run: while the rows are stored, the memory is the results'.
+  std::lock_guard lock(mutex_);
+  index_.ForgetSearchTexts();
+}
 
 }  // namespace soranix

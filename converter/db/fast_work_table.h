@@ -3,10 +3,10 @@
 // with far fewer round trips. It keeps every row's name and current address in memory,
 // indexed by the texts the merger list will search for, and decides each record's candidates
 // there, under the same character-aware LIKE conditions as the database search. While the
-// run reads the file and searches, several connections of their own insert the rows read in
-// key order: a row changed before its turn goes in with its new address, one changed after
-// it is updated once with its last address before they commit, which happens when the
-// searches are done (or when the run commits or disconnects first).
+// run reads the file and searches, several connections of their own insert the rows: first,
+// in key order, the rows whose address holds none of the list's old names, which no search
+// can change; the others once the searches are done, with their last address. The rows are
+// committed when the run commits or disconnects.
 
 #include <memory>
 #include <mutex>
@@ -58,8 +58,9 @@ class FastWorkTable : public WorkTable {
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
   void StartStore();
   void AddRow(long code, std::string_view name, const AddressParts& address);
-  void EndReading();
+  void EndReading(bool searchesDone);
   db::RowFeed NextRows(db::RowBlock& block);
+  void Take(std::size_t row, db::RowBlock& block);
   void StoreRows();
   void DropStore() noexcept;
 
@@ -68,8 +69,11 @@ class FastWorkTable : public WorkTable {
   // and changes them. This thread's own reads need no lock.
   std::mutex mutex_;
   AddressIndex index_;
-  std::size_t handedOut_ = 0;  // rows the store has taken, in the order of adding
+  std::vector<bool> handedOut_;  // row -> taken by the store
+  std::size_t quietCursor_ = 0;  // the next row to look at while the searches run
+  std::size_t restCursor_ = 0;   // the next row to look at once they are done
   bool readingDone_ = false;
+  bool searchesDone_ = false;
   std::vector<long> late_;                      // codes of rows changed after the store took them
   bool storing_ = false;                        // rows of the last load are not yet all stored and committed
   std::unique_ptr<db::BackgroundStore> store_;  // declared last: it ends before the rows it reads

@@ -118,11 +118,17 @@ void Connection::Release() noexcept {
   current_ = &statements_[0];
 }
 
-void Connection::StartTransaction() {
+void Connection::StartTransaction(bool keepUndoLog) {
   if (tr_ != 0) return;
   if (db_ == 0) throw DatabaseError("データベースに接続していません", -901, "08003", isc_unavailable);
   ISC_STATUS_ARRAY status{};
-  isc_start_transaction(status, &tr_, 1, &db_, 0, nullptr);
+  // The engine's defaults (write, snapshot, wait), without the undo log where asked.
+  static const char kNoUndoLog[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait, isc_tpb_no_auto_undo};
+  if (keepUndoLog) {
+    isc_start_transaction(status, &tr_, 1, &db_, 0, nullptr);
+  } else {
+    isc_start_transaction(status, &tr_, 1, &db_, static_cast<unsigned short>(sizeof kNoUndoLog), kNoUndoLog);
+  }
   Check(status);
 }
 

@@ -65,7 +65,10 @@ class Connection {
   void Detach();
   bool Attached() const { return db_ != 0; }
 
-  void StartTransaction();  // nothing when one is active
+  // Nothing when one is active. `keepUndoLog` false: for a transaction that changes many rows
+  // it inserted itself, whose rollback need not be quick; it then keeps no copy of every
+  // changed row in memory.
+  void StartTransaction(bool keepUndoLog = true);
   void Commit();
   void Rollback();
   bool TransactionActive() const { return tr_ != 0; }

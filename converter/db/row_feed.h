@@ -25,7 +25,7 @@ enum class RowFeed {
 };
 // Fills a block with the next rows. Called from the store's threads.
 using NextRows = std::function<RowFeed(RowBlock& block)>;
-// The current address (city, town, address as texts 0-2) of a row handed out earlier.
+// Fills in the current address of a row (city, town and address as texts 0-2).
 using CurrentAddress = std::function<void(long code, BatchRow& row)>;
 
 }  // namespace soranix::db

@@ -135,6 +135,9 @@ class WorkDatabase {
   // Empties the table and inserts every row `next` gives on this connection, in its
   // transaction, which Commit ends.
   void StoreAllRows(const NextRows& next);
+  // Writes the current address of the rows `codes` on this connection, in its transaction,
+  // which Commit ends.
+  void UpdateRows(const std::vector<long>& codes, const CurrentAddress& currentAddress);
 
   // Whether the last load gave the row a stand-in for a character Shift-JIS cannot hold.
   bool RowHasStandIns(long code) const;

@@ -1,9 +1,8 @@
 #pragma once
 // Storing the rows of a work table kept in memory through several connections of their own,
-// while the run goes on: the database engine works on other cores than the run, and a row
-// the run changes before it is taken is stored with its new address at once. Each connection
-// inserts in one transaction; none commits before every row is in and every later change is
-// written, and a failure anywhere rolls all of them back.
+// while the run goes on: the database engine works on other cores than the run. Each
+// connection inserts in one transaction; none commits before every row is in, and a failure
+// anywhere rolls all of them back.
 
 #include <condition_variable>
 #include <cstddef>
@@ -13,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "db/fb_connection.h"
@@ -32,21 +30,18 @@ class BackgroundStore {
 
   // Wakes the store when rows became ready or the feed finished.
   void RowsReady();
-  // Waits until the feed has finished and every row is in; then writes the current address
-  // of the rows `late` (changed after the store took them, ascending, each once) through the
-  // connection that inserted each, and commits every connection. Throws the first error.
-  void Finish(const std::vector<long>& late, const CurrentAddress& currentAddress);
+  // Waits until the feed has finished and every row is in, then commits every connection.
+  // Throws the first error.
+  void Finish();
 
  private:
   struct Worker {
     std::unique_ptr<Connection> connection;
     std::thread thread;
-    std::vector<std::pair<long, long>> inserted;  // first and last code of each block
   };
   void Work(Worker& worker);
   void Fail(std::exception_ptr failure);
   void Stop() noexcept;
-  std::vector<std::vector<long>> LateRowsByWorker(const std::vector<long>& late) const;
 
   NextRows next_;
   std::vector<std::unique_ptr<Worker>> workers_;

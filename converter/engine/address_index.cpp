@@ -1,6 +1,7 @@
 #include "engine/address_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "settings/sjis.h"
@@ -10,6 +11,9 @@ namespace soranix {
 namespace {
 
 constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
+// Set in a place's name length when the row was updated: the place it was added with lies
+// in the store right before its name.
+constexpr std::uint32_t kUpdated = 0x80000000;
 
 }  // namespace
 
@@ -39,6 +43,7 @@ void AddressIndex::AddRow(long code, std::string_view name, const AddressParts& 
   places_.push_back(Append(name, address));
   if (static_cast<std::size_t>(code) >= rowOfCode_.size()) rowOfCode_.resize(static_cast<std::size_t>(code) + 1, kNoRow);
   rowOfCode_[static_cast<std::size_t>(code)] = row;
+  watchedRows_.push_back(false);
   if (matcher_) IndexRow(row);
 }
 
@@ -51,16 +56,19 @@ void AddressIndex::UpdateRow(long code, const AddressParts& address) {
   const std::uint32_t row = RowOf(code);
   if (row == kNoRow) return;
   const Place old = places_[row];
+  const Place added = AddedPlace(old);
   // The name is copied along so that a row's texts stay together.
-  const std::string name = store_.substr(old.offset, old.nameLength);
-  added_.try_emplace(row, old);
-  places_[row] = Append(name, address);
+  const std::string name(NameAt(old));
+  store_.append(reinterpret_cast<const char*>(&added), sizeof added);
+  Place updated = Append(name, address);
+  updated.nameLength |= kUpdated;
+  places_[row] = updated;
   if (matcher_) IndexRow(row);
 }
 
 std::string_view AddressIndex::JoinedOf(std::uint32_t row) const {
   const Place& place = places_[row];
-  return std::string_view(store_).substr(place.offset + place.nameLength,
+  return std::string_view(store_).substr(place.offset + NameLength(place),
                                          std::size_t{place.partLength[0]} + place.partLength[1] + place.partLength[2]);
 }
 
@@ -79,19 +87,29 @@ std::size_t AddressIndex::RowNumber(long code) const {
 AddressParts AddressIndex::Address(long code) const { return PartsAt(places_[RowNumber(code)]); }
 
 std::optional<AddressParts> AddressIndex::AddedAddress(long code) const {
-  const auto added = added_.find(static_cast<std::uint32_t>(RowNumber(code)));
-  if (added == added_.end()) return std::nullopt;
-  return PartsAt(added->second);
+  const Place& place = places_[RowNumber(code)];
+  if (!(place.nameLength & kUpdated)) return std::nullopt;
+  return PartsAt(AddedPlace(place));
 }
 
-std::string_view AddressIndex::Name(long code) const {
-  const Place& place = places_[RowNumber(code)];
-  return std::string_view(store_).substr(place.offset, place.nameLength);
+std::string_view AddressIndex::Name(long code) const { return NameAt(places_[RowNumber(code)]); }
+
+std::uint32_t AddressIndex::NameLength(const Place& place) { return place.nameLength & ~kUpdated; }
+
+std::string_view AddressIndex::NameAt(const Place& place) const {
+  return std::string_view(store_).substr(place.offset, NameLength(place));
+}
+
+AddressIndex::Place AddressIndex::AddedPlace(const Place& place) const {
+  if (!(place.nameLength & kUpdated)) return place;
+  Place added;
+  std::memcpy(&added, store_.data() + place.offset - sizeof added, sizeof added);
+  return added;
 }
 
 AddressParts AddressIndex::PartsAt(const Place& place) const {
   AddressParts parts;
-  std::size_t at = place.offset + place.nameLength;
+  std::size_t at = place.offset + NameLength(place);
   for (std::size_t p = 0; p < 3; ++p) {
     parts[p] = store_.substr(at, place.partLength[p]);
     at += place.partLength[p];
@@ -107,7 +125,7 @@ RowInput AddressIndex::Row(long code) const {
   return input;
 }
 
-void AddressIndex::SetSearchTexts(const std::vector<std::string>& texts) {
+void AddressIndex::SetSearchTexts(const std::vector<std::string>& texts, const std::vector<std::string>& watched) {
   textId_.clear();
   std::vector<std::string> unique;
   for (const std::string& text : texts) {
@@ -117,7 +135,26 @@ void AddressIndex::SetSearchTexts(const std::vector<std::string>& texts) {
   }
   matcher_.emplace(unique);
   rowsHolding_.assign(unique.size(), {});
+  watchedText_.assign(unique.size(), false);
+  watchEveryRow_ = false;
+  for (const std::string& text : watched) {
+    if (const auto id = textId_.find(text); id != textId_.end()) {
+      watchedText_[id->second] = true;
+    } else if (!text.empty()) {
+      watchEveryRow_ = true;
+    }
+  }
+  watchedRows_.assign(codes_.size(), false);
   for (std::uint32_t row = 0; row < codes_.size(); ++row) IndexRow(row);
+}
+
+void AddressIndex::ForgetSearchTexts() {
+  matcher_.reset();
+  textId_ = {};
+  rowsHolding_ = {};
+  watchedText_ = {};
+  watchedRows_.assign(codes_.size(), false);
+  watchEveryRow_ = false;
 }
 
 void AddressIndex::IndexRow(std::uint32_t row) {
@@ -126,6 +163,7 @@ void AddressIndex::IndexRow(std::uint32_t row) {
   for (const std::uint32_t id : found) {
     auto& rows = rowsHolding_[id];
     if (rows.empty() || rows.back() != row) rows.push_back(row);
+    if (watchedText_[id]) watchedRows_[row] = true;
   }
 }
 
@@ -166,7 +204,7 @@ void AddressIndex::Clear() {
   places_.clear();
   store_.clear();
   rowOfCode_.clear();
-  added_.clear();
+  watchedRows_.clear();
   for (auto& rows : rowsHolding_) rows.clear();
 }
 

@@ -30,7 +30,11 @@ class AddressIndex {
   void UpdateRow(long code, const AddressParts& address);
   void UpdateRow(long code, std::string_view joined) { UpdateRow(code, {std::string(joined), {}, {}}); }
   // The texts searches will ask for; rows are indexed for them at once and on every update.
-  void SetSearchTexts(const std::vector<std::string>& texts);
+  // A row is watched while its address holds one of `watched` (texts among `texts`).
+  void SetSearchTexts(const std::vector<std::string>& texts, const std::vector<std::string>& watched = {});
+  // Whether the row added `row`-th holds a watched text, or may: every row is watched when a
+  // watched text cannot be indexed (it has a wildcard).
+  bool Watched(std::size_t row) const { return watchEveryRow_ || watchedRows_[row]; }
 
   // The codes of the rows whose current address holds both texts (character-aware; an
   // empty text asks for nothing), in load order. Texts not given to SetSearchTexts are
@@ -46,6 +50,9 @@ class AddressIndex {
   std::string_view Name(long code) const;
   // The address the row was added with; nullopt while no update has touched the row.
   std::optional<AddressParts> AddedAddress(long code) const;
+
+  // Frees what SetSearchTexts built once no search is to come; the rows stay.
+  void ForgetSearchTexts();
 
   std::size_t RowCount() const { return codes_.size(); }
   // The code of the row added `row`-th (0 first).
@@ -69,18 +76,23 @@ class AddressIndex {
   Place Append(std::string_view name, const AddressParts& address);
   std::string_view JoinedOf(std::uint32_t row) const;
   AddressParts PartsAt(const Place& place) const;
+  static std::uint32_t NameLength(const Place& place);
+  std::string_view NameAt(const Place& place) const;
+  Place AddedPlace(const Place& place) const;
   void IndexRow(std::uint32_t row);
 
   std::vector<long> codes_;
   std::vector<Place> places_;
   // Every row's texts in one block: far less memory than a string each for a million rows.
-  // An updated row's texts are appended anew.
+  // An updated row's texts are appended anew, after the place it was added with.
   std::string store_;
-  std::vector<std::uint32_t> rowOfCode_;            // code -> row; codes are line numbers, so the table is dense
-  std::unordered_map<std::uint32_t, Place> added_;  // the first texts of every updated row
+  std::vector<std::uint32_t> rowOfCode_;  // code -> row; codes are line numbers, so the table is dense
   std::optional<PatternMatcher> matcher_;
   std::unordered_map<std::string, std::uint32_t> textId_;
   std::vector<std::vector<std::uint32_t>> rowsHolding_;  // text id -> rows that held it at some time
+  std::vector<bool> watchedText_;                        // text id -> watched
+  std::vector<bool> watchedRows_;                        // row -> holds a watched text
+  bool watchEveryRow_ = false;
 };
 
 }  // namespace soranix

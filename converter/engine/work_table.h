@@ -25,8 +25,8 @@ class WorkTable {
   virtual void LoadCustomerRows(const ImportSettings& settings) = 0;
   // The source file as the load read it: writing back checks that it is still that file.
   virtual std::optional<FileFingerprint> LoadedSource() const = 0;
-  // Called once the merger list is read, before the first search: a table that indexes
-  // its rows for the searches to come can prepare here.
+  // Called once the merger list is read, before the load: a table that indexes its rows for
+  // the searches to come can prepare here.
   virtual void PrepareSearches(const std::vector<std::string>& /*dataLines*/) {}
   virtual std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) = 0;
   // The candidates of a record: FindCandidates with its second old name. A table may leave
@@ -38,8 +38,9 @@ class WorkTable {
   // Whether the last load gave the row a stand-in for a character Shift-JIS cannot hold (a
   // UTF-8 file's address): the run leaves such a row unchanged and marks it.
   virtual bool RowHasStandIns(long /*lineIndex*/) const { return false; }
-  // Called when the run has read its last line (also after an abort): a table that holds
-  // stored rows back writes them now.
+  // Called when the run has read its last line (also after an abort): no row changes any
+  // more. A table that holds stored rows back may write them from now on; Commit and
+  // Disconnect wait until they are written.
   virtual void FinishSearches() {}
 };
 

@@ -58,6 +58,12 @@ RunOutcome ConversionRun::Run() {
 
   leftUnchanged_.clear();
   try {
+    // The merger list is read before the rows, so that a table which indexes its rows for the
+    // searches does so while it loads them; the log tells of it where the run uses it, and
+    // a list that cannot be read ends the run there.
+    const ConversionDataFile data = loadData_();
+    if (data.ok()) table_.PrepareSearches(data.lines);
+
     // The load can be aborted like the search; a close stays refused while it runs.
     host_.SetActionEnabled(ActionId::Abort, true);
     table_.LoadCustomerRows(settings_);
@@ -70,10 +76,8 @@ RunOutcome ConversionRun::Run() {
 
     host_.LogAdd("□変換データ読み込み中...");
     host_.ProcessMessages();
-    const ConversionDataFile data = loadData_();
     if (!data.ok()) throw std::runtime_error(data.error);
     host_.LogReplaceLast("■変換データ読み込み完了");
-    table_.PrepareSearches(data.lines);
 
     host_.LogAdd("□データ解析を開始します...");
     host_.LogAdd("□検索中...");
