@@ -5,7 +5,8 @@
 //
 // Every mode converts the same file, on each engine; the bench says whether their outputs are
 // identical, and compares each run with the same conversion done in memory with no database
-// (the in-memory limit), with its own load phase, and with the other modes and engines.
+// (the in-memory limit), with the load alone on its engine (the file stored in the work
+// database with nothing converted), and with the other modes and engines.
 // "window" is the converter's window (offscreen, the fast mode) doing the same work through
 // its commands.
 
@@ -45,18 +46,6 @@ std::vector<std::string> SplitList(const std::string& text) {
   std::stringstream list(text);
   for (std::string item; std::getline(list, item, ',');) items.push_back(item);
   return items;
-}
-
-// The seconds of a phase line of the converter's timings ("  load   12.345 s ..."), or -1.
-double PhaseSeconds(const std::string& errors, const std::string& phase) {
-  std::istringstream log(errors);
-  for (std::string line; std::getline(log, line);) {
-    std::istringstream words(line);
-    std::string name;
-    double seconds = -1;
-    if (words >> name >> seconds && name == phase) return seconds;
-  }
-  return -1;
 }
 
 std::vector<MergerRecord> Records(const std::vector<std::string>& lines) {
@@ -210,6 +199,17 @@ int main(int argc, char** argv) {
   };
   std::vector<Timing> timings;
   for (const std::string& engine : options.engines) {
+    // The load alone on this engine: connect, read the file, store every row, commit.
+    std::vector<std::string> loadArgs = argsFor("load_alone", "load-" + engine);
+    if (engine == "embedded") loadArgs.push_back("--embedded");
+    const ChildRun loadRun = RunBatch(loadArgs, folder / ("load-" + engine + ".log"));
+    const double loadAlone = loadRun.status == 0 ? loadRun.seconds : -1;
+    std::cout << "\n== the load alone, " << engine << ": exit " << loadRun.status << ", " << loadRun.seconds
+              << " s wall, peak memory " << loadRun.peakKiB / 1024 << " MiB\n";
+    if (loadRun.status != 0) {
+      show(loadRun);
+      status = 1;
+    }
     for (const std::string& mode : options.modes) {
       const std::string name = mode + "-" + engine;
       std::vector<std::string> args = argsFor(mode == "window" ? "window_run" : "soranix-batch", name);
@@ -225,10 +225,9 @@ int main(int argc, char** argv) {
       const bool same = Read(folder / ("converted-" + name + ".csv")) == memoryOutput &&
                         Read(folder / ("report-" + name + ".csv")) == memoryReport;
       if (!same) status = 1;
-      const double load = PhaseSeconds(run.errors, "load");
       std::cout << "  output and report identical to the in-memory conversion: " << (same ? "yes" : "NO") << '\n';
       std::cout << "  " << run.seconds / memory.seconds << "x the in-memory limit";
-      if (load > 0) std::cout << ", " << run.seconds / load << "x its own load (" << load << " s)";
+      if (loadAlone > 0) std::cout << ", " << run.seconds / loadAlone << "x the load alone (" << loadAlone << " s)";
       std::cout << '\n';
       timings.push_back({mode, engine, run.seconds});
     }

@@ -50,7 +50,8 @@ class TimedWorkTable : public WorkTable {
     Time(store, [&] { inner_.StoreNewAddress(lineIndex, parts); });
   }
   bool RowHasStandIns(long lineIndex) const override { return inner_.RowHasStandIns(lineIndex); }
-  // Rows held back by StoreNewAddress are written here: their cost is the store's.
+  // A table that stores its rows in the background starts on the last of them here; waiting
+  // for them falls to the commit that follows.
   void FinishSearches() override {
     Time(store, [&] { inner_.FinishSearches(); });
   }
