@@ -55,3 +55,28 @@ TEST(AddressIndex, FindsRowsThroughTheirCurrentAddress) {
   index.UpdateRow(1, S("長野県東原市南川町"));
   EXPECT_EQ(index.Candidates(S("長野県"), S("南川町")), (std::vector<long>{1}));
 }
+
+TEST(AddressIndex, WatchesTheRowsThatHoldAWatchedTextAndKeepsTheirFirstAddress) {
+  AddressIndex index;
+  index.SetSearchTexts({S("長野県"), S("南川町"), "\\"}, {S("南川町"), "\\"});
+  index.AddRow(0, S("長野県北山郡南川町"));
+  index.AddRow(1, S("長野県東原市中野"));  // the prefecture alone is no watched text
+  index.AddRow(2, S("ソ町"));              // nor is the 0x5C inside ソ
+  index.AddRow(3, S("表\\"));
+  EXPECT_EQ((std::vector<bool>{index.Watched(0), index.Watched(1), index.Watched(2), index.Watched(3)}),
+            (std::vector<bool>{true, false, false, true}));
+
+  EXPECT_EQ(index.AddedAddress(0), std::nullopt);
+  index.UpdateRow(0, AddressParts{S("長野県"), S("東原市"), S("南川")});
+  index.UpdateRow(0, AddressParts{S("長野県"), S("西原市"), S("南川")});
+  EXPECT_EQ(index.AddedAddress(0), (AddressParts{S("長野県北山郡南川町"), "", ""}));
+  EXPECT_EQ(index.Address(0), (AddressParts{S("長野県"), S("西原市"), S("南川")}));
+  EXPECT_EQ(index.Name(0), "");
+
+  // A watched text the index cannot look for (a wildcard) watches every row.
+  index.SetSearchTexts({S("南川町"), S("南%町")}, {S("南川町"), S("南%町")});
+  EXPECT_TRUE(index.Watched(1));
+  index.ForgetSearchTexts();
+  EXPECT_FALSE(index.Watched(0));
+  EXPECT_EQ(index.Address(0), (AddressParts{S("長野県"), S("西原市"), S("南川")}));
+}

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
@@ -81,12 +83,14 @@ struct Outcome {
 
 // Converts a Shift-JIS customer file (with a header line; name, then three address parts)
 // with a merger list, and collects what the run leaves behind.
+// `connections`: how many the fast table stores its rows through (1: the run's own alone).
 Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, const std::string& defaultPrefecture, Date from,
-                    Date to, bool fast) {
+                    Date to, bool fast, std::size_t connections = 4) {
   db::test::TempDatabase temp;
   TestHost host;
   db::WorkDatabase database(temp.File(), db::EngineMode::Server, host.progress);
   database.Login() = db::test::ConfiguredLogin();
+  database.SetLoadConnections(connections);
   DatabaseWorkTable plain(database);
   FastWorkTable quick(database);
   WorkTable& table = fast ? static_cast<WorkTable&>(quick) : plain;
@@ -109,11 +113,11 @@ Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, c
   return outcome;
 }
 
-Outcome Convert(const Case& c, bool fast) {
+Outcome Convert(const Case& c, bool fast, std::size_t connections = 4) {
   ConversionDataFile data;
   for (const std::string& line : c.list) data.lines.push_back(S(line));
   return ConvertFile(data, S(c.customers), c.defaultPrefecture.empty() ? "" : S(c.defaultPrefecture), Date{2003, 1, 1},
-                     Date{2009, 12, 31}, fast);
+                     Date{2009, 12, 31}, fast, connections);
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -132,7 +136,43 @@ TEST(FastMode, GivesWhatThePlainModeGives) {
     EXPECT_EQ(fast.report, plain.report) << "seed " << seed;
     EXPECT_EQ(fast.file, plain.file) << "seed " << seed;
     EXPECT_EQ(fast.table, plain.table) << "seed " << seed;
+    // Stored on the run's own connection alone, as when its own connections cannot be had.
+    const Outcome alone = Convert(c, true, 1);
+    EXPECT_EQ(alone.report, plain.report) << "seed " << seed;
+    EXPECT_EQ(alone.table, plain.table) << "seed " << seed;
   }
+}
+
+TEST(FastMode, ARowChangedAfterItsStoreEndsWithItsLastAddress) {
+  // Rows that hold no old name of the list go in while the file is still read; one changed
+  // afterwards (whichever way it went in) ends with its last address and the one it was read with.
+  std::string source = "h\n";
+  for (int i = 1; i <= 6000; ++i) source += std::to_string(i) + ",x," + S("長野県東原市中野") + std::to_string(i) + "\n";
+  db::test::TempDatabase temp;
+  TestHost host;
+  db::WorkDatabase database(temp.File(), db::EngineMode::Server, host.progress);
+  database.Login() = db::test::ConfiguredLogin();
+  FastWorkTable table(database);
+  ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
+  settings.FirstRowIsHeader = true;
+  settings.ColumnPositions = {1, 2, -1, -1};
+  settings.SourceFileName = temp.WriteSource("c.csv", source);
+  table.Connect();
+  table.PrepareSearches({"CV,test", S("長野県,北山郡,南川町,東原市,南川町,2005/09/20"), S("以上,,")});
+  table.LoadCustomerRows(settings);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // lets the store take the rows first
+  table.StoreNewAddress("5", {S("長野県"), S("西原市"), S("中野5")});
+  table.StoreNewAddress("5", {S("長野県"), S("南原市"), S("中野5")});
+  table.FinishSearches();
+  table.Disconnect();
+  const auto rows = db::test::ReadTable(temp.File());
+  ASSERT_EQ(rows.size(), 6000u);
+  db::test::TableRow expected = db::test::Loaded(5, "x", S("長野県東原市中野5"), "", "");
+  expected.City = S("長野県");
+  expected.Town = S("南原市");
+  expected.Address = S("中野5");
+  EXPECT_EQ(rows[4], expected);
+  EXPECT_EQ(rows[5], db::test::Loaded(6, "x", S("長野県東原市中野6"), "", ""));
 }
 
 TEST(FastMode, ALoadFailsAtTheSameLineKeepingTheSameRows) {
