@@ -18,14 +18,13 @@
 namespace soranix {
 
 void TMainForm::UpdateTitle() {
-  if (openedFile_.isEmpty()) {
-    setWindowTitle(QStringLiteral("ソラニア"));
-    setWindowModified(false);
-    return;
-  }
+  // Called for every row a run lists. Qt hands the title to the window system again on every
+  // setWindowModified, changed or not, so the mark is set only when it changes.
+  const bool modified = !openedFile_.isEmpty() && results_.Count() > 0 && !flags_.ResultsSaved;
   // "[*]" is where Qt draws the unsaved mark.
-  setWindowTitle(QFileInfo(openedFile_).fileName() + QStringLiteral("[*] - ソラニア"));
-  setWindowModified(results_.Count() > 0 && !flags_.ResultsSaved);
+  setWindowTitle(openedFile_.isEmpty() ? QStringLiteral("ソラニア")
+                                       : QFileInfo(openedFile_).fileName() + QStringLiteral("[*] - ソラニア"));
+  if (isWindowModified() != modified) setWindowModified(modified);
 }
 
 void TMainForm::UseStoredSettings(ui::StoredSettings* stored) {

@@ -62,6 +62,21 @@ void Select(TMainForm& form, int row) {
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+// Opens `source` through "開く(&O)...": its column 2 gets the first address part by keyboard,
+// and the dialog is accepted.
+void OpenThroughDialog(TMainForm& form, const QString& source) {
+  ui::FileDialog::SetNextFileName(source);
+  uitest::WhenModal<QDialog>([](QDialog* dialog) {
+    dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+    auto* preview = dialog->findChild<QTableView*>(QStringLiteral("ListView1"));
+    preview->setCurrentIndex(preview->model()->index(0, 2));
+    QTest::keyClick(preview, Qt::Key_Space);
+    dialog->findChild<QAction*>(QStringLiteral("N11"))->trigger();
+    dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+  });
+  form.loadAction->trigger();
+}
+
 QStringList AlternativeEntries(TMainForm& form) {
   QStringList captions;
   const QList<QAction*> entries = form.resultsMenu->actions();
@@ -408,17 +423,7 @@ class MainWindowTest : public QObject {
     auto shownTitle = [&] { return form.windowHandle()->title(); };
     QCOMPARE(shownTitle(), QStringLiteral("ソラニア"));
 
-    ui::FileDialog::SetNextFileName(source);
-    uitest::WhenModal<QDialog>([](QDialog* dialog) {
-      dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
-      // Give column 2 the first address part by keyboard, then accept.
-      auto* preview = dialog->findChild<QTableView*>(QStringLiteral("ListView1"));
-      preview->setCurrentIndex(preview->model()->index(0, 2));
-      QTest::keyClick(preview, Qt::Key_Space);
-      dialog->findChild<QAction*>(QStringLiteral("N11"))->trigger();
-      dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
-    });
-    form.loadAction->trigger();
+    OpenThroughDialog(form, source);
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv - ソラニア"));
 
     // A run clears the saved flag and adds rows: the title marks them unsaved.
@@ -439,6 +444,33 @@ class MainWindowTest : public QObject {
     form.saveAction->trigger();
     QVERIFY(form.Flags().ResultsSaved);
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv - ソラニア"));
+  }
+
+  // A run lists its rows one by one. Each time the unsaved mark is set, Qt hands the title to
+  // the window system again (three window properties), even when nothing changed: once per
+  // row, a run of 60,000 rows kept the window manager so busy that the window stopped taking
+  // clicks and its dialogs never appeared. The mark is set when it changes, not per row.
+  void titleIsSetWhenItsUnsavedMarkChangesNotPerRow() {
+    const QString source = dir_.filePath(QStringLiteral("多数.csv"));
+    std::ofstream(source.toStdString(), std::ios::binary) << "0,a,b\n";
+    TMainForm form;
+    form.FormCreate({});
+    form.show();
+    OpenThroughDialog(form, source);
+
+    struct MarkSets : QObject {
+      int count = 0;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ModifiedChange) ++count;
+        return false;
+      }
+    } markSets;
+    form.installEventFilter(&markSets);
+    form.Flags().ResultsSaved = false;  // as a run leaves it
+    for (int i = 0; i < 1000; ++i) form.Results().Append(Row(0, "a", "b", ResultMark::rmNone));
+    QCOMPARE(form.windowHandle()->title(), QStringLiteral("多数.csv* - ソラニア"));
+    QCOMPARE(markSets.count, 1);
+    form.removeEventFilter(&markSets);
   }
 
   void closeQuery_data() {
