@@ -29,6 +29,18 @@ std::string Declarations(std::size_t rows, const std::vector<int>& rooms, const 
   return sql;
 }
 
+// Inserts of `rows` rows whose O_ columns take the parameters named by `old` (the address
+// itself, or an address of its own).
+std::string InsertSql(std::size_t rows, const std::vector<int>& rooms, const char* const* names, const char* const* old) {
+  std::string sql = Declarations(rows, rooms, names);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::string i = std::to_string(r);
+    sql += "  INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) VALUES (:K" + i + ", :N" + i +
+           ", :A" + i + ", :B" + i + ", :C" + i + ", :" + old[0] + i + ", :" + old[1] + i + ", :" + old[2] + i + ");\n";
+  }
+  return sql + "END";
+}
+
 }  // namespace
 
 int TextRoom(std::size_t length) {
@@ -42,30 +54,18 @@ int TextRoom(std::size_t length) {
 std::size_t RowsPerBatch(const std::vector<int>& rooms) {
   std::size_t rowBytes = 8;
   for (const int room : rooms) rowBytes += static_cast<std::size_t>(room) + 4;
-  // Inserts carry four texts a row, updates three.
+  // Inserts carry four or seven texts a row, updates three.
   return std::clamp<std::size_t>(kMessageBudget / rowBytes, 1, rooms.size() >= 4 ? kMaxInsertRows : kMaxUpdateRows);
 }
 
 std::string InsertBlockSql(std::size_t rows, const std::vector<int>& rooms) {
   static const char* const names[] = {"N", "A", "B", "C"};
-  std::string sql = Declarations(rows, rooms, names);
-  for (std::size_t r = 0; r < rows; ++r) {
-    const std::string i = std::to_string(r);
-    sql += "  INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) VALUES (:K" + i + ", :N" + i +
-           ", :A" + i + ", :B" + i + ", :C" + i + ", :A" + i + ", :B" + i + ", :C" + i + ");\n";
-  }
-  return sql + "END";
+  return InsertSql(rows, rooms, names, names + 1);
 }
 
 std::string InsertChangedBlockSql(std::size_t rows, const std::vector<int>& rooms) {
   static const char* const names[] = {"N", "A", "B", "C", "D", "E", "F"};
-  std::string sql = Declarations(rows, rooms, names);
-  for (std::size_t r = 0; r < rows; ++r) {
-    const std::string i = std::to_string(r);
-    sql += "  INSERT INTO CUSTOMERS (CUSTCODE, NAME, CITY, TOWN, ADDRESS, O_CITY, O_TOWN, O_ADDRESS) VALUES (:K" + i + ", :N" + i +
-           ", :A" + i + ", :B" + i + ", :C" + i + ", :D" + i + ", :E" + i + ", :F" + i + ");\n";
-  }
-  return sql + "END";
+  return InsertSql(rows, rooms, names, names + 4);
 }
 
 std::string UpdateBlockSql(std::size_t rows, const std::vector<int>& rooms) {

@@ -22,34 +22,41 @@ std::string Containing(const std::string& value) { return "%" + value + "%"; }
 
 }  // namespace
 
-std::vector<std::string> SearchTexts(const std::vector<std::string>& dataLines) {
-  std::vector<std::string> texts;
+namespace {
+
+// Calls `use` with the fields of every record line of a merger list.
+template <typename Use>
+void ForEachRecord(const std::vector<std::string>& dataLines, Use use) {
   bool recordOpen = false;
   for (std::size_t i = 0; i < dataLines.size(); ++i) {
     if (ClassifyLine(dataLines[i], i, recordOpen) != LineKind::Record) continue;
     recordOpen = true;
-    const auto fields = SplitCommaText(dataLines[i]);
-    for (std::size_t f : {0u, 2u}) {
-      if (f < fields.size()) texts.push_back(fields[f]);
-    }
+    use(SplitCommaText(dataLines[i]));
   }
-  return texts;
 }
 
 // The second old names of the records: a row whose address holds none of them is no
 // record's candidate.
 std::vector<std::string> SecondOldNames(const std::vector<std::string>& dataLines) {
   std::vector<std::string> names;
-  bool recordOpen = false;
-  for (std::size_t i = 0; i < dataLines.size(); ++i) {
-    if (ClassifyLine(dataLines[i], i, recordOpen) != LineKind::Record) continue;
-    recordOpen = true;
-    const auto fields = SplitCommaText(dataLines[i]);
-    if (fields.size() < 6) continue;  // the closing line; a short record ends the run anyway
+  ForEachRecord(dataLines, [&](const std::vector<std::string>& fields) {
+    if (fields.size() < 6) return;  // the closing line; a short record ends the run anyway
     // A record without one is found by its prefecture alone: it watches every row.
     names.push_back(fields[2].empty() ? std::string("%") : fields[2]);
-  }
+  });
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> SearchTexts(const std::vector<std::string>& dataLines) {
+  std::vector<std::string> texts;
+  ForEachRecord(dataLines, [&](const std::vector<std::string>& fields) {
+    for (std::size_t f : {0u, 2u}) {
+      if (f < fields.size()) texts.push_back(fields[f]);
+    }
+  });
+  return texts;
 }
 
 std::vector<long> MatchingRows(const AddressIndex& index, const std::string& prefecture, const std::string& oldName2,
