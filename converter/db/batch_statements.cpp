@@ -94,8 +94,7 @@ std::size_t PieceSize(std::size_t rows, std::size_t capacity) {
 }
 
 void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::size_t textCount,
-                std::string (*makeSql)(std::size_t, const std::vector<int>&), bool repeatable, std::size_t& done) {
-  done = 0;
+                std::string (*makeSql)(std::size_t, const std::vector<int>&), bool repeatable) {
   std::size_t begin = 0;
   while (begin < rows.size()) {
     // Grow the batch while its room still lets it hold every row taken so far. All its texts
@@ -128,7 +127,6 @@ void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::
     }
     connection.Execute();
     begin = end;
-    done = end;
   }
 }
 

@@ -39,10 +39,9 @@ std::string UpdateBlockSql(std::size_t rows, const std::vector<int>& rooms);
 // Runs `rows` through statements made by `makeSql` in batches as large as their rooms allow;
 // each row gives its code and its first `textCount` texts. With `repeatable` (running a row
 // twice does what running it once does) a short batch is filled up with its last row, so that
-// batches come in a few sizes whose statements stay prepared. Throws the database's error;
-// `done` then tells how many rows the statements before the failing one stored.
+// batches come in a few sizes whose statements stay prepared. Throws the database's error.
 void RunBatches(Connection& connection, const std::vector<BatchRow>& rows, std::size_t textCount,
-                std::string (*makeSql)(std::size_t, const std::vector<int>&), bool repeatable, std::size_t& done);
+                std::string (*makeSql)(std::size_t, const std::vector<int>&), bool repeatable);
 
 // How many of `rows` rows that cannot be repeated the next batch takes: a full batch, or the
 // largest of a few sizes that fits.

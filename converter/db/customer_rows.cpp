@@ -109,9 +109,7 @@ void WorkDatabase::StoreAllRows(const NextRows& next) {
     const RowFeed feed = next(block);
     if (feed == RowFeed::Finished) break;
     if (feed == RowFeed::NotYet) throw std::logic_error("the rows to store are not all read");
-    std::size_t done = 0;
-    RunBatches(connection, block.unchanged, 4, InsertBlockSql, false, done);
-    RunBatches(connection, block.changed, 7, InsertChangedBlockSql, false, done);
+    InsertBlock(connection, block);
   }
 }
 
@@ -128,8 +126,7 @@ void WorkDatabase::UpdateRows(const std::vector<long>& codes, const CurrentAddre
       rows[i].code = codes[begin + i];
       currentAddress(rows[i].code, rows[i]);
     }
-    std::size_t done = 0;
-    RunBatches(connection, rows, 3, UpdateBlockSql, true, done);
+    RunBatches(connection, rows, 3, UpdateBlockSql, true);
   }
 }
 
@@ -181,12 +178,11 @@ ReadOutcome ReadSourceRows(LineReader& reader, const ImportSettings& settings, W
 }
 
 // The load on the work database's own connection, a row at a time.
-ReadOutcome LoadPlainly(WorkDatabase::Impl& impl, const ImportSettings& settings, std::unique_ptr<LineReader>& reader) {
+ReadOutcome LoadPlainly(WorkDatabase::Impl& impl, const ImportSettings& settings, LineReader& reader) {
   Connection& connection = impl.connection;
   connection.StartTransaction();
   connection.Prepare(kInsertRow);
-  reader = std::make_unique<LineReader>(settings.SourceFileName);
-  return ReadSourceRows(*reader, settings, impl.progress, [&](BatchRow row) { InsertRow(connection, row); });
+  return ReadSourceRows(reader, settings, impl.progress, [&](BatchRow row) { InsertRow(connection, row); });
 }
 
 }  // namespace
@@ -205,19 +201,19 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const ReadSi
     if (const DetectedEncoding detected = DetectFileEncoding(settings.SourceFileName); !IsConvertible(detected)) {
       throw std::runtime_error(RefusalText(detected));
     }
-    std::optional<ReadOutcome> outcome;
+    reader = std::make_unique<LineReader>(settings.SourceFileName);
+    ReadOutcome outcome;
     if (sinks) {
       if (sinks->onReady) sinks->onReady();
-      reader = std::make_unique<LineReader>(settings.SourceFileName);
       outcome = ReadSourceRows(*reader, settings, progress, [&](BatchRow row) {
         sinks->onRow(row.code, row.texts[0], {row.texts[1], row.texts[2], row.texts[3]});
       });
     } else {
-      outcome = LoadPlainly(impl, settings, reader);
+      outcome = LoadPlainly(impl, settings, *reader);
     }
-    impl.standInRows = std::move(outcome->standInRows);
-    if (!outcome->aborted) impl.loadedSource = reader->Fingerprint();
-    progress.RowsLoaded(outcome->aborted ? LoadEnd::Aborted : LoadEnd::Complete, outcome->anyAddress);
+    impl.standInRows = std::move(outcome.standInRows);
+    if (!outcome.aborted) impl.loadedSource = reader->Fingerprint();
+    progress.RowsLoaded(outcome.aborted ? LoadEnd::Aborted : LoadEnd::Complete, outcome.anyAddress);
     connection.Commit();
   } catch (...) {
     // The rows stored so far are kept: the table is scratch, and the next load empties it.

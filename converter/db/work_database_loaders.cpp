@@ -2,15 +2,10 @@
 
 namespace soranix::db {
 
-namespace {
-
 void InsertBlock(Connection& connection, const RowBlock& block) {
-  std::size_t done = 0;
-  RunBatches(connection, block.unchanged, 4, InsertBlockSql, false, done);
-  RunBatches(connection, block.changed, 7, InsertChangedBlockSql, false, done);
+  RunBatches(connection, block.unchanged, 4, InsertBlockSql, false);
+  RunBatches(connection, block.changed, 7, InsertChangedBlockSql, false);
 }
-
-}  // namespace
 
 BackgroundStore::BackgroundStore(const AttachOptions& options, std::size_t connections, NextRows next) : next_(std::move(next)) {
   for (std::size_t i = 0; i < connections; ++i) {

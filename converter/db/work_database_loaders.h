@@ -19,6 +19,9 @@
 
 namespace soranix::db {
 
+// Inserts the rows of `block` on `connection`, in its transaction.
+void InsertBlock(Connection& connection, const RowBlock& block);
+
 class BackgroundStore {
  public:
   // Attaches `connections` connections with `options` and starts taking rows; throws the
