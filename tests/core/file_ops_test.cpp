@@ -14,18 +14,12 @@
 #include <thread>
 
 #include "settings/platform.h"
+#include "test_files.h"
 
 using namespace soranix;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::size_t Entries(const fs::path& folder) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -50,10 +44,10 @@ class FileOps : public testing::Test {
 TEST_F(FileOps, WriteWholeCreatesOrReplacesAndLeavesNothingElse) {
   const std::string target = Utf8("住所.csv");
   ASSERT_EQ(fileops::WriteWhole(target, "first\n"), "");
-  EXPECT_EQ(Read(platform::PathOf(target)), "first\n");
+  EXPECT_EQ(FileBytes(platform::PathOf(target)), "first\n");
   const std::string bytes("second\0\r\n\x1A", 10);
   ASSERT_EQ(fileops::WriteWhole(target, bytes), "");
-  EXPECT_EQ(Read(platform::PathOf(target)), bytes);
+  EXPECT_EQ(FileBytes(platform::PathOf(target)), bytes);
   EXPECT_EQ(Entries(folder), 1u);
 
   // A folder in the way, or no folder at all: an error, and nothing written or left behind.
@@ -73,15 +67,15 @@ TEST_F(FileOps, WriteNewAndCopyNewNeverReplaceAFile) {
   EXPECT_EQ(platform::ModifiedNs(backup), time);
   EXPECT_NE(fileops::WriteNew(backup, "other", time, &exists), "");
   EXPECT_TRUE(exists);
-  EXPECT_EQ(Read(platform::PathOf(backup)), "original");
+  EXPECT_EQ(FileBytes(platform::PathOf(backup)), "original");
 
   std::string big(300000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
   ASSERT_EQ(fileops::WriteWhole(Utf8("big"), big), "");
   ASSERT_EQ(fileops::CopyNew(Utf8("big"), Utf8("big.copy")), "");
-  EXPECT_EQ(Read(folder / "big.copy"), big);
+  EXPECT_EQ(FileBytes(folder / "big.copy"), big);
   EXPECT_NE(fileops::CopyNew(Utf8("big"), backup), "");
-  EXPECT_EQ(Read(platform::PathOf(backup)), "original");
+  EXPECT_EQ(FileBytes(platform::PathOf(backup)), "original");
   EXPECT_NE(fileops::CopyNew(Utf8("absent"), Utf8("absent.copy")), "");
   EXPECT_FALSE(fs::exists(folder / "absent.copy"));
 }
@@ -96,7 +90,7 @@ TEST_F(FileOps, AHardLinkIsTheSameFileAndNeverReplacesOne) {
   EXPECT_EQ(platform::HardLink(source, Utf8("住所.old"), error), platform::LinkResult::Exists);
   // Replacing the source gives it a new file; the link keeps the loaded bytes.
   ASSERT_EQ(fileops::WriteWhole(source, "converted"), "");
-  EXPECT_EQ(Read(folder / platform::PathOf("住所.old")), "loaded");
+  EXPECT_EQ(FileBytes(folder / platform::PathOf("住所.old")), "loaded");
   EXPECT_FALSE(fileops::SameFile(source, Utf8("住所.old")));
 }
 
@@ -174,14 +168,14 @@ TEST_F(FileOps, ReplacingAFileThatIsOpenForReading) {
   const std::string error = fileops::WriteWhole(target, "new\n");
 #ifdef _WIN32
   EXPECT_NE(error.find("Cannot replace"), std::string::npos) << error;
-  EXPECT_EQ(Read(platform::PathOf(target)), "old,old,old\n");
+  EXPECT_EQ(FileBytes(platform::PathOf(target)), "old,old,old\n");
 #else
   EXPECT_EQ(error, "");
-  EXPECT_EQ(Read(platform::PathOf(target)), "new\n");
+  EXPECT_EQ(FileBytes(platform::PathOf(target)), "new\n");
 #endif
   EXPECT_EQ(std::string(bytes, std::fread(bytes, 1, sizeof bytes, open)), "old,old\n");
   std::fclose(open);
   EXPECT_EQ(fileops::WriteWhole(target, "new\n"), "");
-  EXPECT_EQ(Read(platform::PathOf(target)), "new\n");
+  EXPECT_EQ(FileBytes(platform::PathOf(target)), "new\n");
   EXPECT_EQ(Entries(folder), 1u);
 }

@@ -19,6 +19,7 @@
 
 #include "results/file_ops.h"
 #include "settings/platform.h"
+#include "test_files.h"
 #include "test_host.h"
 #include "test_text.h"
 
@@ -40,13 +41,6 @@ ImportSettings Settings(int a1, int a2 = -1, int a3 = -1) {
   ImportSettings s = DefaultImportSettings(Date{2026, 1, 1});
   s.ColumnPositions = {0, a1, a2, a3};
   return s;
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 void Write(const fs::path& path, const std::string& bytes) {
@@ -156,8 +150,8 @@ TEST_F(TempFolder, OverwriteBacksUpTheOriginalThenRewrites) {
   host.flags.ResultsSaved = false;
   host.answers = {true};
   EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
-  EXPECT_EQ(Read(source), "x,new\r\n");
-  EXPECT_EQ(Read(folder / "customers.old"), "x,old\n");
+  EXPECT_EQ(FileBytes(source), "x,new\r\n");
+  EXPECT_EQ(FileBytes(folder / "customers.old"), "x,old\n");
   EXPECT_EQ(fs::last_write_time(folder / "customers.old"), loadedTime);  // the very file that was loaded
   EXPECT_EQ(host.questions, (std::vector<std::string>{"オリジナルファイルを更新します\nよろしいですか？"}));
   ASSERT_EQ(host.informations.size(), 1u);
@@ -180,12 +174,12 @@ TEST_F(TempFolder, RepeatedSavesWriteOneConversion) {
   host.answers = {true, true};
   host.fileNames = {(folder / "copy.csv").string()};
   EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
-  EXPECT_EQ(Read(source), converted);
+  EXPECT_EQ(FileBytes(source), converted);
   EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
-  EXPECT_EQ(Read(source), converted);
+  EXPECT_EQ(FileBytes(source), converted);
   EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
-  EXPECT_EQ(Read(folder / "copy.csv"), converted);
-  EXPECT_EQ(Read(folder / "s.old"), original);  // the second overwrite kept the first one's backup
+  EXPECT_EQ(FileBytes(folder / "copy.csv"), converted);
+  EXPECT_EQ(FileBytes(folder / "s.old"), original);  // the second overwrite kept the first one's backup
   EXPECT_EQ(host.informations, std::vector<std::string>(2, "ファイル名「" + (folder / "s.old").string() +
                                                                "」にオリジナルファイルをバックアップしました"));
 
@@ -193,10 +187,10 @@ TEST_F(TempFolder, RepeatedSavesWriteOneConversion) {
   results.SetNewAddress(0, {S("新潟県新潟市西区"), "", ""});
   host.answers = {true};
   EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
-  EXPECT_EQ(Read(source), S("1,新潟県新潟市西区巻甲100\r\n2,東京都港区芝1\r\n"));
+  EXPECT_EQ(FileBytes(source), S("1,新潟県新潟市西区巻甲100\r\n2,東京都港区芝1\r\n"));
   host.fileNames = {(folder / "s.old").string()};
   EXPECT_EQ(SaveAs(settings, results, host, host).status, SaveOutcome::Status::Refused);
-  EXPECT_EQ(Read(folder / "s.old"), original);
+  EXPECT_EQ(FileBytes(folder / "s.old"), original);
 }
 
 TEST_F(TempFolder, AnExistingBackupIsNeverReplaced) {
@@ -209,11 +203,11 @@ TEST_F(TempFolder, AnExistingBackupIsNeverReplaced) {
   TestHost host;
   host.answers = {true};
   EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
-  EXPECT_EQ(Read(folder / "customers.old"), "the original of an earlier run");
-  EXPECT_EQ(Read(folder / "customers-3.old"), "old\n");
+  EXPECT_EQ(FileBytes(folder / "customers.old"), "the original of an earlier run");
+  EXPECT_EQ(FileBytes(folder / "customers-3.old"), "old\n");
   EXPECT_EQ(host.informations.back(),
             "ファイル名「" + (folder / "customers-3.old").string() + "」にオリジナルファイルをバックアップしました");
-  EXPECT_EQ(Read(source), "new\r\n");
+  EXPECT_EQ(FileBytes(source), "new\r\n");
 
   // A backup that holds the very bytes loaded serves as this one's.
   Write(source, "old\n");
@@ -236,10 +230,10 @@ TEST_F(TempFolder, OverwriteOfAnOldFileKeepsItAndNoMeansNothing) {
   TestHost host;
   host.answers = {false, true};
   EXPECT_EQ(Overwrite(settings, results, host, host).status, SaveOutcome::Status::Cancelled);
-  EXPECT_EQ(Read(source), "old\n");
+  EXPECT_EQ(FileBytes(source), "old\n");
   EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
-  EXPECT_EQ(Read(source), "new\r\n");
-  EXPECT_EQ(Read(folder / "customers.old.old"), "old\n");
+  EXPECT_EQ(FileBytes(source), "new\r\n");
+  EXPECT_EQ(FileBytes(folder / "customers.old.old"), "old\n");
 }
 
 // A file changed between loading and writing back: rows would land on other lines.
@@ -277,7 +271,7 @@ TEST_F(TempFolder, ASourceChangedSinceLoadingIsRefused) {
       EXPECT_TRUE(host.informations.empty());
       EXPECT_FALSE(host.flags.ResultsSaved);
     }
-    EXPECT_EQ(Read(source), c.edited);
+    EXPECT_EQ(FileBytes(source), c.edited);
     EXPECT_FALSE(fs::exists(folder / "s.old"));
     EXPECT_FALSE(fs::exists(folder / "copy.csv"));
   }
@@ -294,7 +288,7 @@ TEST_F(TempFolder, ASourceChangedAfterAnOverwriteIsRefused) {
   EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
   Write(source, "new\r\nsomeone's line\r\n");
   EXPECT_EQ(Overwrite(settings, results, host, host).status, SaveOutcome::Status::Failed);
-  EXPECT_EQ(Read(source), "new\r\nsomeone's line\r\n");
+  EXPECT_EQ(FileBytes(source), "new\r\nsomeone's line\r\n");
 }
 
 // The overwrite that a killed process runs: it ends itself at the step named.
@@ -368,9 +362,9 @@ TEST_F(TempFolder, KilledAtEveryStepOfAnOverwrite) {
     ImportSettings settings = SourceSettings("s.csv", "a,old\n", 1);
     ASSERT_TRUE(RunKilledAt(step, settings));
     ASSERT_TRUE(fs::exists(source));
-    const std::string now = Read(source);
+    const std::string now = FileBytes(source);
     EXPECT_TRUE(now == "a,old\n" || now == "a,new\r\n") << now;
-    EXPECT_EQ(Read(folder / "s.old"), "a,old\n");
+    EXPECT_EQ(FileBytes(folder / "s.old"), "a,old\n");
 
     // The retry loads what is there now and converts it again.
     ResultsList results = Loaded(settings);
@@ -378,8 +372,8 @@ TEST_F(TempFolder, KilledAtEveryStepOfAnOverwrite) {
     TestHost host;
     host.answers = {true};
     EXPECT_TRUE(Overwrite(settings, results, host, host).Written());
-    EXPECT_EQ(Read(source), "a,new\r\n");
-    EXPECT_EQ(Read(folder / "s.old"), "a,old\n");
+    EXPECT_EQ(FileBytes(source), "a,new\r\n");
+    EXPECT_EQ(FileBytes(folder / "s.old"), "a,old\n");
   }
 }
 
@@ -401,17 +395,17 @@ TEST_F(TempFolder, SaveAsAddsCsvAndRefusesTheSourceByAnyName) {
                     (folder / "copy").string()};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(SaveAs(settings, results, host, host).status, SaveOutcome::Status::Refused);
   EXPECT_EQ(host.errors, std::vector<std::string>(3, "オリジナルファイルと同名では保存できません。"));
-  EXPECT_EQ(Read(source), "old\n");
+  EXPECT_EQ(FileBytes(source), "old\n");
   EXPECT_FALSE(host.flags.ResultsSaved);
 
   fs::permissions(source, fs::perms(0640));
   results.Source().loaded = FingerprintOf(source.string());
   EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
-  EXPECT_EQ(Read(folder / "copy.csv"), "new\r\n");
+  EXPECT_EQ(FileBytes(folder / "copy.csv"), "new\r\n");
   if (kPosixModes) {
     EXPECT_EQ(fs::status(folder / "copy.csv").permissions(), fs::perms(0640));  // as private as the source
   }
-  EXPECT_EQ(Read(source), "old\n");
+  EXPECT_EQ(FileBytes(source), "old\n");
   EXPECT_TRUE(host.flags.ResultsSaved);
   EXPECT_EQ(host.log, (std::vector<std::string>{"■複製ファイルの作成完了", "■データの更新処理完了"}));
 }
@@ -426,9 +420,9 @@ TEST_F(TempFolder, SaveAsAsksBeforeReplacingAFile) {
   host.fileNames = {(folder / "out.txt").string(), (folder / "out.txt").string()};
   host.answers = {false, true};
   EXPECT_EQ(SaveAs(settings, results, host, host).status, SaveOutcome::Status::Cancelled);
-  EXPECT_EQ(Read(folder / "out.txt"), "keep");
+  EXPECT_EQ(FileBytes(folder / "out.txt"), "keep");
   EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
-  EXPECT_EQ(Read(folder / "out.txt"), "old\r\n");
+  EXPECT_EQ(FileBytes(folder / "out.txt"), "old\r\n");
   if (kPosixModes) {
     EXPECT_EQ(fs::status(folder / "out.txt").permissions(), fs::perms(0604));  // a replaced file keeps its own
   }
@@ -467,7 +461,7 @@ TEST_F(TempFolder, ReportListsEveryRowWithItsMark) {
   TestHost host;
   host.fileNames = {(folder / "report").string(), (folder / "customers.csv").string()};
   EXPECT_TRUE(ExportReport(settings, results, host, host).Written());
-  EXPECT_EQ(Read(folder / "report.csv"), ReportText(results));
+  EXPECT_EQ(FileBytes(folder / "report.csv"), ReportText(results));
   EXPECT_EQ(host.log, (std::vector<std::string>{"■結果表示の保存完了"}));
   EXPECT_EQ(ExportReport(settings, results, host, host).status, SaveOutcome::Status::Refused);
   EXPECT_EQ(host.errors, (std::vector<std::string>{"オリジナルファイルと同名では保存できません。"}));

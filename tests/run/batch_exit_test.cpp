@@ -11,19 +11,13 @@
 #include <functional>
 #include <sstream>
 
+#include "../core/test_files.h"
 #include "../db/db_fixture.h"
 
 namespace fs = std::filesystem;
 using soranix::db::test::S;
 
 namespace {
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 struct Finished {
   int status = -1;  // the exit status, or -1 when a signal ended it
@@ -121,7 +115,7 @@ TEST_F(BatchExit, EveryRefusedOutputFailsWithItsReason) {
     const Finished finished = Run(c.args);
     EXPECT_EQ(finished.status, c.status) << finished.log;
     EXPECT_NE(finished.log.find(c.reason), std::string::npos) << finished.log;
-    EXPECT_EQ(Read(source), kOriginal);
+    EXPECT_EQ(FileBytes(source), kOriginal);
     EXPECT_FALSE(fs::exists(copy));
   }
 }
@@ -137,9 +131,9 @@ TEST_F(BatchExit, AnInterruptAfterTheWriteIsASuccessAndARetryKeepsTheBackup) {
     });
     EXPECT_EQ(finished.status, 0) << finished.log;
     EXPECT_NE(finished.log.find("written: " + source), std::string::npos) << finished.log;
-    EXPECT_EQ(Read(source), kConverted);
-    EXPECT_EQ(Read(backup), kOriginal);
+    EXPECT_EQ(FileBytes(source), kConverted);
+    EXPECT_EQ(FileBytes(backup), kOriginal);
   }
   EXPECT_FALSE(fs::exists(database.Folder() / "s-3.old"));  // the retry's backup of the converted file
-  EXPECT_EQ(Read(database.Folder() / "s-2.old"), kConverted);
+  EXPECT_EQ(FileBytes(database.Folder() / "s-2.old"), kConverted);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../core/test_files.h"
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
 #include "db/database_work_table.h"
@@ -22,13 +23,6 @@ using soranix::db::test::S;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class RunTest : public testing::Test {
  protected:
@@ -112,12 +106,12 @@ TEST_F(RunTest, ConvertsWritesBackAndReportsEveryByteExactly) {
   host.fileNames = {(temp.Folder() / "converted.csv").string(), (temp.Folder() / "report.csv").string()};
   // The loader's fingerprint is the one writing back takes of the file: the save trusts it.
   EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
-  EXPECT_EQ(Read((temp.Folder() / "converted.csv").string()), S("コード,名前,住所1,住所2\r\n"
-                                                                "1,\"髙橋 ①\", \"静岡県湖西市新居町\" ,新居1234\r\n"
-                                                                "2,ｱｲｳ,長野県東原市南川町,中野町上野12\r\n"
-                                                                "3,山田,東京都港区芝公園,1\r\n"));
+  EXPECT_EQ(FileBytes((temp.Folder() / "converted.csv").string()), S("コード,名前,住所1,住所2\r\n"
+                                                                     "1,\"髙橋 ①\", \"静岡県湖西市新居町\" ,新居1234\r\n"
+                                                                     "2,ｱｲｳ,長野県東原市南川町,中野町上野12\r\n"
+                                                                     "3,山田,東京都港区芝公園,1\r\n"));
   EXPECT_TRUE(ExportReport(settings, results, host, host).Written());
-  EXPECT_EQ(Read((temp.Folder() / "report.csv").string()),
+  EXPECT_EQ(FileBytes((temp.Folder() / "report.csv").string()),
             S("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付,理由\r\n"
               ",1,\"髙橋 ①\",静岡県浜名郡新居町,新居1234,,静岡県湖西市新居町,新居1234,,2010/03/23,\r\n"
               "▽,2,ｱｲｳ,長野県北山郡南川町,大字中野字上野12,,長野県東原市南川町,中野町上野12,,2005/09/20,候補が複数あります\r\n"));
@@ -133,7 +127,7 @@ TEST_F(RunTest, ChainedRecordsGiveOneResultEachAndTheLineEndsInItsLastState) {
   host.fileNames = {(temp.Folder() / "out.csv").string()};
   // The loader's fingerprint is the one writing back takes of the file: the save trusts it.
   EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
-  EXPECT_EQ(Read((temp.Folder() / "out.csv").string()), S("h\r\n1,a,長野県西原市南川町,\r\n"));
+  EXPECT_EQ(FileBytes((temp.Folder() / "out.csv").string()), S("h\r\n1,a,長野県西原市南川町,\r\n"));
 }
 
 TEST_F(RunTest, OnlyRecordsInsideTheDateRangeApply) {
@@ -224,7 +218,7 @@ TEST_F(RunTest, MarksNewAddressesThatAreNotTodaysAndSaysWhy) {
 
   host.fileNames = {(temp.Folder() / "report.csv").string()};
   EXPECT_TRUE(ExportReport(settings, results, host, host).Written());
-  const std::string report = Read((temp.Folder() / "report.csv").string());
+  const std::string report = FileBytes((temp.Folder() / "report.csv").string());
   EXPECT_NE(report.find(S("\r\n？,1,a,山梨県中巨摩郡竜王町,篠原100,,山梨県甲斐市竜王,篠原100,,2004/09/01,"
                           "新住所の町域が今の郵便番号データにありません\r\n")),
             std::string::npos);
@@ -262,7 +256,7 @@ TEST_F(RunTest, AResultTooLongToStoreLeavesItsRowUnchangedAndMarkedAndTheRunGoes
 
   host.fileNames = {(temp.Folder() / "out.csv").string()};
   EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
-  EXPECT_EQ(Read((temp.Folder() / "out.csv").string()),
+  EXPECT_EQ(FileBytes((temp.Folder() / "out.csv").string()),
             S("h\r\n1,a,長野県北山郡南川町" + filler + ",\r\n2,b,長野県東原市東原市東原市南川町南川町,\r\n"));
 }
 
@@ -276,7 +270,8 @@ TEST_F(RunTest, AUtf8AddressWithACharacterShiftJisCannotHoldStaysAsItWas) {
   EXPECT_EQ(results.At(1).Mark, ResultMark::rmNone);
   host.fileNames = {(temp.Folder() / "out.csv").string()};
   EXPECT_EQ(SaveAs(settings, results, host, host).error, "");
-  EXPECT_EQ(Read((temp.Folder() / "out.csv").string()), "h\r\n1,𠮷田,静岡県浜名郡新居町,𠮷1\r\n2,b,静岡県湖西市新居町,新居1−2\r\n");
+  EXPECT_EQ(FileBytes((temp.Folder() / "out.csv").string()),
+            "h\r\n1,𠮷田,静岡県浜名郡新居町,𠮷1\r\n2,b,静岡県湖西市新居町,新居1−2\r\n");
 }
 
 TEST_F(RunTest, AServerThatCannotBeReachedLeavesEverythingAsItWas) {

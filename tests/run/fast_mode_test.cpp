@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "../core/test_files.h"
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
 #include "data/conversion_data.h"
@@ -118,11 +119,6 @@ Outcome Convert(const Case& c, bool fast, std::size_t connections = 4) {
   for (const std::string& line : c.list) data.lines.push_back(S(line));
   return ConvertFile(data, S(c.customers), c.defaultPrefecture.empty() ? "" : S(c.defaultPrefecture), Date{2003, 1, 1},
                      Date{2009, 12, 31}, fast, connections);
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -238,7 +234,7 @@ TEST(FastMode, GivesWhatThePlainModeGivesWithTheShippedListOnRealisticFiles) {
   if (!file) GTEST_SKIP() << "SORANIX_REALISTIC_CUSTOMERS names no customer file";
   const ConversionDataFile data = LoadConversionDataFrom(SORANIX_TEST_DATA_FILE);
   ASSERT_TRUE(data.ok()) << data.error;
-  const std::string source = ReadBytes(file);
+  const std::string source = FileBytes(file);
   ASSERT_FALSE(source.empty());
 
   struct Settings {

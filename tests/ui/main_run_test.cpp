@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../core/test_files.h"
 #include "../db/db_fixture.h"
 #include "db/database_work_table.h"
 #include "db/work_database.h"
@@ -36,11 +37,6 @@ using namespace soranix;
 namespace {
 
 std::string Sjis(const char* utf8) { return sjis::Literal(utf8); }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 // A merger list of two records, the first one with two alternatives.
 ConversionDataFile TestMergerList() {
@@ -252,21 +248,21 @@ class MainRunTest : public QObject {
         "1,山田,長野県東原市南川町,南川中野上野12\r\n"
         "2,鈴木 花子,静岡県湖西市新居町,新居１２３４\r\n"
         "3,佐藤,東京都千代田区,丸の内1\r\n");
-    QCOMPARE(ReadAll(copy.toStdString() + ".csv"), expected);
+    QCOMPARE(FileBytes(copy.toStdString() + ".csv"), expected);
 
     // Exclude the first row, then overwrite: the backup holds the original bytes.
-    const std::string original = ReadAll(source_);
+    const std::string original = FileBytes(source_);
     form_->resultsView->selectRow(0);
     form_->excludeAction->trigger();
     ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
     form_->saveAction->trigger();
     const std::string backup = dir_.filePath(QStringLiteral("customers.old")).toStdString();
-    QCOMPARE(ReadAll(backup), original);
-    QCOMPARE(ReadAll(source_), Sjis("コード,名前,住所1,住所2\r\n"
-                                    "1,山田,長野県北山郡南川町,大字中野字上野12\r\n"
-                                    "2,鈴木 花子,静岡県湖西市新居町,新居１２３４\r\n"
-                                    "3,佐藤,東京都千代田区,丸の内1\r\n"));
+    QCOMPARE(FileBytes(backup), original);
+    QCOMPARE(FileBytes(source_), Sjis("コード,名前,住所1,住所2\r\n"
+                                      "1,山田,長野県北山郡南川町,大字中野字上野12\r\n"
+                                      "2,鈴木 花子,静岡県湖西市新居町,新居１２３４\r\n"
+                                      "3,佐藤,東京都千代田区,丸の内1\r\n"));
     QVERIFY(ui::MessageBox::History().back().text.contains(QString::fromStdString(backup)));
 
     // Saved: the close asks nothing and empties the work table.
@@ -279,7 +275,7 @@ class MainRunTest : public QObject {
   // keeps the original.
   void repeatedSavesWriteOneConversion() {
     WriteSource();
-    const std::string original = ReadAll(source_);
+    const std::string original = FileBytes(source_);
     OpenSource();
     form_->convertAction->trigger();
     QCOMPARE(form_->Results().Count(), std::size_t(2));
@@ -293,17 +289,17 @@ class MainRunTest : public QObject {
       ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
       ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
       form_->saveAction->trigger();
-      QCOMPARE(ReadAll(source_), once);
-      QCOMPARE(ReadAll(backup), original);
+      QCOMPARE(FileBytes(source_), once);
+      QCOMPARE(FileBytes(backup), original);
     }
     const QString copy = dir_.filePath(QStringLiteral("copy.csv"));
     QFile::remove(copy);
     ui::FileDialog::SetNextFileName(copy);
     form_->saveAsAction->trigger();
-    QCOMPARE(ReadAll(copy.toStdString()), once);
+    QCOMPARE(FileBytes(copy.toStdString()), once);
     QVERIFY(form_->close());
-    QCOMPARE(ReadAll(source_), once);
-    QCOMPARE(ReadAll(backup), original);
+    QCOMPARE(FileBytes(source_), once);
+    QCOMPARE(FileBytes(backup), original);
     QCOMPARE(ui::MessageBox::History().size(), std::size_t(4));  // two questions, two backup notices
   }
 
@@ -409,10 +405,10 @@ class MainRunTest : public QObject {
     const QString copy = dir_.filePath(QStringLiteral("utf8-converted.csv"));
     ui::FileDialog::SetNextFileName(copy);
     form_->saveAsAction->trigger();
-    QCOMPARE(ReadAll(copy.toStdString()), std::string("\xEF\xBB\xBF"
-                                                      "コード,名前,住所1,住所2\r\n"
-                                                      "1,𠮷田,長野県東原市南川町,中野町上野1−2\r\n"
-                                                      "2,\"鈴木, 花子\",静岡県湖西市新居町,新居1234〜\r\n"));
+    QCOMPARE(FileBytes(copy.toStdString()), std::string("\xEF\xBB\xBF"
+                                                        "コード,名前,住所1,住所2\r\n"
+                                                        "1,𠮷田,長野県東原市南川町,中野町上野1−2\r\n"
+                                                        "2,\"鈴木, 花子\",静岡県湖西市新居町,新居1234〜\r\n"));
   }
 
   void closeDuringTheSearch_data() {
