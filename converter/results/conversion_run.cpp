@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "data/merger_record.h"
+#include "results/run_log.h"
 #include "settings/comma_text.h"
 #include "settings/platform.h"
 #include "settings/sjis.h"
@@ -101,12 +102,7 @@ void ConversionRun::ReadLines(const std::vector<std::string>& lines) {
 
   std::size_t j = 1;
   while (j < lines.size()) {
-    host_.ProcessMessages();
-    if (flags.AbortRequested) {
-      if (host_.ConfirmStop()) break;
-      flags.AbortRequested = false;
-    }
-    if (flags.RunStopped) break;
+    if (StopConfirmed(host_) || flags.RunStopped) break;
 
     const std::string_view trimmed = sjis::Trim(lines[j]);
     if (trimmed.empty() || trimmed.starts_with("//")) {

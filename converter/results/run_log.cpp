@@ -35,11 +35,11 @@ void RunLog::LoadFinished() {
   host_.SetBusyCursor(false);
 }
 
-bool RunLog::StopRequested() {
-  host_.ProcessMessages();
-  RunFlags& flags = host_.Flags();
+bool StopConfirmed(UiHost& host) {
+  host.ProcessMessages();
+  RunFlags& flags = host.Flags();
   if (!flags.AbortRequested) return false;
-  if (host_.ConfirmStop()) return true;
+  if (host.ConfirmStop()) return true;
   flags.AbortRequested = false;
   return false;
 }

@@ -7,6 +7,10 @@
 
 namespace soranix {
 
+// Lets the window handle its input; when the abort command was given, asks the stop question.
+// Yes leaves AbortRequested set for the run; No clears it. True when the user chose to stop.
+bool StopConfirmed(UiHost& host);
+
 class RunLog : public WorkProgress {
  public:
   explicit RunLog(UiHost& host) : host_(host) {}
@@ -16,9 +20,7 @@ class RunLog : public WorkProgress {
   void RowsRead(long count) override;
   void RowsLoaded(LoadEnd how, bool anyAddress) override;
   void LoadFinished() override;
-  // Lets the window handle its input; when the abort command was given, asks the stop
-  // question. Yes leaves AbortRequested set for the run; No clears it.
-  bool StopRequested() override;
+  bool StopRequested() override { return StopConfirmed(host_); }
   void ClearStarted() override;
   void ClearCommitted() override;
   void ClearEnded() override;
