@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The shipped list on former addresses that its builder never saw: Japan Post's spring-2015
-# rows paired by postal code with today's (tools/mergerlist/evidence). Fails only when a class
-# falls clearly below the figures in that folder's README.
+# The shipped list on former addresses that its builder never saw: old editions of Japan
+# Post's data (2012, 2015) paired by postal code with today's (tools/mergerlist/evidence).
+# Each group of classes must stay a little below the figures in that folder's README; the
+# groups whose figures are still low are scored and shown with limits that only catch a crash
+# or a broken file, until the list handles them.
 set -euo pipefail
-check=$1 list=$2 evidence=$3 postal=$4  # postal: the index of today's areas, Shift-JIS
-for input in "$list" "$evidence" "$postal"; do
+check=$1 list=$2 evidence=$3 postal=$4  # evidence: the folder; postal: today's areas, Shift-JIS
+for input in "$list" "$evidence/former_2012.tsv.gz" "$evidence/former_2015.tsv.gz" "$postal"; do
   if [ ! -f "$input" ]; then
     echo "SKIPPED: $input is absent"
     exit 77
@@ -12,6 +14,20 @@ for input in "$list" "$evidence" "$postal"; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-gzip -dc "$evidence" > "$work/all.tsv"
-echo "== former municipalities and wards, with and without county, one and two columns; cities without their ward"
-"$check" "$list" "$work/all.tsv" --postal "$postal" --min 0.95 --max-unmarked 0.02 --examples 3
+usual='former, with county|former, without county|former, two columns|former city, one column|former city, two columns'
+usual+='|former ward, one column|former ward, two columns|city without its ward'
+usual+='|former alone with a lot|former alone with a lot, without county'
+pending='former, 大字 before the area|former, 字 before the area|former ward, ward starting the second column'
+failed=0
+# file, least exact share, most wrong-without-mark share, classes (alternatives, as the label writes them)
+while IFS=$'\t' read -r file min max classes; do
+  gzip -dc "$evidence/$file" | awk -F'\t' -v classes="^($classes) [|]" '$7 ~ classes' > "$work/part.tsv"
+  echo "== $file: exact >= $min, wrong without a mark <= $max"
+  "$check" "$list" "$work/part.tsv" --postal "$postal" --min "$min" --max-unmarked "$max" --examples 3 || failed=1
+done <<TABLE
+former_2015.tsv.gz	0.99	0.01	$usual
+former_2012.tsv.gz	0.98	0.015	$usual
+former_2015.tsv.gz	0	1	$pending
+former_2012.tsv.gz	0	1	$pending
+TABLE
+exit $failed

@@ -11,7 +11,8 @@
 // is scored on its own. A wrong result is marked for review when the list offered
 // alternatives for it or, with --postal (the index of today's postal areas that the converter
 // ships), when a record changed it and the converter's check finds that it does not start
-// with a place of today.
+// with a place of today. A right result can carry a mark too (alternatives offered for an
+// address that the list did get right); those are counted apart, as right but marked.
 // --without-prefecture converts the addresses as a file that leaves the prefecture out, one
 // file per prefecture with it as the default prefecture.
 // Exits 1 when the share of exact matches is below SHARE (default 0.95), or the share of
@@ -132,7 +133,8 @@ Miss Classify(const mergerlist::ReplayRow& row, const SampleRow& sample, const s
 struct Tally {
   std::size_t total = 0;
   std::size_t exact = 0;
-  std::size_t marked = 0;  // wrong, but marked for review
+  std::size_t marked = 0;       // wrong, but marked for review
+  std::size_t rightMarked = 0;  // exact, and yet marked for review
 };
 
 double Percent(std::size_t part, std::size_t whole) {
@@ -243,6 +245,7 @@ int main(int argc, char** argv) {
       ++tally->total;
       if (exact) {
         ++tally->exact;
+        if (marked) ++tally->rightMarked;
       } else if (marked) {
         ++tally->marked;
       }
@@ -256,12 +259,13 @@ int main(int argc, char** argv) {
     std::cout << prefecture << "\t" << tally.exact << "\t" << tally.total << "\t" << Percent(tally.exact, tally.total) << "\n";
   }
   std::cout << "all\t" << all.exact << "\t" << all.total << "\t" << Percent(all.exact, all.total) << "\n\n";
-  std::cout << "class\taddresses\texact %\tmarked for review %\twrong without a mark %\n";
+  std::cout << "class\taddresses\texact %\tmarked for review %\twrong without a mark %\tright but marked %\n";
   bool ok = true;
   for (const auto& [name, tally] : byClass) {
     const std::size_t unmarked = tally.total - tally.exact - tally.marked;
     std::cout << name << "\t" << tally.total << "\t" << Percent(tally.exact, tally.total) << "\t"
-              << Percent(tally.marked, tally.total) << "\t" << Percent(unmarked, tally.total) << "\n";
+              << Percent(tally.marked, tally.total) << "\t" << Percent(unmarked, tally.total) << "\t"
+              << Percent(tally.rightMarked, tally.total) << "\n";
     ok = ok && Percent(tally.exact, tally.total) >= 100.0 * minimum && Percent(unmarked, tally.total) <= 100.0 * maximumUnmarked;
   }
   std::cout << "\nmisses:\n";
