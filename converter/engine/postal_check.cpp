@@ -1,5 +1,6 @@
 #include "engine/postal_check.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "settings/sjis.h"
@@ -26,16 +27,32 @@ bool StartsWithNumber(std::string_view text) {
   return text.size() >= 2 && sjis::CharLength(text, 0) == 2 && sjis::Find(kNumerals, text.substr(0, 2)) != sjis::npos;
 }
 
+bool IsKana(std::string_view text) {
+  if (text.size() < 2 || sjis::CharLength(text, 0) != 2) return false;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const auto trail = static_cast<unsigned char>(text[1]);
+  return (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||  // ぁ-ん
+         (lead == 0x83 && trail >= 0x40 && trail <= 0x96);    // ァ-ヶ
+}
+
 // Whether the character at the start of text could go on with a place name: a kanji or
 // kana other than those that start a lot number or a label after the area (一, 甲, イ, 番,
-// 丁目, 字, 第…地割), or a repeat mark. The area must end where its name ends: 竜王 is
-// a current area of 甲斐市, 竜王篠原 is not.
+// 丁目, 字, 第…地割, 無番地, a kana lot letter such as ソ or は before its number), or a
+// repeat mark. The area must end where its name ends: 竜王 is a current area of 甲斐市,
+// 竜王篠原 is not.
 bool ContinuesName(std::string_view text) {
   if (text.empty() || sjis::CharLength(text, 0) != 2) return false;
   const auto lead = static_cast<unsigned char>(text[0]);
   const auto trail = static_cast<unsigned char>(text[1]);
   static const std::string kLotStarts = sjis::Literal("一二三四五六七八九十〇百千甲乙丙丁番字第地号イロハニホヘトチリヌルヲ");
+  static const std::string kNoLot = sjis::Literal("無番地");
+  static const std::string kWideDash = sjis::Literal("－");
   if (sjis::Find(kLotStarts, text.substr(0, 2)) != sjis::npos) return false;
+  if (text.starts_with(kNoLot)) return false;
+  // Lots are lettered with every kana (ヤ123, ソ-4, は23), the iroha order being only the
+  // commonest; a kana followed by more name is a name (篠原ニュータウン).
+  const std::string_view next = IsKana(text) ? text.substr(2) : std::string_view();
+  if (StartsWithNumber(next) || next.starts_with("-") || next.starts_with(kWideDash)) return false;
   if (lead == 0x81) return trail >= 0x52 && trail <= 0x59 && trail != 0x56;  // ヽヾゝゞ仝々〆, not 〃
   if (lead == 0x82) return trail >= 0x9F;                                    // hiragana
   if (lead == 0x83) return trail <= 0x96;                                    // katakana
@@ -72,8 +89,8 @@ PostalCheck::PostalCheck(const PostalAreas& areas) {
     prefectures_.push_back(FoldPlaceName(prefecture.name));
     for (const PostalMunicipality& municipality : prefecture.municipalities) {
       const auto number = static_cast<std::uint32_t>(municipalities_.size());
-      municipalities_.push_back(
-          {prefectureNumber, municipality.numberFollows, municipality.areas.empty() && !municipality.numberFollows});
+      municipalities_.push_back({prefectureNumber, municipality.numberFollows,
+                                 municipality.areas.empty() && !municipality.numberFollows, municipality.areas});
       for (const std::string& form : municipality.forms) {
         std::string folded = FoldPlaceName(form);
         longestForm_ = std::max(longestForm_, folded.size());
@@ -88,8 +105,8 @@ PostalCheck::PostalCheck(const PostalAreas& areas) {
   }
 }
 
-PostalCheckResult PostalCheck::Check(std::string_view address) const {
-  const std::string folded = FoldPlaceName(address);
+template <typename Visit>
+bool PostalCheck::VisitMunicipalities(std::string_view folded, Visit visit) const {
   std::string_view rest = folded;
   std::uint32_t prefecture = UINT32_MAX;  // none: a municipality of any prefecture
   for (std::uint32_t p = 0; p < prefectures_.size(); ++p) {
@@ -99,16 +116,24 @@ PostalCheckResult PostalCheck::Check(std::string_view address) const {
       break;
     }
   }
-  bool municipalityFound = false;
-  const bool current = AnyPrefix(rest, longestForm_, [&](std::string_view form) {
+  const std::size_t head = folded.size() - rest.size();
+  return AnyPrefix(rest, longestForm_, [&](std::string_view form) {
     const auto found = byForm_.find(std::string(form));
     if (found == byForm_.end()) return false;
     for (const std::uint32_t municipality : found->second) {
       if (prefecture != UINT32_MAX && municipalities_[municipality].prefecture != prefecture) continue;
-      municipalityFound = true;
-      if (StartsWithArea(municipality, rest.substr(form.size()))) return true;
+      if (visit(municipality, head + form.size())) return true;
     }
     return false;
+  });
+}
+
+PostalCheckResult PostalCheck::Check(std::string_view address) const {
+  const std::string folded = FoldPlaceName(address);
+  bool municipalityFound = false;
+  const bool current = VisitMunicipalities(folded, [&](std::uint32_t municipality, std::size_t end) {
+    municipalityFound = true;
+    return StartsWithArea(municipality, std::string_view(folded).substr(end));
   });
   if (current) return PostalCheckResult::Current;
   return municipalityFound ? PostalCheckResult::UnknownArea : PostalCheckResult::UnknownMunicipality;
@@ -123,28 +148,110 @@ PostalCheckFile SharedPostalCheck() {
   return {shared, {}};
 }
 
+namespace {
+
+const std::string& Oaza() {
+  static const std::string label = sjis::Literal("大字");
+  return label;
+}
+
+const std::string& Aza() {
+  static const std::string label = sjis::Literal("字");
+  return label;
+}
+
+// The label 大字 or 字 at the start of text, or none.
+std::size_t LabelLength(std::string_view text) {
+  for (const std::string& label : {Oaza(), Aza()}) {
+    if (text.starts_with(label)) return label.size();
+  }
+  return 0;
+}
+
+bool EndsWithWhole(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.ends_with(end) && sjis::IsCharBoundary(text, text.size() - end.size());
+}
+
+}  // namespace
+
 bool PostalCheck::StartsWithArea(std::uint32_t municipality, std::string_view rest) const {
   const Municipality& m = municipalities_[municipality];
   if (m.anyText) return true;
   if (m.numberFollows && StartsWithNumber(rest)) return true;
   if (StartsWithAreaName(municipality, rest)) return true;
-  // The postal data leave out the labels 大字 and 字 that many addresses still write.
-  static const std::string kOaza = sjis::Literal("大字");
-  static const std::string kAza = sjis::Literal("字");
-  for (const std::string& label : {kOaza, kAza}) {
-    if (rest.starts_with(label) && StartsWithAreaName(municipality, rest.substr(label.size()))) return true;
+  // The postal data leave out the labels 大字 and 字 that many addresses still write: before
+  // the area (大字篠原), or inside it after the former town's name that the area keeps
+  // (御津大字野々口 for 御津野々口, 八尾町大字福島 for 八尾町福島).
+  if (const std::size_t label = LabelLength(rest); label > 0 && StartsWithAreaName(municipality, rest.substr(label))) {
+    return true;
+  }
+  for (const std::string& label : {Oaza(), Aza()}) {
+    for (std::size_t at = sjis::Find(rest, label, 1); at != sjis::npos && at < longestArea_;
+         at = sjis::Find(rest, label, at + label.size())) {
+      std::string joined(rest.substr(0, at));
+      joined.append(rest.substr(at + label.size()));
+      if (StartsWithAreaName(municipality, joined, at)) return true;
+    }
   }
   return false;
 }
 
-bool PostalCheck::StartsWithAreaName(std::uint32_t municipality, std::string_view rest) const {
+bool PostalCheck::StartsWithAreaName(std::uint32_t municipality, std::string_view rest, std::size_t longerThan) const {
   std::string key = AreaKey(municipality, {});
   const std::size_t head = key.size();
   return AnyPrefix(rest, longestArea_, [&](std::string_view name) {
+    if (name.size() <= longerThan) return false;
     key.resize(head);
     key.append(name);
     return areas_.contains(key) && !ContinuesName(rest.substr(name.size()));
   });
+}
+
+std::vector<AddressParts> PostalCheck::Candidates(const AddressParts& address, std::string_view formerTown,
+                                                  std::size_t limit) const {
+  const std::string joined = address[0] + address[1] + address[2];
+  const std::string folded = FoldPlaceName(joined);  // same length: folding swaps trail bytes
+  const std::string former = FoldPlaceName(formerTown);
+  std::vector<AddressParts> found;
+  std::unordered_set<std::string> seen;
+  // The address with the joined bytes [from, to) replaced by area, if that stays in one part
+  // and passes the check.
+  const auto offer = [&](std::size_t from, std::size_t to, const std::string& area) {
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < address.size(); start += address[k].size(), ++k) {
+      const std::size_t end = start + address[k].size();
+      const bool inside = from < end || (from == joined.size() && from == end && !address[k].empty());
+      if (from < start || !inside) continue;
+      if (to > end) return;
+      AddressParts parts = address;
+      parts[k].replace(from - start, to - from, area);
+      const std::string candidate = parts[0] + parts[1] + parts[2];
+      if (Check(candidate) == PostalCheckResult::Current && seen.insert(candidate).second) found.push_back(parts);
+      return;
+    }
+  };
+  VisitMunicipalities(folded, [&](std::uint32_t municipality, std::size_t end) {
+    const Municipality& m = municipalities_[municipality];
+    const std::size_t nameStart = end + LabelLength(std::string_view(folded).substr(end));
+    std::size_t nameEnd = nameStart;
+    while (nameEnd < folded.size() && ContinuesName(std::string_view(folded).substr(nameEnd))) {
+      nameEnd += sjis::CharLength(folded, nameEnd);
+    }
+    const std::string name = folded.substr(nameStart, nameEnd - nameStart);
+    static const std::string kTownSuffixes[] = {sjis::Literal("町"), sjis::Literal("村")};
+    for (const std::string& area : m.areas) {
+      if (found.size() >= limit) return true;
+      const std::string foldedArea = FoldPlaceName(area);
+      const bool endsWithName = !name.empty() && EndsWithWhole(foldedArea, name);
+      const bool addsSuffix = !name.empty() && std::ranges::any_of(kTownSuffixes, [&](const std::string& suffix) {
+        return foldedArea.size() == name.size() + suffix.size() && foldedArea.starts_with(name) && foldedArea.ends_with(suffix);
+      });
+      if (endsWithName || addsSuffix) offer(end, nameEnd, area);
+      if (found.size() < limit && !former.empty() && EndsWithWhole(foldedArea, former)) offer(end, end, area);
+    }
+    return found.size() >= limit;
+  });
+  return found;
 }
 
 }  // namespace soranix

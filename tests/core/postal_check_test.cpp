@@ -30,6 +30,7 @@ PostalAreas SmallIndex() {
       "*岡山市北区",
       "表町",
       "旭ケ丘",
+      "御津野々口",
       "=北海道",
       "*網走郡大空町,大空町",
       "#",
@@ -94,11 +95,15 @@ TEST(PostalCheck, SmallIndex) {
       {"area then 小字", "山梨県甲斐市篠原字東100", PostalCheckResult::Current},
       {"大字 before the area", "山梨県甲斐市大字篠原100", PostalCheckResult::Current},
       {"ward of a designated city", "岡山県岡山市北区表町1-1", PostalCheckResult::Current},
+      {"大字 inside the area", "岡山県岡山市北区御津大字野々口1100", PostalCheckResult::Current},
+      {"大字 inside the area, 字 after it", "岡山県岡山市北区御津大字野々口字上1100", PostalCheckResult::Current},
+      {"大字 where the area has no former town", "岡山県岡山市北区大字野々口1100", PostalCheckResult::UnknownArea},
       {"ヶ for ケ", "岡山県岡山市北区旭ヶ丘3", PostalCheckResult::Current},
       {"trail byte 0x83 before 本 is not ヶ", "新潟県新潟市北区潟本1", PostalCheckResult::Current},
       {"former name inserted", "東京都西東京市保谷東町1-2-3", PostalCheckResult::UnknownArea},
       {"area that goes on with another name", "山梨県甲斐市竜王篠原100", PostalCheckResult::UnknownArea},
-      {"area that goes on with katakana ソ", "山梨県甲斐市篠原ソ1", PostalCheckResult::UnknownArea},
+      {"area that goes on with katakana", "山梨県甲斐市篠原ソウ1", PostalCheckResult::UnknownArea},
+      {"katakana lot letter", "山梨県甲斐市篠原ソ1", PostalCheckResult::Current},
       {"no area", "東京都西東京市", PostalCheckResult::UnknownArea},
       {"number where areas are needed", "東京都西東京市1-2", PostalCheckResult::UnknownArea},
       {"designated city without its ward", "岡山県岡山市表町1-1", PostalCheckResult::UnknownMunicipality},
@@ -152,4 +157,76 @@ TEST(PostalCheck, ShippedIndexKnowsRealAddresses) {
   for (const Case& c : cases) {
     EXPECT_EQ(Name(check.Check(S(c.address))), Name(c.expected)) << c.address;
   }
+}
+
+// What addresses write around today's area that the postal data leave out, and the wrong
+// places next to them that stay marked.
+TEST(PostalCheck, ShippedIndexLetsLabelsLotsAndAzaThrough) {
+  const PostalAreas areas = LoadPostalAreasFrom(SORANIX_POSTAL_AREAS);
+  ASSERT_TRUE(areas.ok()) << areas.error;
+  const PostalCheck check(areas);
+  const Case cases[] = {
+      {"大字 inside the area after the former town", "岡山県岡山市北区御津大字野々口1100", PostalCheckResult::Current},
+      {"the former town dropped", "岡山県岡山市北区大字野々口1100", PostalCheckResult::UnknownArea},
+      {"大字 after a kept former town", "富山県富山市八尾町大字福島200", PostalCheckResult::Current},
+      {"字 after a kept former town", "富山県富山市八尾町字福島200", PostalCheckResult::Current},
+      {"a 字 name before the area", "富山県富山市八尾町字宮腰福島200", PostalCheckResult::UnknownArea},
+      {"the kept former town dropped", "富山県富山市大字福島200", PostalCheckResult::UnknownArea},
+      {"katakana lot letter", "山梨県甲斐市篠原ソ1", PostalCheckResult::Current},
+      {"katakana lot letter and a dash", "山梨県甲斐市篠原ヤ-5", PostalCheckResult::Current},
+      {"hiragana lot letter", "山梨県甲斐市篠原は23", PostalCheckResult::Current},
+      {"full-width number after the letter", "山梨県甲斐市篠原ぬ１２", PostalCheckResult::Current},
+      {"lot letter after a wrong area", "山梨県甲斐市竜王篠原ソ1", PostalCheckResult::UnknownArea},
+      {"kana that goes on with a name", "山梨県甲斐市篠原ソウ1", PostalCheckResult::UnknownArea},
+      {"字 name after the area", "北海道北見市端野町三区字東1", PostalCheckResult::Current},
+      {"字 name and a lot letter", "山梨県甲斐市篠原字東ソ1", PostalCheckResult::Current},
+      {"無番地 after the area", "北海道網走郡大空町東藻琴無番地", PostalCheckResult::Current},
+      {"無番地 after a 字 name", "山梨県甲斐市篠原字東無番地", PostalCheckResult::Current},
+      {"無番地 without an area", "山梨県甲斐市無番地", PostalCheckResult::UnknownArea},
+      {"area whose lot follows its name", "長崎県西海市大島町1234", PostalCheckResult::Current},
+      {"longer area of the same name", "長崎県西海市大島町大島1", PostalCheckResult::Current},
+      {"number right after a municipality with areas", "長崎県西海市1234", PostalCheckResult::UnknownArea},
+      {"another area's name", "長崎県西海市大島1", PostalCheckResult::UnknownArea},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Name(check.Check(S(c.address))), Name(c.expected)) << c.what << ": " << c.address;
+  }
+}
+
+// Today's addresses offered for a refused one: the area that keeps the old name (with a
+// former town before it, or 町 after it), or the merged town's name as today's area.
+TEST(PostalCheck, OffersTodaysAreasThatKeepTheOldName) {
+  const PostalAreas areas = LoadPostalAreasFrom(SORANIX_POSTAL_AREAS);
+  ASSERT_TRUE(areas.ok()) << areas.error;
+  const PostalCheck check(areas);
+  struct Offer {
+    const char* what;
+    const char* formerTown;
+    std::vector<std::string> address;
+    std::vector<std::vector<std::string>> expected;
+  };
+  const Offer offers[] = {
+      {"大字 became 町", "宮城村", {"群馬県前橋市", "大字鼻毛石", "1"}, {{"群馬県前橋市", "鼻毛石町", "1"}}},
+      {"in one part", "宮城村", {"群馬県前橋市鼻毛石1", "", ""}, {{"群馬県前橋市鼻毛石町1", "", ""}}},
+      {"the former town before the area",
+       "御津町",
+       {"岡山県岡山市北区", "大字野々口", "1100"},
+       {{"岡山県岡山市北区", "御津野々口", "1100"}}},
+      {"the merged town is an area", "新町", {"群馬県高崎市", "1080", ""}, {{"群馬県高崎市", "新町1080", ""}}},
+      {"at the end of the last part", "新町", {"群馬県高崎市", "", ""}, {{"群馬県高崎市新町", "", ""}}},
+      {"the town is an area whose lot follows", "大島町", {"長崎県西海市", "1234", ""}, {{"長崎県西海市", "大島町1234", ""}}},
+      {"nothing of today keeps the name", "竜王町", {"山梨県甲斐市竜王篠原100", "", ""}, {}},
+      {"no municipality of today", "宮城村", {"群馬県勢多郡宮城村", "鼻毛石", ""}, {}},
+  };
+  const auto parts = [](const std::vector<std::string>& utf8) { return AddressParts{S(utf8[0]), S(utf8[1]), S(utf8[2])}; };
+  for (const Offer& offer : offers) {
+    std::vector<AddressParts> expected;
+    for (const auto& address : offer.expected) expected.push_back(parts(address));
+    EXPECT_EQ(check.Candidates(parts(offer.address), S(offer.formerTown), 8), expected) << offer.what;
+  }
+  // 上越市 has dozens of areas ending with 新田: the offer stops at the limit, in the
+  // postal data's order.
+  const auto many = check.Candidates({S("新潟県上越市"), S("新田1"), {}}, {}, 3);
+  ASSERT_EQ(many.size(), 3u);
+  EXPECT_EQ(many[0], (AddressParts{S("新潟県上越市"), S("天野原新田1"), {}}));
 }

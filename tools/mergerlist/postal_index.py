@@ -25,8 +25,9 @@ COMMENTS = [
     "// ソラニア 郵便番号データの市区町村と町域 (合併データの結果の確認用)",
     "// 出典: 日本郵便 郵便番号データ (KEN_ALL、{edition}) を加工して作成",
 ]
-# "…の次に番地がくる場合", "…の次に６６４番地以降がくる場合": numbers follow the municipality.
-NUMBER_FOLLOWS = re.compile(r"の次に.*がくる場合$")
+# "…の次に番地がくる場合", "…の次に６６４番地以降がくる場合": numbers follow the name before
+# "の次に", which is the municipality (境町) or, now and then, an area of it (西海市 大島町).
+NUMBER_FOLLOWS = re.compile(r"^(.+?)の次に.*がくる場合$")
 DIGIT = re.compile(r"[０-９0-9]")
 COUNTY = re.compile(r"^.+?郡(.+[町村])$")
 ISLAND = re.compile(r"^.+?島(.+[町村])$")  # 三宅島三宅村, 八丈島八丈町: the island comes first
@@ -61,8 +62,10 @@ def area_names(area, city):
     bare_city = COUNTY.match(city).group(1) if COUNTY.match(city) else city
     if area in (city + "一円", bare_city + "一円"):
         return []  # the whole municipality has one code and no area names
-    if NUMBER_FOLLOWS.search(area):
-        return [""]
+    number_follows = NUMBER_FOLLOWS.match(area)
+    if number_follows:
+        name = number_follows.group(1)
+        return [""] if name in (city, bare_city) else [name]
     names = []
     for piece in area.split("、"):
         # 丁目, 条, 線, 地割 and numbered blocks reduce to the name before the number:
