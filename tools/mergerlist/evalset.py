@@ -21,37 +21,36 @@ def current_rows(postal):
     return rows
 
 
-def former_rows(builder, placements, per_former, former_areas):
+def former_rows(builder, placements, per_former):
     """Addresses of merged municipalities written as before the merger, with the address that
-    today's postal data give for the same postal code. A former's areas are those of its 1998
-    postal-code blocks; only areas whose name does not carry the former name are taken, since
-    their name stood the same before (what a carried name looked like before is the very
-    question the list must answer, and the postal data cannot say it)."""
+    today's postal data give for the same area: the former's areas as the builder divides
+    them (its postal-code blocks, split by the name each area carries), the old area being
+    today's without the prefix it took. This checks that the list writes what the builder
+    decided; it cannot check the decision, which real former addresses do (evidence/)."""
     rows = []
-    claimed = {}
-    for change, final, _ in placements:
+    for change, final, placement in placements:
         if change.kind != "merger":
             continue
-        key = (final.pref, builder.text(final))
         old = change.old
-        short = old.name[:-1] if old.name.endswith(("町", "村", "市")) and len(old.name) >= 3 else ""
-        mine = former_areas(old.name, short, builder.postal.areas_of(*key))
-        for area in mine:
-            claimed.setdefault((area.city, area.name), set()).add(old.code)
-        yield_rows = []
-        for area in mine:
-            if area.name.startswith(old.name) or (short and area.name.startswith(short)):
-                continue
-            yield_rows.append(area)
         county = builder.county(old, fallback=change.new)
-        for area in spread(yield_rows, per_former):
-            if len(claimed[(area.city, area.name)]) > 1:
-                continue
+        forms = {(f.area.city, f.area.name): f for f in placement.forms}
+        chosen = spread([f.area for f in forms.values()], per_former)
+        for area in chosen:
+            form = forms[(area.city, area.name)]
             expected = final.pref + area.city + area.name + HOUSE_NUMBER
             city = final.pref + area.city
-            rest = area.name + HOUSE_NUMBER
-            rows.append([old.pref, old.pref + county + old.name + rest, "", "", expected, city, "former, with county"])
+            rest = form.place + HOUSE_NUMBER
+            # The town written alone with its lot: a town whose only area took its name (新町).
+            label = "former, the town alone with a lot" if not form.place else None
+            if label and len(forms) > 1:
+                continue
+            rows.append([old.pref, old.pref + county + old.name + rest, "", "", expected, city,
+                         label or "former, with county"])
+            if label:
+                continue
             rows.append([old.pref, old.pref + county + old.name, rest, "", expected, city, "former, two columns"])
+            rows.append([old.pref, old.pref + county + old.name + "大字" + rest, "", "", expected, city,
+                         "former, 大字 before the area"])
             if county and final.name != old.name:  # (a town that kept its name is right without its county)
                 rows.append([old.pref, old.pref + old.name + rest, "", "", expected, city, "former, without county"])
     return rows

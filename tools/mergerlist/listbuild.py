@@ -7,6 +7,7 @@ import os
 import re
 from collections import defaultdict
 
+import area_forms
 import estat
 
 SUFFIXES = ("町", "村", "市")
@@ -25,6 +26,19 @@ def shift_jis_safe(text):
         return text.encode("cp932").decode("cp932") == text
     except UnicodeEncodeError:
         return False
+
+
+# Characters that the official table and addresses write in either form (霞ヶ浦町 and
+# 霞ケ浦町, 本耶馬溪町 and 本耶馬渓町).
+VARIANTS = (("ヶ", "ケ"), ("溪", "渓"))
+
+
+def spellings(name):
+    """The name and its other spellings, the name first."""
+    forms = [name]
+    for a, b in VARIANTS:
+        forms += [f.replace(a, b) for f in forms if a in f] + [f.replace(b, a) for f in forms if b in f]
+    return list(dict.fromkeys(forms))
 
 
 def municipality_name(city):
@@ -58,8 +72,9 @@ def kept_name(name, short, mine):
 
 
 class Record:
-    def __init__(self, date, pref, old1, old2, new1, new2, new_pref="", exclusions=(), subrules=(), source=""):
-        self.date, self.pref = date, pref
+    def __init__(self, date, pref, old1, old2, new1, new2, new_pref="", exclusions=(), subrules=(), source="",
+                 label=""):
+        self.date, self.pref, self.label = date, pref, label
         self.old1, self.old2, self.new1, self.new2 = old1, old2, new1, new2
         self.new_pref, self.exclusions, self.subrules, self.source = new_pref, list(exclusions), list(subrules), source
         self.without_county = False  # the second record of a town, for addresses written without its county
@@ -67,10 +82,11 @@ class Record:
         self.name = old2  # the former name alone, without the county or prefecture the record may require
         self.county = old1
         self.successor = ""  # the municipality the record writes
+        self.written = ""  # what the record and its default sub-rule write, when that is more than new2
 
     def result(self):
         """What the record writes in place of its old names."""
-        return self.new1 + self.new2 if self.old1 else self.new2
+        return self.written or (self.new1 + self.new2 if self.old1 else self.new2)
 
     def guards(self, text):
         """Whether the converter's already-converted test leaves an address alone."""
@@ -84,8 +100,8 @@ class Record:
 
     def fields(self):
         fields = [self.pref, self.old1, self.old2, self.new1, self.new2, self.date.replace("-", "/")]
-        if self.new_pref or self.exclusions:
-            fields += ["", self.new_pref] + self.exclusions
+        if self.label or self.new_pref or self.exclusions:
+            fields += [self.label, self.new_pref] + self.exclusions
         return fields
 
 
@@ -93,11 +109,12 @@ class Placement:
     """Where a former municipality's addresses lie today."""
 
     def __init__(self):
-        self.trace = ""  # what of the former name the town areas keep: the name, its stem or nothing
+        self.trace = ""  # the prefix most of the former's areas take: the name, its stem, nothing...
         self.city = ""  # the municipality text the record writes (a designated city with its ward)
         self.ward_rules = []  # (place, replacement) when the ward depends on the place
         self.areas = []  # the former's town areas today, when the postal data show them
-        self.exceptions = []  # areas that do not take the kept former name
+        self.forms = []  # the former's areas as area_forms.AreaForm
+        self.rules = []  # (place, replacement, exclusion word) for areas the default does not write
         self.note = ""
 
 
@@ -147,7 +164,9 @@ class ListBuilder:
     # --- placement ---------------------------------------------------------------------
 
     def place(self, change, final):
-        """How the former municipality of a merger is written inside `final` today."""
+        """How the former municipality of a merger is written inside `final` today: the
+        municipality (a designated city with its ward where the former's areas lie in one),
+        the prefix most of its areas take, and a sub-rule for every area written otherwise."""
         old, placement = change.old, Placement()
         final_text = self.text(final)
         cities = self.postal.city_texts(final.pref, final_text)
@@ -159,41 +178,43 @@ class ListBuilder:
         same_city = change.new.name == final.name and change.new.pref == final.pref
         placement.city = self.text(change.new)
 
-        short = stem(old.name)
+        short = area_forms.stem(old.name)
         # A designated city's ward named after the former municipality.
         own_ward = [c for c in cities if designated and short and c[len(final_text):] == short + "区"]
         if own_ward and change.date < self.designation_date(final):
             own_ward = []  # the city had no wards yet: its areas went to several of them
-        mine = former_areas(old.name, short, areas)
-        if not own_ward:
-            placement.trace, placement.exceptions = kept_name(old.name, short, mine)
-        placement.areas = mine
-        if not (designated and same_city):
-            return placement
-
-        if mine:
-            wards = sorted({a.city for a in mine})
-        elif own_ward:
-            wards = own_ward
-            placement.areas = [a for a in areas if a.city == own_ward[0]]
-        else:
-            wards = cities
-        if len(wards) == 1:
-            placement.city = wards[0]
-            return placement
-        if change.date < self.designation_date(final):
-            # The city had no wards yet: the record that brings them puts each place in its ward.
-            placement.city = final_text
-            return placement
-        # The ward depends on the place: one sub-rule a town area, all of them when the
-        # former's areas cannot be told apart.
-        placement.city = final_text
-        chosen = placement.areas or areas
-        if placement.trace:
-            chosen = [a for a in chosen if a.name.startswith(placement.trace)]
-        placement.ward_rules = ward_rules(final_text, chosen, placement.trace)
-        placement.note = "ward by place" if placement.areas else "ward by place (whole city)"
+        forms, pure = self.former_areas_of(final, final_text, areas).forms(old.name)
+        if own_ward and not forms:
+            forms = [area_forms.AreaForm(a, "") for a in areas if a.city == own_ward[0]]
+            pure = [True] * len(forms)
+        placement.forms = forms
+        placement.areas = [f.area for f in forms]
+        placement.trace = area_forms.default_prefix(forms, pure) if not own_ward else ""
+        ward_of = None
+        if designated and same_city:
+            wards = sorted({f.area.city for f in forms}) or own_ward or cities
+            if len(wards) == 1:
+                placement.city = wards[0]
+            elif change.date < self.designation_date(final):
+                # The city had no wards yet: the record that brings them puts each place in its ward.
+                placement.city = final_text
+            else:
+                placement.city = final_text
+                ward_of = lambda area: area.city[len(final_text):]  # noqa: E731
+                placement.note = "ward by place" if forms else "ward by place (whole city)"
+                if not forms:
+                    forms = [area_forms.AreaForm(a, "") for a in areas]
+                    pure = [False] * len(forms)
+        placement.rules = area_rules(forms, pure, placement.trace, ward_of, {a.name for a in areas}, old.pref)
+        placement.ward_rules = placement.rules if ward_of else []
         return placement
+
+    def former_areas_of(self, final, final_text, areas):
+        key = (final.pref, final_text)
+        if key not in self._former_areas:
+            names = sorted({c.old.name for c in self._formers[key]})
+            self._former_areas[key] = area_forms.FormerAreas(names, areas)
+        return self._former_areas[key]
 
     def designation_date(self, city):
         dates = [d.date for d in self.designations if (d.old.pref, d.old.name) == (city.pref, city.name)]
@@ -203,6 +224,11 @@ class ListBuilder:
 
     def records(self):
         records, placements = [], []
+        self._formers, self._former_areas = defaultdict(list), {}
+        finals = [self.final(i) for i in range(len(self.changes))]
+        for change, final in zip(self.changes, finals):
+            if change.kind == estat.MERGER:
+                self._formers[(final.pref, self.text(final))].append(change)
         for index, change in enumerate(self.changes):
             final = self.final(index)
             placement = self.place(change, final) if change.kind == estat.MERGER else Placement()
@@ -224,42 +250,44 @@ class ListBuilder:
         return records, placements
 
     def change_records(self, change, placement):
-        """The record for addresses written with the former's county, and one for those written
-        without it; a former city has one record. Both write the whole new municipality, so
-        that no address is left without one."""
+        """The records for addresses written with the former's county and without it (a former
+        city has no county), for each spelling of the name, and for the name followed by the
+        label 字; the plain ones drop a 大字 that follows. All write the whole new
+        municipality, so that no address is left without one; the prefix the areas take comes
+        from the sub-rules."""
         old, new = change.old, change.new
         new_pref = new.pref if new.pref != old.pref else ""
         old_county = self.county(old, fallback=new)
         source = f"{change.date} {change.reason}"
         city, trace = placement.city, placement.trace
-        subrules = []
-        if placement.ward_rules:
-            subrules = [("#", place, replacement) for place, replacement in placement.ward_rules]
-            if trace:
-                subrules.append(("#", "", trace))
-            trace = ""
-        elif trace and placement.exceptions:
-            # The areas that do not take the former name keep theirs; the others get it.
-            subrules = [("#", name, name) for name in placement.exceptions] + [("#", "", trace)]
-            trace = ""
-        records = []
-        if old_county:
-            records.append(Record(change.date, old.pref, "", old_county + old.name, city, city + trace, new_pref,
-                                  subrules=subrules, source=source))
-        if city + trace != old_county and not (old_county and city.endswith("郡" + old.name)):
-            # (Only the county changed: written without it, the address is as right as before.)
-            # An address that names the new municipality is one of today: 浜松市舞阪町 is no
-            # address of 舞阪町 written without its county.
-            exclusions = [old_county + old.name] if old_county else []
-            municipality = municipality_name(city)
-            if municipality not in old.name:
-                exclusions.append(municipality)
-            records.append(Record(change.date, old.pref, "", old.name, city, city + trace, new_pref,
-                                  exclusions=exclusions, subrules=subrules, source=source))
+        subrules = [("#", place, replacement, "", exclusion) if exclusion else ("#", place, replacement)
+                    for place, replacement, exclusion in placement.rules]
+        if trace:
+            # The exclusion keeps the name from being doubled where the area already begins with it.
+            subrules.append(("#", "", trace, "", trace))
+        with_county, without_county = [], []
+        for name in spellings(old.name):
+            for label in ("字", ""):
+                rule = "" if label else "#B"
+                if old_county:
+                    with_county.append(Record(change.date, old.pref, "", old_county + name + label, city, city, new_pref,
+                                              subrules=subrules, source=source, label=rule))
+                if city + trace != old_county and not (old_county and city.endswith("郡" + old.name)):
+                    # (Only the county changed: written without it, the address is as right as before.)
+                    # An address that names the new municipality is one of today: 浜松市舞阪町 is no
+                    # address of 舞阪町 written without its county.
+                    exclusions = [old_county + name] if old_county else []
+                    municipality = municipality_name(city)
+                    if municipality not in old.name:
+                        exclusions.append(municipality)
+                    without_county.append(Record(change.date, old.pref, "", name + label, city, city, new_pref,
+                                                 exclusions=exclusions, subrules=subrules, source=source, label=rule))
+        records = with_county + without_county
         for record in records:
             record.name, record.county, record.successor = old.name, old_county, city
+            record.written = city + trace
             record.is_merger = True
-            record.without_county = record is records[-1] and bool(old_county)
+            record.without_county = record in without_county and bool(old_county)
             if record.fires_guard():
                 self.undecided.append(f"{source}: the record takes its own old addresses for converted ones")
         return records
@@ -279,14 +307,10 @@ class ListBuilder:
             if placement.ward_rules:
                 self.undecided.append(f"{change.date} {change.old}: written without its county, its ward is not decided")
                 continue
-            trace = placement.trace
-            unknown = unknown or not placement.areas
-            for area in placement.areas:
-                if trace and not area.name.startswith(trace) or not shift_jis_safe(area.name):
-                    continue
-                place = area.name[len(trace):] if trace else area.name
-                if place:
-                    rules.add((place, placement.city + area.name))
+            unknown = unknown or not placement.forms
+            for form in placement.forms:
+                if form.place and shift_jis_safe(form.area.name):
+                    rules.add((form.place, placement.city + form.area.name))
         if unknown:
             # A town whose areas the postal data do not show: any area may be its, so each
             # rule is only offered beside the address as it was.
@@ -295,7 +319,7 @@ class ListBuilder:
                               f"{len(rules)} sub-rules by area, alternatives where both had the area")
         ordered = sorted(rules, key=lambda r: (-len(r[0]), r[0], r[1]))
         record = Record(max(dates), pref, pref + name, pref + name, pref, "",
-                        subrules=[("#", p, r) for p, r in ordered] + [("#", "", name)],
+                        subrules=[("#B", p, r) for p, r in ordered] + [("#", "", name)],
                         source="; ".join(sources))
         record.name, record.county = name, ""
         return record
@@ -310,7 +334,7 @@ class ListBuilder:
         wards += [b for b in bare if not any(b in a.name for a in areas)]
         # No first new name: with old and new names alike, it would mark every row as converted.
         return Record(designation.date, city.pref, "", city.name, "", city.name,
-                      exclusions=wards, subrules=[("#", p, r) for p, r in ward_rules(city.name, areas, "")],
+                      exclusions=wards, subrules=[("#B", p, r) for p, r in ward_rules(city.name, areas, "")],
                       source=f"{designation.date} {designation.reason}")
 
     def manual_records(self):
@@ -341,6 +365,42 @@ class ListBuilder:
         records.append(Record("2024-01-01", "静岡県", "", "浜松市浜北区", "浜松市浜名区", "浜松市浜名区",
                               source="2024-01-01 浜松市の区の再編"))
         return records
+
+
+def area_rules(forms, pure, default, ward_of, city_names, pref):
+    """Sub-rules (place, replacement, exclusion word) for the areas that the record's default
+    does not write right: another prefix than the default, the ward where it depends on the
+    place, an area renamed at the merger. A rule finds its place anywhere after the
+    municipality, so a place that holds a shorter rule's place gets a rule of its own and the
+    rules go longest place first. Where one old place became areas of different forms, an
+    area of the former's own blocks wins over one of a block it shares; equals become
+    alternatives."""
+    candidates = []  # (place, replacement, exclusion, rank)
+    for form, own_block in zip(forms, pure):
+        ward = ward_of(form.area) if ward_of else ""
+        target = ward + form.area.name
+        rank = 0 if form.prefix or own_block else 1
+        if form.place and (form.prefix != default or ward):
+            candidates.append((form.place, target, form.area.name if form.prefix else "", rank))
+        for old, exclusion in area_forms.renamed_places(form, city_names, pref):
+            candidates.append((old, target, exclusion, rank))
+    places = {c[0] for c in candidates}
+    for form, own in zip(forms, pure):
+        # An area of the default form whose place holds another rule's place, or the default
+        # itself (蒲江浦 of 蒲江町: the default sub-rule stays off a place that already shows it).
+        # An area of the default form whose place another rule takes gets its rule too: the
+        # two become alternatives.
+        if form.place and not ward_of and form.prefix == default and (
+                any(p in form.place for p in places) or (default and default in form.place)):
+            candidates.append((form.place, form.area.name, form.area.name if form.prefix else "",
+                               0 if form.prefix or own else 1))
+    best_rank = {}
+    for place, _, _, rank in candidates:
+        best_rank[place] = min(rank, best_rank.get(place, rank))
+    rules = {(place, target, exclusion) for place, target, exclusion, rank in candidates
+             if rank == best_rank[place] and shift_jis_safe(place + target)}
+    # Where one place has several forms, the one that carries a name is applied, the others offered.
+    return sorted(rules, key=lambda r: (-len(r[0]), r[0], r[1] == r[0], r[1]))
 
 
 def add_collision_exclusions(records):

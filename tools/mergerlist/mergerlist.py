@@ -65,8 +65,8 @@ def build(args):
     lines += [a.replace("{edition}", args.postal_edition) for a in ATTRIBUTION]
     for record in records:
         lines.append(comma_line(record.fields()))
-        for marker, place, replacement in record.subrules:
-            lines.append(comma_line([marker, place, replacement]))
+        for subrule in record.subrules:
+            lines.append(comma_line(list(subrule)))
     lines.append("以上,,")
     problems = []
     check_cp932(lines, problems)
@@ -142,7 +142,7 @@ def write_evaluation(args):
     postal = PostalData.load(os.path.join(args.data, "utf_ken_all.zip"))
     builder = listbuild.ListBuilder(args.data, postal, SINCE)
     _, placements = builder.records()
-    rows = list(evalset.former_rows(builder, placements, args.per_former, listbuild.former_areas))
+    rows = list(evalset.former_rows(builder, placements, args.per_former))
     rows += evalset.designated_rows(builder, args.per_former * 8)
     with open(args.out, "w", encoding="utf-8", newline="\n") as f:
         f.writelines("\t".join(row) + "\n" for row in rows)
