@@ -173,6 +173,7 @@ void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t r
     result.MergerDate = record.EffectiveDateText;
     result.Mark = MarkFor(row.Alternatives.has_value(), record.OldName1, result.OldAddress);
     result.Alternatives = std::move(row.Alternatives);
+    result.OldName2 = record.OldName2;
     results_.Append(std::move(result));
     table_.StoreNewAddress(row.LineIndex, row.NewAddress);
   }
@@ -180,8 +181,9 @@ void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t r
 }
 
 // Marks every listed row whose address, as the run leaves it, starts no address of
-// today's postal data, and names its line in the log. Only a line's last result is
-// checked: the earlier ones show addresses that later records changed again.
+// today's postal data, offers the addresses of today it may have meant as its
+// alternatives, and names its line in the log. Only a line's last result is checked: the
+// earlier ones show addresses that later records changed again.
 void ConversionRun::CheckNewAddresses() {
   if (!loadPostal_ || results_.Count() == 0) return;
   const PostalCheckFile postal = loadPostal_();
@@ -199,6 +201,10 @@ void ConversionRun::CheckNewAddresses() {
     const PostalCheckResult check = postal.check->Check(parts[0] + parts[1] + parts[2]);
     if (check == PostalCheckResult::Current) continue;
     results_.MarkNotCurrent(row, check);
+    if (check == PostalCheckResult::UnknownArea && !result.Alternatives) {
+      constexpr std::size_t kTodaysAddresses = 8;  // a short menu; the user can still type
+      results_.OfferTodaysAddresses(row, postal.check->Candidates(parts, result.OldName2, kTodaysAddresses));
+    }
     marked.push_back(row);
   }
   if (marked.empty()) return;

@@ -59,6 +59,15 @@ void ResultsList::MarkNotCurrent(std::size_t row, PostalCheckResult why) {
   if (observer_.changed) observer_.changed(row);
 }
 
+void ResultsList::OfferTodaysAddresses(std::size_t row, const std::vector<AddressParts>& addresses) {
+  if (row >= rows_.size() || addresses.empty() || rows_[row]->Alternatives) return;
+  ConversionResult& result = *rows_[row];
+  std::vector<std::string> alternatives{JoinCommaText({result.NewAddress.begin(), result.NewAddress.end()})};
+  for (const AddressParts& address : addresses) alternatives.push_back(JoinCommaText({address.begin(), address.end()}));
+  result.Alternatives = std::move(alternatives);
+  if (observer_.changed) observer_.changed(row);
+}
+
 std::array<std::vector<std::string>, 3> AlternativeChoices(const ConversionResult& result) {
   std::array<std::vector<std::string>, 3> choices;
   if (!result.Alternatives) return choices;
@@ -123,6 +132,7 @@ std::string MarkReason(const ConversionResult& result) {
   if (result.Mark == ResultMark::rmTooLong) add("変換後の住所が作業用テーブルに入らない長さのため、この行は変更しません");
   if (result.AddressCheck == PostalCheckResult::UnknownMunicipality) add("新住所の市区町村が今の郵便番号データにありません");
   if (result.AddressCheck == PostalCheckResult::UnknownArea) add("新住所の町域が今の郵便番号データにありません");
+  if (result.Mark == ResultMark::rmNotCurrentAddress && result.Alternatives) add("今の住所の候補から選べます");
   return reason;
 }
 

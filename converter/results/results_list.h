@@ -38,6 +38,9 @@ struct ConversionResult {
   ResultMark Mark = ResultMark::rmNone;
   // What the check against today's postal areas said of the new address after the run.
   PostalCheckResult AddressCheck = PostalCheckResult::Current;
+  // The second old name of the record that produced the row (the town it merged away), from
+  // which the check may offer today's area that keeps the town's name.
+  std::string OldName2;
 };
 
 // The mark of a new row: alternatives first; else an old first name that the old address
@@ -80,6 +83,10 @@ class ResultsList {
   // Records that the row's new address is not one of today's; the row is marked
   // rmNotCurrentAddress unless it offers alternatives, which the user reviews anyway.
   void MarkNotCurrent(std::size_t row, PostalCheckResult why);
+  // Offers today's addresses for a row marked rmNotCurrentAddress as its alternatives, after
+  // the row's own new address as entry 0, so that the user picks one instead of typing it. A
+  // row that has alternatives already, or an empty offer, is left as it is; the mark stays.
+  void OfferTodaysAddresses(std::size_t row, const std::vector<AddressParts>& addresses);
 
   // The file the rows belong to; emptied with the rows.
   SourceState& Source() { return source_; }

@@ -104,3 +104,34 @@ TEST(ResultsList, EditChoicesAreDistinctValuesInFirstOrder) {
   EXPECT_EQ(choices[2], (std::vector<std::string>{"1", "2"}));
   EXPECT_TRUE(AlternativeChoices(ConversionResult{})[0].empty());
 }
+
+// A row whose new address is not today's keeps its mark and gets today's addresses as its
+// alternatives, its own address first; a row that offers alternatives already keeps them.
+TEST(ResultsList, OffersTodaysAddressesForARowThatIsNotCurrent) {
+  ResultsList list;
+  std::vector<std::string> events;
+  list.SetObserver({{}, {}, [&](std::size_t i) { events.push_back("change " + std::to_string(i)); }, {}, {}});
+  const AddressParts old{S("群馬県勢多郡宮城村"), S("大字鼻毛石"), S("1")};
+  list.Append(Result(ResultMark::rmNone, old, {S("群馬県前橋市"), S("鼻毛石"), S("1")}));
+  ConversionResult offering = Result(ResultMark::rmHasAlternatives, old, {S("群馬県前橋市"), S("鼻毛石"), S("1")});
+  offering.Alternatives = std::vector<std::string>{S("群馬県前橋市,鼻毛石,1"), S("群馬県前橋市,宮城鼻毛石,1")};
+  list.Append(offering);
+  const std::vector<AddressParts> today{{S("群馬県前橋市"), S("鼻毛石町"), S("1")}};
+
+  list.MarkNotCurrent(0, PostalCheckResult::UnknownArea);
+  list.OfferTodaysAddresses(0, today);
+  EXPECT_EQ(list.At(0).Mark, ResultMark::rmNotCurrentAddress);
+  EXPECT_EQ(list.At(0).Alternatives, (std::vector<std::string>{S("群馬県前橋市,鼻毛石,1"), S("群馬県前橋市,鼻毛石町,1")}));
+  EXPECT_EQ(list.At(0).NewAddress[1], S("鼻毛石"));  // the row's own address stays applied
+  EXPECT_EQ(MarkReason(list.At(0)), S("新住所の町域が今の郵便番号データにありません、今の住所の候補から選べます"));
+  EXPECT_EQ(ReportMark(list.At(0).Mark), S("？"));
+
+  list.MarkNotCurrent(1, PostalCheckResult::UnknownArea);
+  list.OfferTodaysAddresses(1, today);
+  EXPECT_EQ(list.At(1).Alternatives, offering.Alternatives);
+  EXPECT_EQ(list.At(1).Mark, ResultMark::rmHasAlternatives);
+
+  list.OfferTodaysAddresses(0, {});  // nothing to offer changes nothing
+  EXPECT_EQ(list.At(0).Alternatives->size(), 2u);
+  EXPECT_EQ(events, (std::vector<std::string>{"change 0", "change 0", "change 1"}));
+}

@@ -224,6 +224,29 @@ TEST_F(RunTest, MarksNewAddressesThatAreNotTodaysAndSaysWhy) {
             std::string::npos);
 }
 
+// A row the check refuses offers today's addresses that keep its old name, its own
+// address first; it stays marked, and the reviewer picks one instead of typing it.
+TEST_F(RunTest, OffersTodaysAddressesForARowThatIsNotTodays) {
+  Source(
+      "h\n"
+      "1,a,群馬県勢多郡宮城村,大字鼻毛石1\n"
+      "2,b,群馬県多野郡新町,1080\n"
+      "3,c,山梨県中巨摩郡竜王町,篠原100\n");
+  const Lines list = {"CV,test", "群馬県,勢多郡,宮城村,前橋市,,2004/12/05,#B", "群馬県,多野郡,新町,高崎市,,2006/01/23",
+                      "山梨県,中巨摩郡,竜王町,甲斐市,竜王,2004/09/01", "以上,,"};
+  ASSERT_EQ(Run(list, SharedPostalCheck).error, "");
+  ASSERT_EQ(results.Count(), 3u);
+  const auto offered = [&](std::size_t row) { return results.At(row).Alternatives.value_or(std::vector<std::string>{}); };
+  EXPECT_EQ(results.At(0).Mark, ResultMark::rmNotCurrentAddress);
+  EXPECT_EQ(offered(0), (Lines{S("群馬県前橋市,鼻毛石1,"), S("群馬県前橋市,鼻毛石町1,")}));
+  EXPECT_EQ(results.At(0).NewAddress[1], S("鼻毛石1"));
+  EXPECT_EQ(results.At(1).Mark, ResultMark::rmNotCurrentAddress);
+  EXPECT_EQ(offered(1), (Lines{S("群馬県高崎市,1080,"), S("群馬県高崎市,新町1080,")}));
+  // Nothing of today keeps 竜王篠原: no alternatives, the mark alone.
+  EXPECT_EQ(results.At(2).Mark, ResultMark::rmNotCurrentAddress);
+  EXPECT_FALSE(results.At(2).Alternatives);
+}
+
 TEST_F(RunTest, AMissingPostalIndexIsReportedAndMarksNothing) {
   Source("h\n1,a,山梨県中巨摩郡竜王町,篠原100\n");
   const auto missing = [] { return PostalCheckFile{nullptr, "/nowhere/postal_areas.txt: cannot open"}; };
