@@ -139,6 +139,16 @@ PostalCheckResult PostalCheck::Check(std::string_view address) const {
   return municipalityFound ? PostalCheckResult::UnknownArea : PostalCheckResult::UnknownMunicipality;
 }
 
+PostalReview ReviewNewAddress(const PostalCheck& check, const AddressParts& address, std::string_view oldName2,
+                              bool hasAlternatives) {
+  PostalReview review;
+  review.check = check.Check(address[0] + address[1] + address[2]);
+  if (review.check == PostalCheckResult::UnknownArea && !hasAlternatives) {
+    review.todaysAddresses = check.Candidates(address, oldName2, kTodaysAddressLimit);
+  }
+  return review;
+}
+
 PostalCheckFile SharedPostalCheck() {
   static std::shared_ptr<const PostalCheck> shared;
   if (shared) return {shared, {}};

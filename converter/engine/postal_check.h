@@ -77,6 +77,19 @@ struct PostalCheckFile {
   std::string error;                         // names the file when it could not be read
 };
 
+// What the check says of a converted address that a run lists, and today's addresses it
+// offers for it: none when the address passes, when the municipality is not today's, or
+// when the row has alternatives of its own. The conversion run and the merger list's replay
+// both decide by this, so that the list's evaluation sees the marks the user sees.
+struct PostalReview {
+  PostalCheckResult check = PostalCheckResult::Current;
+  std::vector<AddressParts> todaysAddresses;  // at most kTodaysAddressLimit
+};
+inline constexpr std::size_t kTodaysAddressLimit = 8;  // a short menu; the user can still type
+// `oldName2`: the second old name of the record that made the address (the merged town).
+PostalReview ReviewNewAddress(const PostalCheck& check, const AddressParts& address, std::string_view oldName2,
+                              bool hasAlternatives);
+
 // The index beside the running executable, read at the first call and kept after that.
 PostalCheckFile SharedPostalCheck();
 

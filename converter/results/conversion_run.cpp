@@ -197,14 +197,11 @@ void ConversionRun::CheckNewAddresses() {
     const ConversionResult& result = results_.At(row);
     if (!lastSeen.insert(result.LineIndex).second) continue;
     if (LeftUnchanged(result.Mark)) continue;  // it keeps its old address and says why
-    const AddressParts& parts = result.NewAddress;
-    const PostalCheckResult check = postal.check->Check(parts[0] + parts[1] + parts[2]);
-    if (check == PostalCheckResult::Current) continue;
-    results_.MarkNotCurrent(row, check);
-    if (check == PostalCheckResult::UnknownArea && !result.Alternatives) {
-      constexpr std::size_t kTodaysAddresses = 8;  // a short menu; the user can still type
-      results_.OfferTodaysAddresses(row, postal.check->Candidates(parts, result.OldName2, kTodaysAddresses));
-    }
+    const PostalReview review =
+        ReviewNewAddress(*postal.check, result.NewAddress, result.OldName2, result.Alternatives.has_value());
+    if (review.check == PostalCheckResult::Current) continue;
+    results_.MarkNotCurrent(row, review.check);
+    results_.OfferTodaysAddresses(row, review.todaysAddresses);
     marked.push_back(row);
   }
   if (marked.empty()) return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/postal_areas.h"
 #include "replay.h"
 #include "settings/sjis.h"
 
@@ -69,3 +70,26 @@ TEST(Replay, ReportsAMalformedRecord) {
 }
 
 }  // namespace
+
+// After the replay the rows go through the converter's own review: the same verdict, and
+// today's addresses offered as the run offers them.
+TEST(Replay, ReviewsTheRowsAsTheConverterDoes) {
+  const soranix::PostalCheck postal(soranix::ParsePostalAreas(Lines({"POSTAL_AREAS,test", "=群馬県", "*前橋市", "鼻毛石町"})));
+  const auto lines = Lines({"H,1", "群馬県,勢多郡,宮城村,前橋市,,2004/12/05,#B", "以上,,"});
+  std::vector<mergerlist::ReplayRow> rows(3);
+  rows[0].address = {Literal("群馬県勢多郡宮城村"), Literal("大字鼻毛石1"), ""};
+  rows[1].address = {Literal("群馬県勢多郡宮城村"), Literal("大字鼻毛石町1"), ""};
+  rows[2].address = {Literal("群馬県前橋市"), Literal("鼻毛石1"), ""};  // no record lists it
+  ASSERT_EQ(mergerlist::Replay(lines, {{1999, 4, 1}, {2020, 1, 1}}, rows), "");
+  mergerlist::ReviewReplayed(postal, rows);
+
+  EXPECT_EQ(rows[0].postalCheck, soranix::PostalCheckResult::UnknownArea);
+  std::vector<std::string> offered;
+  for (const std::string& address : rows[0].offered) offered.push_back(ToUtf8(address));
+  EXPECT_EQ(offered, (std::vector<std::string>{"群馬県前橋市鼻毛石1", "群馬県前橋市鼻毛石町1"}));
+  EXPECT_EQ(Joined(rows[0]), "群馬県前橋市鼻毛石1");
+  EXPECT_EQ(rows[1].postalCheck, soranix::PostalCheckResult::Current);
+  EXPECT_TRUE(rows[1].offered.empty());
+  EXPECT_EQ(rows[2].postalCheck, soranix::PostalCheckResult::Current);
+  EXPECT_TRUE(rows[2].offered.empty());
+}

@@ -46,6 +46,7 @@ std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, cons
     row.address = candidate.NewAddress;
     joined[found[k]] = row.address[0] + row.address[1] + row.address[2];
     ++row.changes;
+    row.oldName2 = record.OldName2;
     if (candidate.Alternatives) {
       row.hadAlternatives = true;
       row.offered.clear();
@@ -60,6 +61,17 @@ std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, cons
 }
 
 }  // namespace
+
+void ReviewReplayed(const PostalCheck& postal, std::vector<ReplayRow>& rows) {
+  for (ReplayRow& row : rows) {
+    if (row.changes == 0 && !row.hadAlternatives) continue;  // the run lists no such row
+    const PostalReview review = ReviewNewAddress(postal, row.address, row.oldName2, row.hadAlternatives);
+    row.postalCheck = review.check;
+    if (review.todaysAddresses.empty()) continue;
+    row.offered = {row.address[0] + row.address[1] + row.address[2]};
+    for (const AddressParts& address : review.todaysAddresses) row.offered.push_back(address[0] + address[1] + address[2]);
+  }
+}
 
 std::string Replay(const std::vector<std::string>& lines, const ReplayRange& range, std::vector<ReplayRow>& rows,
                    const std::string& defaultPrefecture) {
