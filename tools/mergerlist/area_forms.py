@@ -19,15 +19,31 @@ def stem(name):
     return name[:-1] if name.endswith(NAME_SUFFIXES) and len(name) >= 3 else ""
 
 
-def prefixes(name):
-    """The forms in which today's areas may carry a former name, longest first."""
-    short = stem(name)
+# Characters that the official table and addresses write in either form (霞ヶ浦町 and
+# 霞ケ浦町, 本耶馬溪町 and 本耶馬渓町).
+VARIANTS = (("ヶ", "ケ"), ("溪", "渓"))
+
+
+def spellings(name):
+    """The name and its other spellings, the name first."""
     forms = [name]
-    if short:
-        forms += [short + "区"]
-        if not name.endswith("町"):
-            forms.append(short + "町")
-        forms.append(short)
+    for a, b in VARIANTS:
+        forms += [f.replace(a, b) for f in forms if a in f] + [f.replace(b, a) for f in forms if b in f]
+    return list(dict.fromkeys(forms))
+
+
+def prefixes(name):
+    """The forms in which today's areas may carry a former name, in any of its spellings,
+    longest first."""
+    forms = []
+    for spelling in spellings(name):
+        short = stem(spelling)
+        forms.append(spelling)
+        if short:
+            forms += [short + "区"]
+            if not spelling.endswith("町"):
+                forms.append(short + "町")
+            forms.append(short)
     return sorted(set(forms), key=lambda f: (-len(f), f))
 
 
@@ -79,6 +95,11 @@ class FormerAreas:
             elif not carried and name in self.blocks.get(block, ()):
                 mine.append(AreaForm(area, ""))
                 pure.append(len(self.blocks[block]) == 1)
+        if not mine:
+            # No area carries the name (宮城村 in 前橋市): its areas are among those that carry no
+            # former's name; they do not vote, but get the rules of renamed areas.
+            mine = [AreaForm(a, "") for a in self.areas if id(a) not in self.carrier]
+            pure = [False] * len(mine)
         return mine, pure
 
 

@@ -28,17 +28,10 @@ def shift_jis_safe(text):
         return False
 
 
-# Characters that the official table and addresses write in either form (霞ヶ浦町 and
-# 霞ケ浦町, 本耶馬溪町 and 本耶馬渓町).
-VARIANTS = (("ヶ", "ケ"), ("溪", "渓"))
+# Former municipalities split between two others, which manual_records writes.
+SPLIT_BY_HAND = {("山梨県", "上九一色村")}
 
-
-def spellings(name):
-    """The name and its other spellings, the name first."""
-    forms = [name]
-    for a, b in VARIANTS:
-        forms += [f.replace(a, b) for f in forms if a in f] + [f.replace(b, a) for f in forms if b in f]
-    return list(dict.fromkeys(forms))
+spellings = area_forms.spellings
 
 
 def municipality_name(city):
@@ -126,6 +119,8 @@ class ListBuilder:
         self.changes = _order_same_day(self.changes)
         self.undecided = list(self.problems)
         self._postal_counties = _postal_counties(data_dir, postal)
+        self._county_moves = _county_moves(data_dir)
+        self.since = since
         self._reported = set()
         self.ward_names = _ward_names(os.path.join(data_dir, "estat-haichi.csv"))
 
@@ -239,6 +234,7 @@ class ListBuilder:
         for designation in self.designations:
             records.append(self.designation_record(designation))
         records.extend(self.manual_records())
+        records.extend(self.county_moves({(r.pref, r.old2) for r in records}))
         records.sort(key=lambda r: r.date)  # stable: same-day records keep their order
         ambiguous = ambiguous_without_county(records)
         records = [r for r in records if not (r.without_county and (r.pref, r.name) in ambiguous)]
@@ -256,6 +252,8 @@ class ListBuilder:
         municipality, so that no address is left without one; the prefix the areas take comes
         from the sub-rules."""
         old, new = change.old, change.new
+        if (old.pref, old.name) in SPLIT_BY_HAND:
+            return []
         new_pref = new.pref if new.pref != old.pref else ""
         old_county = self.county(old, fallback=new)
         source = f"{change.date} {change.reason}"
@@ -337,14 +335,24 @@ class ListBuilder:
                       exclusions=wards, subrules=[("#B", p, r) for p, r in ward_rules(city.name, areas, "")],
                       source=f"{designation.date} {designation.reason}")
 
+    def county_moves(self, known):
+        """Towns that only moved to another county when a merger made a new one (山越郡八雲町 ->
+        二海郡八雲町): the official table gives Hokkaido's subprefecture, not the county, and
+        words the move as part of the merger; the postal service's list of changes names it."""
+        records = []
+        for pref, old, new, date in self._county_moves:
+            if (pref, old) not in known and date >= self.since:
+                records.append(Record(date, pref, "", old, new, new, source=f"{date} {old} -> {new} (郵便番号の変更情報)"))
+        return records
+
     def manual_records(self):
         """Changes the table words so that no pattern reads them."""
         records = []
         # 上九一色村 was split: 梯 and 古関 went to 甲府市, 精進, 本栖 and 富士ヶ嶺 to 富士河口湖町.
         records.append(Record("2006-03-01", "山梨県", "西八代郡", "上九一色村", "", "", subrules=[
-            ("#", "梯", "甲府市梯町"), ("#", "古関", "甲府市古関町"),
-            ("#", "精進", "南都留郡富士河口湖町精進"), ("#", "本栖", "南都留郡富士河口湖町本栖"),
-            ("#", "富士ヶ嶺", "南都留郡富士河口湖町富士ケ嶺"), ("#", "富士ケ嶺", "南都留郡富士河口湖町富士ケ嶺"),
+            ("#B", "梯", "甲府市梯町"), ("#B", "古関", "甲府市古関町"),
+            ("#B", "精進", "南都留郡富士河口湖町精進"), ("#B", "本栖", "南都留郡富士河口湖町本栖"),
+            ("#B", "富士ヶ嶺", "南都留郡富士河口湖町富士ケ嶺"), ("#B", "富士ケ嶺", "南都留郡富士河口湖町富士ケ嶺"),
             # A place the split does not name: the address stays as it was rather than lose its village.
             ("#", "", "西八代郡上九一色村")],
             source="2006-03-01 上九一色村の分割編入 (甲府市, 富士河口湖町)"))
@@ -354,16 +362,17 @@ class ListBuilder:
                                   source="2006-03-01 中道町が甲府市に編入"))
         # 浜松市 went from seven wards to three.
         sanpogahara = ("初生町", "三方原町", "東三方町", "豊岡町", "三幸町", "大原町", "根洗町")
+        # Each ward is its own old name after the city, so that an address that starts its
+        # second column with the ward (浜松市 | 北区三幸町) converts as one written in one column.
         for ward in ("中区", "東区", "西区", "南区"):
-            records.append(Record("2024-01-01", "静岡県", "", "浜松市" + ward, "浜松市中央区", "浜松市中央区",
+            records.append(Record("2024-01-01", "静岡県", "浜松市", ward, "浜松市", "中央区",
                                   source="2024-01-01 浜松市の区の再編"))
-        # No first new name: 浜松市 is already in every 北区 address, so the record would
-        # take each row for converted and skip it.
-        records.append(Record("2024-01-01", "静岡県", "", "浜松市北区", "", "浜松市",
+        records.append(Record("2024-01-01", "静岡県", "浜松市", "浜北区", "浜松市", "浜名区",
+                              source="2024-01-01 浜松市の区の再編"))
+        # No second new name: the ward comes from the sub-rules, by place.
+        records.append(Record("2024-01-01", "静岡県", "浜松市", "北区", "浜松市", "", exclusions=["浜北区"],
                               subrules=[("#", p, "中央区" + p) for p in sanpogahara] + [("#", "", "浜名区")],
                               source="2024-01-01 浜松市の区の再編 (北区は三方原地区が中央区、他は浜名区)"))
-        records.append(Record("2024-01-01", "静岡県", "", "浜松市浜北区", "浜松市浜名区", "浜松市浜名区",
-                              source="2024-01-01 浜松市の区の再編"))
         return records
 
 
@@ -384,14 +393,16 @@ def area_rules(forms, pure, default, ward_of, city_names, pref):
             candidates.append((form.place, target, form.area.name if form.prefix else "", rank))
         for old, exclusion in area_forms.renamed_places(form, city_names, pref):
             candidates.append((old, target, exclusion, rank))
-    places = {c[0] for c in candidates}
+    # The places of the rules, each with the word that keeps it off an address, if any.
+    places = {(c[0], c[2]) for c in candidates}
     for form, own in zip(forms, pure):
         # An area of the default form whose place holds another rule's place, or the default
         # itself (蒲江浦 of 蒲江町: the default sub-rule stays off a place that already shows it).
         # An area of the default form whose place another rule takes gets its rule too: the
         # two become alternatives.
         if form.place and not ward_of and form.prefix == default and (
-                any(p in form.place for p in places) or (default and default in form.place)):
+                any(p in form.place and not (x and x in form.area.name) for p, x in places)
+                or (default and default in form.place)):
             candidates.append((form.place, form.area.name, form.area.name if form.prefix else "",
                                0 if form.prefix or own else 1))
     best_rank = {}
@@ -579,6 +590,22 @@ def _postal_counties(data_dir, postal):
         if len(values) == 1:
             counties.setdefault(key, next(iter(values)))
     return counties
+
+
+def _county_moves(data_dir):
+    """(prefecture, old county and town, new county and town, date) of the towns that the
+    postal service's list of changes shows moving to another county under the same name."""
+    moves = set()
+    for path in sorted(glob.glob(os.path.join(data_dir, "merged-town-names", "*.csv"))):
+        with open(path, encoding="utf-8", newline="") as f:
+            for row in csv.DictReader(f):
+                old = re.fullmatch(r"(.+?郡)(.+[町村])", row["変更前"])
+                new = re.fullmatch(r"(.+?郡)(.+[町村])", row["変更後"])
+                date = re.fullmatch(r"平成(\d+)年(\d+)月(\d+)日?", row["変更日"])
+                if old and new and date and old.group(2) == new.group(2) and old.group(1) != new.group(1):
+                    year, month, day = (int(g) for g in date.groups())
+                    moves.add((row["都道府県"], row["変更前"], row["変更後"], f"{year + 1988}-{month:02d}-{day:02d}"))
+    return sorted(moves)
 
 
 def _ward_names(path):
