@@ -108,6 +108,7 @@ class Placement:
         self.areas = []  # the former's town areas today, when the postal data show them
         self.forms = []  # the former's areas as area_forms.AreaForm
         self.rules = []  # (place, replacement, exclusion word) for areas the default does not write
+        self.label_rules = []  # the same for every area's place written after 字
         self.note = ""
 
 
@@ -201,6 +202,11 @@ class ListBuilder:
                     forms = [area_forms.AreaForm(a, "") for a in areas]
                     pure = [False] * len(forms)
         placement.rules = area_rules(forms, pure, placement.trace, ward_of, {a.name for a in areas}, old.pref)
+        # An address that starts its second column with 字 (端野町 | 字三区): the twin record for
+        # the name followed by 字 cannot see it, so each area's place after 字 has a rule.
+        placement.label_rules = sorted({("字" + f.place, (ward_of(f.area) if ward_of else "") + f.area.name, "")
+                                        for f, own in zip(forms, pure) if f.place and (own or f.prefix)
+                                        and shift_jis_safe(f.area.name)}, key=lambda r: (-len(r[0]), r[0], r[1]))
         placement.ward_rules = placement.rules if ward_of else []
         return placement
 
@@ -258,18 +264,22 @@ class ListBuilder:
         old_county = self.county(old, fallback=new)
         source = f"{change.date} {change.reason}"
         city, trace = placement.city, placement.trace
-        subrules = [("#", place, replacement, "", exclusion) if exclusion else ("#", place, replacement)
-                    for place, replacement, exclusion in placement.rules]
+        def written(rules):
+            return [("#", place, replacement, "", exclusion) if exclusion else ("#", place, replacement)
+                    for place, replacement, exclusion in rules]
+        subrules = written(placement.rules)
+        labelled = written(sorted(placement.label_rules + placement.rules, key=lambda r: -len(r[0])))
         if trace:
             # The exclusion keeps the name from being doubled where the area already begins with it.
             subrules.append(("#", "", trace, "", trace))
+            labelled.append(subrules[-1])
         with_county, without_county = [], []
         for name in spellings(old.name):
             for label in ("字", ""):
                 rule = "" if label else "#B"
                 if old_county:
                     with_county.append(Record(change.date, old.pref, "", old_county + name + label, city, city, new_pref,
-                                              subrules=subrules, source=source, label=rule))
+                                              subrules=subrules if label else labelled, source=source, label=rule))
                 if city + trace != old_county and not (old_county and city.endswith("郡" + old.name)):
                     # (Only the county changed: written without it, the address is as right as before.)
                     # An address that names the new municipality is one of today: 浜松市舞阪町 is no
@@ -279,7 +289,8 @@ class ListBuilder:
                     if municipality not in old.name:
                         exclusions.append(municipality)
                     without_county.append(Record(change.date, old.pref, "", name + label, city, city, new_pref,
-                                                 exclusions=exclusions, subrules=subrules, source=source, label=rule))
+                                                 exclusions=exclusions, subrules=subrules if label else labelled,
+                                                 source=source, label=rule))
         records = with_county + without_county
         for record in records:
             record.name, record.county, record.successor = old.name, old_county, city
