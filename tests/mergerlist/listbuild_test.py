@@ -8,6 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "mergerlist"))
 
+import area_forms  # noqa: E402
 import listbuild  # noqa: E402
 from postal import Area  # noqa: E402
 
@@ -38,20 +39,54 @@ class FormerAreas(unittest.TestCase):
         self.assertEqual({a.name for a in listbuild.former_areas("巻町", "巻", city)}, {"巻甲", "福井"})
 
 
-class KeptName(unittest.TestCase):
-    def test_the_name_is_kept_only_where_nearly_all_former_areas_carry_it(self):
-        kai = listbuild.former_areas("竜王町", "竜王", KAI)
-        kosai = listbuild.former_areas("新居町", "新居", KOSAI)
-        mixed = areas("大空町", [(f"東藻琴{n}", "09922", "0992200") for n in "一二三四五六七八"] + [("山園", "09922", "0992209")])
+TOYAMA = areas("富山市", [
+    # A block that 八尾町 and 婦中町 share, with an area that carries neither name.
+    ("八尾町福島", "93923", "9392376"), ("八尾町井田", "93923", "9392341"), ("婦中町新屋", "93923", "9392706"),
+    ("庵谷", "93923", "9392201"),
+    # 婦中町's own block.
+    ("婦中町新町", "93926", "9392614"), ("婦中町上井沢", "93926", "9392624"), ("長沢", "93926", "9392600"),
+])
+
+
+class AreaForms(unittest.TestCase):
+    def test_each_area_takes_the_form_of_the_name_it_carries(self):
+        formers = area_forms.FormerAreas(["八尾町", "婦中町"], TOYAMA)
         cases = [
-            ("竜王町", "竜王", kai, ("", [])),  # 2 of 5 carry it: 篠原 stays 篠原
-            ("新居町", "新居", kosai, ("新居町", [])),  # all carry it: 浜名 becomes 新居町浜名
-            ("東藻琴村", "東藻琴", mixed, ("東藻琴", ["山園"])),  # the stem, and the one area without it
-            ("竜王町", "竜王", areas("甲斐市", [("竜王", "40001", "4000118")]), ("", [])),  # the area is the name
+            # former, its areas as prefix|place, whether each lies in a block of its own, default
+            ("八尾町", ["八尾町|福島", "八尾町|井田", "|庵谷"], [True, True, False], "八尾町"),
+            ("婦中町", ["婦中町|新屋", "|庵谷", "婦中町|新町", "婦中町|上井沢", "|長沢"],
+             [True, False, True, True, True], "婦中町"),
         ]
-        for name, short, mine, expected in cases:
+        for name, expected, own, default in cases:
             with self.subTest(name=name):
-                self.assertEqual(listbuild.kept_name(name, short, mine), expected)
+                forms, pure = formers.forms(name)
+                self.assertEqual([repr(f) for f in forms], expected)
+                self.assertEqual(pure, own)
+                self.assertEqual(area_forms.default_prefix(forms, pure), default)
+
+    def test_the_name_is_dropped_where_most_areas_do_not_carry_it(self):
+        kai = area_forms.FormerAreas(["竜王町"], KAI)
+        forms, pure = kai.forms("竜王町")
+        self.assertEqual(area_forms.default_prefix(forms, pure), "")
+        # 竜王新町 keeps its name (it had it before): the rule stays off an address that writes it.
+        rules = listbuild.area_rules(forms, pure, "", None, {a.name for a in KAI}, "山梨県")
+        self.assertIn(("新町", "竜王新町", "竜王新町"), rules)
+
+    def test_prefixes_cover_the_stem_its_ward_and_town_forms_and_other_spellings(self):
+        self.assertEqual(area_forms.prefixes("宮守村"), ["宮守区", "宮守村", "宮守町", "宮守"])
+        self.assertIn("本耶馬渓町", area_forms.prefixes("本耶馬溪町"))
+        self.assertEqual(area_forms.prefixes("新町"), ["新町"])
+
+    def test_rules_for_renamed_areas_and_for_places_another_rule_would_take(self):
+        maebashi = areas("前橋市", [("鼻毛石町", "37102", "3710244"), ("中", "37102", "3710200"),
+                                   ("中之沢", "37102", "3710201")])
+        forms = [area_forms.AreaForm(a, "") for a in maebashi]
+        rules = listbuild.area_rules(forms, [True] * 3, "", None, {a.name for a in maebashi}, "群馬県")
+        self.assertIn(("鼻毛石", "鼻毛石町", "鼻毛石町"), rules)  # 町 added at the merger
+        isahaya = areas("諫早市", [("多良見町化屋", "85901", "8592501")])
+        form = area_forms.AreaForm(isahaya[0], "多良見町")
+        rules = listbuild.area_rules([form], [True], "", None, {"多良見町化屋"}, "長崎県")
+        self.assertIn(("化屋名", "多良見町化屋", ""), rules)  # 名 dropped at the merger
 
 
 class PlaceWord(unittest.TestCase):

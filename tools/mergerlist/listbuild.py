@@ -11,15 +11,6 @@ import area_forms
 import estat
 
 SUFFIXES = ("町", "村", "市")
-# The share of a former municipality's areas that must carry its name for the record to keep it.
-KEEP_SHARE = 0.8
-
-
-def stem(name):
-    """The former name without its 町, 村 or 市, when two or more characters remain."""
-    return name[:-1] if name.endswith(SUFFIXES) and len(name) >= 3 else ""
-
-
 def shift_jis_safe(text):
     """Whether the text reads back the same from Shift-JIS (a full-width minus does not)."""
     try:
@@ -48,20 +39,6 @@ def former_areas(name, short, areas):
     names = [n for n in (name, short) if n]
     blocks = {a.code_block() for a in areas if any(a.name.startswith(n) for n in names)}
     return [a for a in areas if a.code_block() in blocks]
-
-
-def kept_name(name, short, mine):
-    """What of the former name today's areas keep before their own names (the name, its stem
-    or nothing), and the areas that do not take it. The name was put before the areas' names
-    when the merger took effect only where (nearly) all of its areas carry it; where few do,
-    those few were named so before (甲斐市竜王 and 竜王新町, but 篠原)."""
-    full = [a for a in mine if a.name.startswith(name)]
-    stemmed = [a for a in mine if short and a.name.startswith(short) and not a.name.startswith(name)]
-    carrying, trace = (full, name) if full else (stemmed, short)
-    if not carrying or len(carrying) < KEEP_SHARE * len(mine) or (len(mine) == 1 and carrying[0].name == trace):
-        return "", []
-    exceptions = {a.name for a in mine if not a.name.startswith(trace) and shift_jis_safe(a.name)}
-    return trace, sorted(exceptions, key=lambda n: (-len(n), n))
 
 
 class Record:
