@@ -230,6 +230,8 @@ int main(int argc, char** argv) {
     std::cerr << "mergerlist_check: " << sjis::ToUtf8(error) << "\n";
     return 2;
   }
+  // As the converter does after its run: a marked row is offered today's addresses.
+  if (postal) mergerlist::ReviewReplayed(*postal, rows);
 
   std::map<std::string, Tally> byPrefecture;
   std::map<std::string, Tally> byClass;
