@@ -72,8 +72,9 @@ class AreaForms(unittest.TestCase):
         rules = listbuild.area_rules(forms, pure, "", None, {a.name for a in KAI}, "山梨県")
         self.assertIn(("新町", "竜王新町", "竜王新町"), rules)
 
-    def test_prefixes_cover_the_stem_its_ward_and_town_forms_and_other_spellings(self):
-        self.assertEqual(area_forms.prefixes("宮守村"), ["宮守区", "宮守村", "宮守町", "宮守"])
+    def test_prefixes_cover_the_stem_and_its_ward_spa_and_town_forms_and_other_spellings(self):
+        self.assertEqual(area_forms.prefixes("山中町"), ["山中温泉", "山中区", "山中町", "山中"])
+        self.assertEqual(area_forms.prefixes("宮守村"), ["宮守温泉", "宮守区", "宮守村", "宮守町", "宮守"])
         self.assertIn("本耶馬渓町", area_forms.prefixes("本耶馬溪町"))
         self.assertEqual(area_forms.prefixes("新町"), ["新町"])
 

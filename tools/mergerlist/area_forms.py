@@ -40,7 +40,7 @@ def prefixes(name):
         short = stem(spelling)
         forms.append(spelling)
         if short:
-            forms += [short + "区"]
+            forms += [short + "区", short + "温泉"]
             if not spelling.endswith("町"):
                 forms.append(short + "町")
             forms.append(short)

@@ -178,7 +178,8 @@ class ListBuilder:
                 if not forms:
                     forms = [area_forms.AreaForm(a, "") for a in areas]
                     pure = [False] * len(forms)
-        placement.rules = area_rules(forms, pure, placement.trace, ward_of, {a.name for a in areas}, old.pref)
+        placement.rules = area_rules(forms, pure, placement.trace, ward_of, {a.name for a in areas}, old.pref,
+                                     old.name)
         # An address that starts its second column with 字 (端野町 | 字三区): the twin record for
         # the name followed by 字 cannot see it, so each area's place after 字 has a rule.
         placement.label_rules = sorted({("字" + f.place, (ward_of(f.area) if ward_of else "") + f.area.name, "")
@@ -364,7 +365,7 @@ class ListBuilder:
         return records
 
 
-def area_rules(forms, pure, default, ward_of, city_names, pref):
+def area_rules(forms, pure, default, ward_of, city_names, pref, name=""):
     """Sub-rules (place, replacement, exclusion word) for the areas that the record's default
     does not write right: another prefix than the default, the ward where it depends on the
     place, an area renamed at the merger. A rule finds its place anywhere after the
@@ -381,6 +382,11 @@ def area_rules(forms, pure, default, ward_of, city_names, pref):
             candidates.append((form.place, target, form.area.name if form.prefix else "", rank))
         for old, exclusion in area_forms.renamed_places(form, city_names, pref):
             candidates.append((old, target, exclusion, rank))
+        if not form.place and name:
+            # The area that is the town's name (吉井町, 厚田): the old area named like the town
+            # or its stem (吉井町大字吉井, 厚田村大字厚田村) becomes it.
+            for old in {name, area_forms.stem(name)} - {"", form.area.name}:
+                candidates.append((old, target, form.area.name if old in form.area.name else "", rank))
     # The places of the rules, each with the word that keeps it off an address, if any.
     places = {(c[0], c[2]) for c in candidates}
     for form, own in zip(forms, pure):
