@@ -3,6 +3,7 @@
 Rows have the layout that `mergerlist_check` reads: prefecture, address parts 1-3, expected
 address (parts joined), expected prefecture and municipality, class label."""
 
+from listbuild import SPLIT_BY_HAND
 from sample import HOUSE_NUMBER, spread
 
 
@@ -29,7 +30,7 @@ def former_rows(builder, placements, per_former):
     decided; it cannot check the decision, which real former addresses do (evidence/)."""
     rows = []
     for change, final, placement in placements:
-        if change.kind != "merger":
+        if change.kind != "merger" or (change.old.pref, change.old.name) in SPLIT_BY_HAND:
             continue
         old = change.old
         county = builder.county(old, fallback=change.new)

@@ -395,7 +395,7 @@ def area_rules(forms, pure, default, ward_of, city_names, pref, name=""):
         # An area of the default form whose place another rule takes gets its rule too: the
         # two become alternatives.
         if form.place and not ward_of and form.prefix == default and (
-                any(p in form.place and not (x and x in form.area.name) for p, x in places)
+                any(p in form.place and not (x and x in form.place) for p, x in places)
                 or (default and default in form.place)):
             candidates.append((form.place, form.area.name, form.area.name if form.prefix else "",
                                0 if form.prefix or own else 1))
