@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/rewrite.h"
 #include "settings/sjis.h"
 
 namespace soranix {
@@ -160,19 +161,9 @@ PostalCheckFile SharedPostalCheck() {
 
 namespace {
 
-const std::string& Oaza() {
-  static const std::string label = sjis::Literal("大字");
-  return label;
-}
-
-const std::string& Aza() {
-  static const std::string label = sjis::Literal("字");
-  return label;
-}
-
 // The label 大字 or 字 at the start of text, or none.
 std::size_t LabelLength(std::string_view text) {
-  for (const std::string& label : {Oaza(), Aza()}) {
+  for (const std::string& label : {OazaLabel(), AzaLabel()}) {
     if (text.starts_with(label)) return label.size();
   }
   return 0;
@@ -195,7 +186,7 @@ bool PostalCheck::StartsWithArea(std::uint32_t municipality, std::string_view re
   if (const std::size_t label = LabelLength(rest); label > 0 && StartsWithAreaName(municipality, rest.substr(label))) {
     return true;
   }
-  for (const std::string& label : {Oaza(), Aza()}) {
+  for (const std::string& label : {OazaLabel(), AzaLabel()}) {
     for (std::size_t at = sjis::Find(rest, label, 1); at != sjis::npos && at < longestArea_;
          at = sjis::Find(rest, label, at + label.size())) {
       std::string joined(rest.substr(0, at));

@@ -5,17 +5,17 @@
 
 namespace soranix {
 
-namespace {
-
-const std::string& Oaza() {
+const std::string& OazaLabel() {
   static const std::string text = sjis::Literal("大字");
   return text;
 }
 
-const std::string& Aza() {
+const std::string& AzaLabel() {
   static const std::string text = sjis::Literal("字");
   return text;
 }
+
+namespace {
 
 bool OccursInAny(std::string_view word, const AddressParts& parts, const PartOffsets& after) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -132,10 +132,10 @@ std::optional<CandidateRow> ApplyRecord(const MergerRecord& record, const RowInp
     PartOffsets fresh{0, 0, 0};
     ReplaceKeeping(record.Prefecture, *record.NewPrefecture, candidate.NewAddress, fresh, kept);
   }
-  if (record.LabelRule == "#B" || record.LabelRule == "#C") ReplaceInFirstPart(Oaza(), "", candidate.NewAddress, e);
+  if (record.LabelRule == "#B" || record.LabelRule == "#C") ReplaceInFirstPart(OazaLabel(), "", candidate.NewAddress, e);
   if (record.LabelRule == "#C" || record.LabelRule == "#D") {
     PartOffsets fresh{0, 0, 0};
-    ReplaceKeeping(Aza(), "", candidate.NewAddress, fresh, kept);
+    ReplaceKeeping(AzaLabel(), "", candidate.NewAddress, fresh, kept);
   }
 
   candidate.EndPos = e;
@@ -178,15 +178,15 @@ std::string ApplySubRules(const std::vector<std::string>& subRuleLines, std::vec
       PartOffsets g{0, 0, 0};
       if (rule.Marker == "#E") {
         RemoveDoubledNameKeeping(row, rule.PlaceName, kept);
-        ReplaceKeeping(Oaza(), "", row.NewAddress, g, kept);
-        ReplaceKeeping(Aza(), "", row.NewAddress, g, kept);
+        ReplaceKeeping(OazaLabel(), "", row.NewAddress, g, kept);
+        ReplaceKeeping(AzaLabel(), "", row.NewAddress, g, kept);
       } else if (rule.Marker == "#B") {
-        ReplaceKeeping(Oaza(), "", row.NewAddress, g, kept);
+        ReplaceKeeping(OazaLabel(), "", row.NewAddress, g, kept);
       } else if (rule.Marker == "#C") {
-        ReplaceKeeping(Oaza(), "", row.NewAddress, g, kept);
-        ReplaceKeeping(Aza(), "", row.NewAddress, g, kept);
+        ReplaceKeeping(OazaLabel(), "", row.NewAddress, g, kept);
+        ReplaceKeeping(AzaLabel(), "", row.NewAddress, g, kept);
       } else if (rule.Marker == "#D") {
-        ReplaceKeeping(Aza(), "", row.NewAddress, g, kept);
+        ReplaceKeeping(AzaLabel(), "", row.NewAddress, g, kept);
       }
       row.SubRuleApplied = true;
 

@@ -34,6 +34,10 @@ struct RowInput {
   AddressParts Address;
 };
 
+// The place-name labels 大字 and 字, in Shift-JIS.
+const std::string& OazaLabel();
+const std::string& AzaLabel();
+
 // Replaces the first occurrence of `find` in `source` after `offset` bytes. On a match the
 // offset moves to just after the inserted text and `changed` is set.
 std::string ReplaceFirst(std::string_view find, std::string_view replacement, std::string_view source, std::size_t& offset,
