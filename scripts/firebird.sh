@@ -62,6 +62,24 @@ pids_named() {
   return 0
 }
 
+# The first PID of the processes named $1, or nothing; no pipe, so no SIGPIPE under pipefail.
+first_pid_named() {
+  local pids
+  pids=$(pids_named "$1")
+  echo "${pids%%$'\n'*}"
+}
+
+# Holds a lock on the start/stop counter until the script ends, so that two runs never
+# read and rewrite it at once (and one never stops a server the other still counts on).
+lock_counter() {
+  local file=$RUN_DIR/soranix-counter.lock
+  mkdir -p "$RUN_DIR" 2>/dev/null || true
+  # A user who may not write there cannot change the counter either.
+  [ -w "$file" ] || { [ ! -e "$file" ] && [ -w "$RUN_DIR" ]; } || return 0
+  exec 9>>"$file"
+  flock 9
+}
+
 server_running() {
   [ -n "$(pids_named fbguard)$(pids_named firebird)" ]
 }
@@ -141,12 +159,13 @@ login_accepted() {
 }
 
 cmd_start() {
+  lock_counter
   if server_running; then
     login_accepted ||
       die "a Firebird server is running but refuses SYSDBA with the password of $DEBIAN_SYSDBA_FILE;" \
         "stop that server (it was not started by this script) and run 'firebird.sh start' again to set the password"
     local guard server users
-    if read -r guard server users <"$STARTED_FILE" 2>/dev/null && alive "$guard" fbguard; then
+    if [ -f "$STARTED_FILE" ] && read -r guard server users <"$STARTED_FILE" && alive "$guard" fbguard; then
       # Started by an earlier `start`: one more user, so the matching `stop` leaves it running.
       echo "$guard $server $((${users:-1} + 1))" >"$STARTED_FILE"
     else
@@ -173,8 +192,8 @@ cmd_start() {
 
   local i guard="" server=""
   for ((i = 0; i < 100; i++)); do
-    guard=$(pids_named fbguard | head -n 1)
-    server=$(pids_named firebird | head -n 1)
+    guard=$(first_pid_named fbguard)
+    server=$(first_pid_named firebird)
     if [ -n "$guard" ] && [ -n "$server" ] && port_open; then
       echo "$guard $server 1" >"$STARTED_FILE"
       login_accepted || { stop_server "$guard" "$server"; die "the server refuses SYSDBA with the configured password"; }
@@ -205,6 +224,7 @@ stop_server() {
 
 cmd_stop() {
   local guard server users
+  lock_counter
   if [ ! -f "$STARTED_FILE" ] || ! read -r guard server users <"$STARTED_FILE"; then
     server_running && say "the running server was not started by this script; left running"
     return 0
@@ -242,6 +262,8 @@ cmd_create_db() {
   # belongs to whoever runs the programs. Its lock files go to a folder of its own, so
   # that none made by root stand in the way of the server or of another user.
   lock=$(mktemp -d)
+  # shellcheck disable=SC2064 # the folder's name is fixed now; the trap runs after this function
+  trap "rm -rf '$lock'" EXIT
   {
     echo "SET SQL DIALECT 1;"
     echo "CREATE DATABASE $(sql_quote "$file") PAGE_SIZE 8192 DEFAULT CHARACTER SET NONE;"
