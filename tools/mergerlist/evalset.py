@@ -54,6 +54,8 @@ def former_rows(builder, placements, per_former):
                          "former, 大字 before the area"])
             if county and final.name != old.name:  # (a town that kept its name is right without its county)
                 rows.append([old.pref, old.pref + old.name + rest, "", "", expected, city, "former, without county"])
+                rows.append([old.pref, old.pref + county, old.name + "大字" + rest, "", expected, city,
+                             "former, county and town in two columns"])
     return rows
 
 

@@ -48,6 +48,8 @@ class Record:
         self.old1, self.old2, self.new1, self.new2 = old1, old2, new1, new2
         self.new_pref, self.exclusions, self.subrules, self.source = new_pref, list(exclusions), list(subrules), source
         self.without_county = False  # the second record of a town, for addresses written without its county
+        self.split = False  # the record for the county and the town in two columns
+        self.dropped = False  # a split record that could meet a town without its county
         self.is_merger = False  # a record of one former municipality, which other records must not touch
         self.name = old2  # the former name alone, without the county or prefecture the record may require
         self.county = old1
@@ -182,9 +184,13 @@ class ListBuilder:
                                      old.name)
         # An address that starts its second column with 字 (端野町 | 字三区): the twin record for
         # the name followed by 字 cannot see it, so each area's place after 字 has a rule.
-        placement.label_rules = sorted({("字" + f.place, (ward_of(f.area) if ward_of else "") + f.area.name, "")
-                                        for f, own in zip(forms, pure) if f.place and (own or f.prefix)
-                                        and shift_jis_safe(f.area.name)}, key=lambda r: (-len(r[0]), r[0], r[1]))
+        label_rules = set()
+        for form, own in zip(forms, pure):
+            if form.place and (own or form.prefix) and shift_jis_safe(form.area.name):
+                target = (ward_of(form.area) if ward_of else "") + form.area.name
+                olds = [form.place] + [o for o, _ in area_forms.renamed_places(form, {a.name for a in areas}, old.pref)]
+                label_rules |= {("字" + o, target, "") for o in olds}
+        placement.label_rules = sorted(label_rules, key=lambda r: (-len(r[0]), r[0], r[1]))
         placement.ward_rules = placement.rules if ward_of else []
         return placement
 
@@ -221,12 +227,13 @@ class ListBuilder:
         records.extend(self.county_moves({(r.pref, r.old2) for r in records}))
         records.sort(key=lambda r: r.date)  # stable: same-day records keep their order
         ambiguous = ambiguous_without_county(records)
-        records = [r for r in records if not (r.without_county and (r.pref, r.name) in ambiguous)]
+        records = [r for r in records if not ((r.without_county or r.split) and (r.pref, r.name) in ambiguous)]
         add_collision_exclusions(records)
         for pref, name in sorted(ambiguous):
             records.append(self.record_by_area(pref, name, placements))
         records.sort(key=lambda r: r.date)
         keep_off_current_places(records, current_places(self.postal), self.undecided)
+        records = [r for r in records if not r.dropped]
         return records, placements
 
     def change_records(self, change, placement):
@@ -242,22 +249,38 @@ class ListBuilder:
         old_county = self.county(old, fallback=new)
         source = f"{change.date} {change.reason}"
         city, trace = placement.city, placement.trace
-        def written(rules):
-            return [("#", place, replacement, "", exclusion) if exclusion else ("#", place, replacement)
+        # A row whose old names a record finds only across two columns (御津郡 | 御津町, 御津町 |
+        # 字野々口) comes back unchanged, and the sub-rules would then look for their places from
+        # the start of the address (in 西蒲原郡 for 蒲原). Only records whose old name has two
+        # pieces meet such a row, and it still holds the first piece where a rewritten row does
+        # not: the county, or the town before 字. (Not the town after a county: a 大字 removed
+        # after it moves the search past it, and an area may repeat it, 厚田村大字厚田村.)
+        by_county = [old_county] if old_county else []
+        by_name = spellings(old.name)
+
+        def written(rules, guard):
+            return [("#", place, replacement, "", *([exclusion] if exclusion else []), *guard)
                     for place, replacement, exclusion in rules]
-        subrules = written(placement.rules)
-        labelled = written(sorted(placement.label_rules + placement.rules, key=lambda r: -len(r[0])))
-        if trace:
+
+        def with_default(rules, guard):
             # The exclusion keeps the name from being doubled where the area already begins with it.
-            subrules.append(("#", "", trace, "", trace))
-            labelled.append(subrules[-1])
+            return rules + ([("#", "", trace, "", trace, *guard)] if trace else [])
+
+        plain = sorted(placement.label_rules + placement.rules, key=lambda r: -len(r[0]))
+        rules_for = {  # (with the county, followed by 字) -> the record's sub-rules
+            (True, True): with_default(written(placement.rules, by_county), by_county),
+            (True, False): with_default(written(plain, by_county), by_county),
+            (False, True): with_default(written(placement.rules, by_name), by_name),
+            (False, False): with_default(written(plain, []), []),
+        }
         with_county, without_county = [], []
         for name in spellings(old.name):
             for label in ("字", ""):
                 rule = "" if label else "#B"
                 if old_county:
                     with_county.append(Record(change.date, old.pref, "", old_county + name + label, city, city, new_pref,
-                                              subrules=subrules if label else labelled, source=source, label=rule))
+                                              subrules=rules_for[(True, bool(label))], source=source,
+                                              label=rule))
                 if city + trace != old_county and not (old_county and city.endswith("郡" + old.name)):
                     # (Only the county changed: written without it, the address is as right as before.)
                     # An address that names the new municipality is one of today: 浜松市舞阪町 is no
@@ -267,14 +290,29 @@ class ListBuilder:
                     if municipality not in old.name:
                         exclusions.append(municipality)
                     without_county.append(Record(change.date, old.pref, "", name + label, city, city, new_pref,
-                                                 exclusions=exclusions, subrules=subrules if label else labelled,
+                                                 exclusions=exclusions, subrules=rules_for[(False, bool(label))],
                                                  source=source, label=rule))
-        records = with_county + without_county
+        split = []
+        municipality = municipality_name(city)
+        if old_county and without_county and municipality not in old.name:
+            # The county at the end of one column and the town at the start of the next
+            # (御津郡 | 御津町大字野々口): the county becomes the municipality, the town goes, and
+            # the rules go on in the next column. The record comes after the one for the town
+            # without its county, which leaves these rows to it and has taken every row
+            # without the county, so it never meets a town without its county.
+            for name in spellings(old.name):
+                split.append(Record(change.date, old.pref, old_county, name, city, "", new_pref, label="#B",
+                                    exclusions=[old_county + name, municipality], subrules=rules_for[(False, False)],
+                                    source=source))
+            for record in without_county:
+                record.exclusions.insert(0, old_county)
+        records = with_county + without_county + split
         for record in records:
             record.name, record.county, record.successor = old.name, old_county, city
             record.written = city + trace
             record.is_merger = True
             record.without_county = record in without_county and bool(old_county)
+            record.split = record in split
             if record.fires_guard():
                 self.undecided.append(f"{source}: the record takes its own old addresses for converted ones")
         return records
@@ -306,7 +344,7 @@ class ListBuilder:
                               f"{len(rules)} sub-rules by area, alternatives where both had the area")
         ordered = sorted(rules, key=lambda r: (-len(r[0]), r[0], r[1]))
         record = Record(max(dates), pref, pref + name, pref + name, pref, "",
-                        subrules=[("#B", p, r) for p, r in ordered] + [("#", "", name)],
+                        subrules=[("#B", p, r, "", name) for p, r in ordered] + [("#", "", name, "", name)],
                         source="; ".join(sources))
         record.name, record.county = name, ""
         return record
@@ -486,6 +524,12 @@ def keep_off_current_places(records, places, undecided):
                     blocked = True
                 elif word not in words:
                     words.append(word)
+            if blocked and record.split:
+                # The name stands first in a place of today: the record for the town without its
+                # county asks for the prefecture before it, so rows of the town without its county
+                # would reach this one, which must not take the town away from them.
+                record.dropped = True
+                break
             if blocked and attempt == 0 and not record.old2.startswith(record.pref):
                 # Try again with the narrower name; the prefecture it asks for is written back.
                 record.old2 = record.pref + record.old2

@@ -71,7 +71,9 @@ def build(args):
     problems = []
     check_cp932(lines, problems)
     # A merger record that wrote no new name would leave the address without a municipality.
-    problems += [f"{r.source}: {r.old2} becomes nothing" for r in records if r.is_merger and not r.new2]
+    # (A split record writes it in place of the county, its first old name.)
+    problems += [f"{r.source}: {r.old2} becomes nothing" for r in records
+                 if r.is_merger and not r.new2 and not (r.split and r.new1)]
     builder.undecided.extend(problems)
 
     with open(args.out, "w", encoding="utf-8", newline="\n") as f:
