@@ -16,7 +16,10 @@ check_installed() {
   home=$(mktemp -d "$work/home-XXXXXX")
   [ "$("$prefix/bin/soranix-batch" --version)" = "soranix-batch $version" ]
   "$prefix/bin/cvdata" --version >/dev/null
-  for file in share/applications/soranix.desktop share/icons/hicolor/48x48/apps/soranix.png bin/soranix bin/tornel; do
+  # The window programs answer without a display.
+  (unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM && "$prefix/bin/soranix" --version && "$prefix/bin/tornel" --version) >/dev/null
+  for file in share/applications/soranix.desktop share/icons/hicolor/48x48/apps/soranix.png bin/soranix bin/tornel \
+    share/doc/soranix/copyright share/doc/soranix/changelog.Debian.gz share/man/man1/soranix-batch.1.gz; do
     [ -e "$prefix/$file" ] || { echo "missing after the install: $prefix/$file" >&2; return 1; }
   done
   mkdir -p "$home/files"
@@ -32,6 +35,8 @@ echo "install-test: cmake --install works"
 
 (cd "$work" && cpack --config "$OLDPWD/build/CPackConfig.cmake" -B "$work/package" >/dev/null)
 deb=$(ls "$work"/package/soranix_*.deb)
+# Debian's own check of the package: warnings are shown, an error fails.
+lintian --fail-on error "$deb"
 if dpkg-query -W -f='${Status}' soranix 2>/dev/null | grep -q 'install ok installed'; then
   echo "install-test: a soranix package is installed already; the package test would replace it" >&2
   exit 1

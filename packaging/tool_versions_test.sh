@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Every command-line tool answers --version with its name and the project's version, and
-# --help with a usage that names --version, both on stdout with status 0.
+# Every program answers --version with its name and the project's version, and --help with a
+# usage that names --version, both on stdout with status 0 - the window programs too, with
+# no display to open a window on (as in a terminal over ssh, or a package check).
 #   tool_versions_test.sh VERSION TOOL...
 set -uo pipefail
 version=$1
 shift
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 status=0
 for tool in "$@"; do
   name=$(basename "$tool")

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build and the package (dpkg-shlibdeps finds the package's dependencies)
   cmake ninja-build g++ pkg-config dpkg-dev file
+  # checks of the package and of its menu entry
+  lintian desktop-file-utils
   # unit tests, sanitizers and fuzzing
   libgtest-dev googletest clang libclang-rt-14-dev
   # Qt 6 Widgets and Network, Japanese fonts and Qt's own translations

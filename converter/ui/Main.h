@@ -59,6 +59,8 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   // Remembers the window, the import settings and the recent files there from now on, and
   // restores what it holds; call after FormCreate, before the window is shown.
   void UseStoredSettings(ui::StoredSettings* stored);
+  // soranix FILE: the import dialog for that file, as a drop of it on the window.
+  void OpenFileFromCommandLine(const QString& file) { OpenSourceFile(file); }
 
   // What the work database reports to: the run's log lines and the stop question, here.
   WorkProgress& Progress() { return runLog_; }

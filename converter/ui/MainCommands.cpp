@@ -16,6 +16,7 @@
 #include "ui/Main.h"
 #include "ui/alternative_text.h"
 #include "ui/desktop.h"
+#include "ui/installed_copy.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/stored_settings.h"
@@ -205,6 +206,10 @@ void TMainForm::RemoveAlternativeEntries() {
 void TMainForm::HelpClicked() { ui::Desktop::Open(programFolder_ + QStringLiteral("help/index.html")); }
 
 void TMainForm::UpdateClicked() {
+  if (!ui::UpdaterCanReplaceFiles(programFolder_)) {
+    MessageBox::Show(this, MessageKind::Information, ui::PackageManagerUpdatesText(programFolder_));
+    return;
+  }
   updateRequested_ = true;
   close();
 }

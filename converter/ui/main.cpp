@@ -1,12 +1,17 @@
 // soranix: the converter's window.
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+#include <iostream>
 
 #include "db/work_database.h"
 #include "installation.h"
+#include "settings/info_options.h"
+#include "settings/platform.h"
 #include "ui/Main.h"
 #include "ui/database_store.h"
 #include "ui/images.h"
@@ -17,8 +22,21 @@
 #include "ui/termination.h"
 #include "updater_paths.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: soranix [FILE]\n"
+    "Opens the converter's window; with FILE, the import dialog for that file.\n"
+    "  --help     show this text\n"
+    "  --version  show the program's version\n"
+    "Qt's own options (-platform, -style, ...) are accepted too.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace soranix;
+  // Before the QApplication: these need no display.
+  if (AnswerInfoOption(platform::Arguments(argc, argv), "soranix", kUsage, std::cout)) return 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("soranix"));
   QApplication::setWindowIcon(ui::ProgramIcon());
@@ -48,6 +66,13 @@ int main(int argc, char** argv) {
     ui::StoredSettings stored;
     form.UseStoredSettings(&stored);
     form.show();
+    // soranix FILE (the menu entry's %f, a file manager's "open with"): the import dialog for
+    // it once the window is up. Qt has taken its own options out of the arguments by now.
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (!files.isEmpty()) {
+      const QString file = QFileInfo(files.first()).absoluteFilePath();
+      QTimer::singleShot(0, &form, [&form, file] { form.OpenFileFromCommandLine(file); });
+    }
     ui::CloseOnTermination(&form);
     const int status = QApplication::exec();
     form.SetWorkStore(nullptr);

@@ -94,9 +94,9 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) return CellText(row, index.column());
   if (role == Qt::DecorationRole && index.column() == 0) {
     if (row.Mark == ResultMark::rmHasAlternatives) return MarkImage(0);
-    if (row.Mark == ResultMark::rmOldNameMissing || row.Mark == ResultMark::rmNotCurrentAddress || LeftUnchanged(row.Mark)) {
-      return MarkImage(1);
-    }
+    if (row.Mark == ResultMark::rmOldNameMissing) return MarkImage(1);
+    if (row.Mark == ResultMark::rmNotCurrentAddress) return MarkImage(2);
+    if (LeftUnchanged(row.Mark)) return MarkImage(3);
   }
   if (role == Qt::ToolTipRole && row.Mark != ResultMark::rmNone) return FromSjis(MarkReason(row));
   return {};

@@ -185,6 +185,35 @@ QImage Exclamation() {
   return image;
 }
 
+// ？: the new address is not one of today's.
+QImage QuestionMark() {
+  QImage image = Canvas(12, 12);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(90, 40, 200), 2.0, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath hook;
+  hook.moveTo(3.2, 3.6);
+  hook.cubicTo(3.2, 0.6, 8.8, 0.6, 8.8, 3.6);
+  hook.cubicTo(8.8, 5.6, 6.0, 5.6, 6.0, 7.8);
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(90, 40, 200));
+  p.drawEllipse(QRectF(4.6, 9.0, 2.8, 2.8));
+  return image;
+}
+
+// ×: the row is left as it was.
+QImage SmallCross() {
+  QImage image = Canvas(12, 12);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(90, 90, 90), 2.2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(2.5, 2.5), QPointF(9.5, 9.5));
+  p.drawLine(QPointF(9.5, 2.5), QPointF(2.5, 9.5));
+  return image;
+}
+
 QImage Marker(QColor colour) {
   QImage image = Canvas(12, 12);
   QPainter p(&image);
@@ -331,6 +360,8 @@ int main(int argc, char** argv) {
   Save(Cross(), out, "cmd_exclude.png");
   Save(TriangleDown(), out, "mark_alternatives.png");
   Save(Exclamation(), out, "mark_old_name_missing.png");
+  Save(QuestionMark(), out, "mark_not_current.png");
+  Save(SmallCross(), out, "mark_left_unchanged.png");
   Save(Marker(QColor(255, 120, 170)), out, "role_name.png");
   Save(Marker(QColor(250, 220, 0)), out, "role_address1.png");
   Save(Marker(QColor(40, 200, 60)), out, "role_address2.png");

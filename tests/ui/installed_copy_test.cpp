@@ -1,0 +1,95 @@
+// The converter as a desktop installs it: a file named on the command line, and the update
+// item in a copy whose folder the user cannot write (the Debian package's).
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "support.h"
+#include "ui/EditFile.h"
+#include "ui/Main.h"
+#include "ui/installed_copy.h"
+#include "ui/message_box.h"
+
+using namespace soranix;
+
+namespace {
+
+// A stand-in updater that leaves a mark when it is started.
+QString WriteStandInUpdater(const QTemporaryDir& folder) {
+  const QString marker = folder.filePath(QStringLiteral("started"));
+  QFile script(folder.filePath(QStringLiteral("tornel")));
+  if (!script.open(QIODevice::WriteOnly)) return {};
+  script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+  script.close();
+  script.setPermissions(script.permissions() | QFile::ExeOwner);
+  return marker;
+}
+
+const QFile::Permissions kReadOnlyFolder =
+    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
+}  // namespace
+
+class InstalledCopyTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { uitest::Setup(); }
+  void init() { uitest::Reset(); }
+  void cleanup() { QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems())); }
+
+  void fileOnTheCommandLineOpensTheImportDialog() {
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("顧客.csv"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("1,a,b\r\n");
+    file.close();
+
+    TMainForm form;
+    form.FormCreate({});
+    QString shown;
+    uitest::WhenModal<TEditFileForm>([&shown](TEditFileForm* dialog) {
+      shown = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();  // キャンセル
+    });
+    form.OpenFileFromCommandLine(source);
+    QCOMPARE(shown, source);
+    QVERIFY(!form.convertAction->isEnabled());  // cancelled: nothing to convert
+  }
+
+  void updaterReplacesFilesOnlyInAFolderTheUserCanWrite() {
+    QTemporaryDir folder;
+    QVERIFY(ui::UpdaterCanReplaceFiles(folder.path() + QLatin1Char('/')));
+    QVERIFY(!ui::UpdaterCanReplaceFiles(folder.filePath(QStringLiteral("missing/"))));
+  }
+
+  void updateInAReadOnlyCopyPointsToThePackageManager() {
+    QTemporaryDir folder;
+    const QString marker = WriteStandInUpdater(folder);
+    QVERIFY(!marker.isEmpty());
+    QVERIFY(QFile::setPermissions(folder.path(), kReadOnlyFolder));
+    const auto restore =
+        qScopeGuard([&] { QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    if (ui::UpdaterCanReplaceFiles(folder.path() + QLatin1Char('/'))) QSKIP("this user (root) may write any folder");
+
+    TMainForm form;
+    form.FormCreate({});
+    form.SetProgramFolder(folder.path() + QLatin1Char('/'));
+    form.show();
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    form.updateAction->trigger();
+    QCOMPARE(ui::MessageBox::History().size(), std::size_t{1});
+    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Information);
+    QVERIFY(ui::MessageBox::History().back().text.contains(QStringLiteral("パッケージ管理")));
+    QVERIFY(form.isVisible());  // the converter stays open
+    QVERIFY(!form.UpdateRequested());
+    form.FormDestroy();
+    QVERIFY(!QFile::exists(marker));
+  }
+};
+
+QTEST_MAIN(InstalledCopyTest)
+#include "installed_copy_test.moc"
