@@ -5,6 +5,7 @@
 // error.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <chrono>
 #include <iostream>
 
@@ -47,7 +48,13 @@ int main(int argc, char** argv) {
   settings = options->settings;
   if (options->detectEncoding) settings.Encoding = EncodingOf(DetectFileEncoding(settings.SourceFileName));
   form.convertAction->setEnabled(true);
-  form.convertAction->trigger();
+  {
+    // The run goes on its own thread; the window's events go on until it has ended.
+    QEventLoop ended;
+    QObject::connect(&form, &TMainForm::RunFinished, &ended, &QEventLoop::quit);
+    form.convertAction->trigger();
+    if (form.RunActive()) ended.exec();
+  }
   const auto run = std::chrono::steady_clock::now();
   if (!options->reportFile.empty()) {
     ui::FileDialog::SetNextFileName(QString::fromStdString(options->reportFile));

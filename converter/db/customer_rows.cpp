@@ -230,21 +230,24 @@ bool WorkDatabase::RowHasStandIns(long code) const {
   return std::binary_search(impl_->standInRows.begin(), impl_->standInRows.end(), code);
 }
 
-void WorkDatabase::ClearCustomerRows() {
-  WorkProgress& progress = impl_->progress;
+void WorkDatabase::ClearCustomerRows() { Clear(&impl_->progress); }
+
+void WorkDatabase::EmptyAfterRun() { Clear(nullptr); }
+
+void WorkDatabase::Clear(WorkProgress* progress) {
   Connection& connection = impl_->connection;
-  progress.ClearStarted();
+  if (progress) progress->ClearStarted();
   // While another run has the table, its rows are its own: the next load empties the table anyway.
   impl_->runLock = RunLock::TryAcquire(impl_->databaseFile);
   if (!impl_->runLock) {
-    progress.ClearEnded();
+    if (progress) progress->ClearEnded();
     return;
   }
   // In embedded mode nothing else holds the closed file now. Where the copy cannot be made,
   // deleting the rows below gives the same empty table, only slower.
   if (impl_->mode == EngineMode::Embedded && !Connected() && ReplaceWithEmptyTemplate(impl_->databaseFile)) {
     impl_->runLock.reset();
-    progress.ClearEnded();
+    if (progress) progress->ClearEnded();
     return;
   }
   try {
@@ -265,13 +268,13 @@ void WorkDatabase::ClearCustomerRows() {
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
-  progress.ClearCommitted();
+  if (progress) progress->ClearCommitted();
   try {
     Disconnect();
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
-  progress.ClearEnded();
+  if (progress) progress->ClearEnded();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -122,6 +122,9 @@ class WorkDatabase {
   void StoreNewAddress(const std::string& lineIndex, const std::array<std::string, 3>& parts);
   // Empties CUSTOMERS: connects, deletes, commits, disconnects.
   void ClearCustomerRows();
+  // The same, telling no one: the end of the window's run, whose log stays as the run left
+  // it. The next run then finds an empty table and need not delete the rows one by one.
+  void EmptyAfterRun();
 
   // For a table that keeps its rows in memory and stores them itself.
   using RowSink = std::function<void(long code, std::string_view name, const std::array<std::string, 3>& address)>;
@@ -147,6 +150,7 @@ class WorkDatabase {
  private:
   struct ReadSinks;
   static void Load(Impl& impl, const ImportSettings& settings, const ReadSinks* sinks);
+  void Clear(WorkProgress* progress);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "engine/rewrite.h"
 #include "settings/sjis.h"
@@ -151,6 +152,9 @@ PostalReview ReviewNewAddress(const PostalCheck& check, const AddressParts& addr
 }
 
 PostalCheckFile SharedPostalCheck() {
+  // The window's run asks for it on its own thread, the window's review on the window's.
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
   static std::shared_ptr<const PostalCheck> shared;
   if (shared) return {shared, {}};
   const PostalAreas areas = LoadPostalAreas();

@@ -132,6 +132,7 @@ void ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::si
   if (fields.size() < 3) {
     throw DataError("line " + std::to_string(line) + ": a record needs six fields, it has " + std::to_string(fields.size()));
   }
+  host_.ShowRunPhase(RunPhase::Search, static_cast<long>(line), static_cast<long>(lineCount));
   static constexpr const char* kGlyphs[] = {"｜", "／", nullptr, "―", "＼"};
   const char* glyph = kGlyphs[step % 5];
   if (!glyph) return;
@@ -256,6 +257,7 @@ void ConversionRun::EndSteps(std::string& error) {
   } catch (const std::exception& e) {
     keepFirstError(e);
   }
+  host_.ShowRunPhase(RunPhase::Store, 0, 0);
   try {
     if (table_.TransactionActive()) table_.Commit();
   } catch (const std::exception& e) {

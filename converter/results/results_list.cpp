@@ -44,6 +44,12 @@ void ResultsList::SetNewAddress(std::size_t row, const AddressParts& parts) {
   if (observer_.changed) observer_.changed(row);
 }
 
+void ResultsList::Replace(std::size_t row, ConversionResult result) {
+  if (row >= rows_.size()) return;
+  *rows_[row] = std::move(result);
+  if (observer_.changed) observer_.changed(row);
+}
+
 bool ResultsList::ApplyAlternative(std::size_t row, const std::string& commaText) {
   const auto parts = SplitCommaText(commaText);
   if (parts.size() < 2 || row >= rows_.size()) return false;

@@ -78,6 +78,8 @@ class ResultsList {
   // Puts an excluded row back at its place (undo).
   void Insert(std::size_t row, ConversionResult result);
   void SetNewAddress(std::size_t row, const AddressParts& parts);
+  // Puts a copy of a row that changed elsewhere in its place (the run's own list, on its thread).
+  void Replace(std::size_t row, ConversionResult result);
   // Sets the new parts from an alternative's comma text; false when it has fewer than two parts.
   bool ApplyAlternative(std::size_t row, const std::string& commaText);
   // Records that the row's new address is not one of today's; the row is marked

@@ -17,7 +17,10 @@ void RunLog::LoadStarted() {
   host_.Repaint();
 }
 
-void RunLog::RowsRead(long count) { host_.ShowProgress(std::string(kLoadBegin) + " " + std::to_string(count) + " 件"); }
+void RunLog::RowsRead(long count) {
+  host_.ShowProgress(std::string(kLoadBegin) + " " + std::to_string(count) + " 件");
+  host_.ShowRunPhase(RunPhase::Load, count, 0);
+}
 
 void RunLog::RowsLoaded(LoadEnd how, bool anyAddress) {
   if (how == LoadEnd::Aborted) {

@@ -1,19 +1,21 @@
 #pragma once
-// What the converter's window gives the work that runs on its thread (the load, the
-// search, the conversion run, writing back): the log pane, the status panel, the enabled
+// What the converter's window gives the work it starts (the load, the search, the
+// conversion run, writing back): the log pane, the status panel, the enabled
 // states of the commands, questions to the user, message processing and the four flags.
 // The window implements it; the batch converter and the tests have their own.
 // Texts here are UTF-8: they are the program's own words, shown on the screen.
 
+#include <atomic>
 #include <string_view>
 
 namespace soranix {
 
+// The window's commands set them while a run on another thread reads them, and back.
 struct RunFlags {
-  bool RunStopped = true;       // false only during a conversion run's search phase
-  bool AbortRequested = false;  // set by the abort command
-  bool Loading = false;         // set while the work table is loaded
-  bool ResultsSaved = true;     // the listed results have been written back
+  std::atomic<bool> RunStopped = true;       // false only during a conversion run's search phase
+  std::atomic<bool> AbortRequested = false;  // set by the abort command
+  std::atomic<bool> Loading = false;         // set while the work table is loaded
+  std::atomic<bool> ResultsSaved = true;     // the listed results have been written back
 };
 
 enum class ActionId {
@@ -23,6 +25,14 @@ enum class ActionId {
   Save,
   SaveAs,
   Report,
+};
+
+// Where a run is, for a progress bar.
+enum class RunPhase {
+  Load,    // reading the source file into the work table
+  Search,  // walking the merger list
+  Store,   // committing the changed rows
+  Idle,    // the run has ended
 };
 
 class UiHost {
@@ -39,6 +49,9 @@ class UiHost {
   virtual void Repaint() = 0;          // let the log and the window repaint
   virtual void ProcessMessages() = 0;  // let the window handle pending input
   virtual void SetStatus(std::string_view text) = 0;
+  // How far the run is: `done` rows read (Load), `done` of `total` lines of the merger list
+  // (Search). Unless overridden, nothing: the log tells it too.
+  virtual void ShowRunPhase(RunPhase /*phase*/, long /*done*/, long /*total*/) {}
   virtual void SetBusyCursor(bool busy) = 0;
   virtual void SetActionEnabled(ActionId action, bool enabled) = 0;
   // A confirmation with the buttons Yes and No; true for Yes.

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -19,6 +20,7 @@
 #include "ui/qt_text.h"
 #include "ui/recent_files_menu.h"
 #include "ui/results_view.h"
+#include "ui/run_thread.h"
 #include "ui/shortcuts.h"
 #include "ui/splash.h"
 #include "ui/uVistaFuncs.h"
@@ -44,6 +46,7 @@ TMainForm::TMainForm() {
   setWindowTitle(QStringLiteral("ソラニア"));
   setWindowIcon(ui::ProgramIcon());
   programFolder_ = ui::FromPath(platform::ExecutableDirectory());
+  runThread_ = std::make_unique<ui::RunThread>();
   BuildActions();
   BuildViews();
   BuildMenus();
@@ -54,6 +57,11 @@ TMainForm::TMainForm() {
 }
 
 TMainForm::~TMainForm() {
+  // A run still on its way (a window dropped without closing) ends before what it reports to.
+  flags_.AbortRequested = true;
+  flags_.RunStopped = true;
+  threadedHost_.Detach();
+  runThread_.reset();
   if (splash_) delete splash_.data();
   // The view and the model read the list, which goes before the window's children do.
   results_.SetObserver({});
@@ -159,6 +167,12 @@ void TMainForm::BuildViews() {
   statusPanel->setObjectName(QStringLiteral("StatusPanel"));
   statusPanel->setFixedWidth(50);
   mainStatusBar->addWidget(statusPanel);
+  runProgress = new QProgressBar;
+  runProgress->setObjectName(QStringLiteral("RunProgress"));
+  runProgress->setMaximumWidth(220);
+  runProgress->setTextVisible(true);
+  runProgress->hide();
+  mainStatusBar->addPermanentWidget(runProgress);
   setStatusBar(mainStatusBar);
 
   resultsMenu = new QMenu(this);

@@ -4,10 +4,10 @@
 // the state flags and the close handling. It is the window the run and the write-back
 // talk to (UiHost, UserDialogs).
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "results/conversion_run.h"
@@ -16,11 +16,13 @@
 #include "results/ui_host.h"
 #include "results/user_dialogs.h"
 #include "settings/share.h"
+#include "ui/threaded_host.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QSplitter;
 class QStatusBar;
 class QTableView;
@@ -34,6 +36,7 @@ class TSplashForm;
 namespace ui {
 class RecentFilesMenu;
 class ResultsModel;
+class RunThread;
 class StoredSettings;
 class WorkStore;
 }  // namespace ui
@@ -67,6 +70,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   ImportSettings& Settings() { return settings_; }
   ResultsList& Results() { return results_; }
   bool UpdateRequested() const { return updateRequested_; }
+  // A conversion run is on its way, on the run thread; RunFinished follows.
   bool RunActive() const { return runActive_; }
   int SelectedRow() const;
   // The hidden report item reads as disabled to Qt; this is the state the run gave it.
@@ -80,6 +84,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void Repaint() override;
   void ProcessMessages() override;
   void SetStatus(std::string_view text) override;
+  void ShowRunPhase(RunPhase phase, long done, long total) override;
   void SetBusyCursor(bool busy) override;
   void SetActionEnabled(ActionId action, bool enabled) override;
   bool Confirm(std::string_view question) override;
@@ -111,7 +116,12 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   QPlainTextEdit* logPane = nullptr;
   QStatusBar* mainStatusBar = nullptr;
   QLabel* statusPanel = nullptr;
+  QProgressBar* runProgress = nullptr;  // the run's phase and rows, shown while it runs
   QMenu* resultsMenu = nullptr;
+
+ signals:
+  // A conversion run has ended and the window is ready for the next command.
+  void RunFinished();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -125,9 +135,9 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void BuildToolBar();
   void BuildViews();
   void Guard(const std::function<void()>& handler);
-  // Whether a run may repaint and take input now (always outside a run); restarts the pace.
-  bool PaceDue();
-  void FlushLog();  // shows a last log line that waits for the next repaint
+  // What the run leaves when it has ended on its thread: the source it read, the commands, the error.
+  struct RunJob;
+  void RunEnded(RunJob& job);
 
   // Command handlers.
   void LoadActionExecute();     // open a source file
@@ -165,7 +175,8 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   ImportSettings settings_;
   ResultsList results_;
   RunFlags flags_;
-  RunLog runLog_{*this};
+  ui::ThreadedHost threadedHost_{*this, *this};  // what the run thread talks to
+  RunLog runLog_{threadedHost_};
   ui::ResultsModel* model_ = nullptr;
   ui::WorkStore* store_ = nullptr;
   ui::StoredSettings* stored_ = nullptr;
@@ -185,9 +196,10 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   bool reportEnabled_ = false;
   int busy_ = 0;
   QUndoStack* undoStack_ = nullptr;
-  QElapsedTimer pace_;                  // since the run last repainted
-  int pacePhase_ = -1;                  // the run's phase at that moment
-  std::optional<QString> pendingLast_;  // the log's last line, not yet shown
+  // Open and convert, enabled by the run's end steps while it still empties the work table.
+  std::optional<bool> loadAfterRun_;
+  std::optional<bool> convertAfterRun_;
+  std::unique_ptr<ui::RunThread> runThread_;  // declared last: it ends before what it uses
 };
 
 }  // namespace soranix

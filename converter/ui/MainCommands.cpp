@@ -8,6 +8,7 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <filesystem>
+#include <utility>
 
 #include "results/write_back.h"
 #include "ui/AboutInfo.h"
@@ -19,6 +20,7 @@
 #include "ui/installed_copy.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/run_thread.h"
 #include "ui/stored_settings.h"
 #include "ui/work_store.h"
 
@@ -92,14 +94,45 @@ void TMainForm::OpenSourceFile(const QString& file) {
   }
 }
 
+struct TMainForm::RunJob {
+  ImportSettings settings;  // a copy: the window's may change while the run reads it
+  ResultsList results;      // filled on the run thread, mirrored into the window's list
+  RunOutcome outcome;
+};
+
 void TMainForm::ConvertActionExecute() {
   if (!store_ || runActive_) return;
   runActive_ = true;
-  ConversionRun run(*this, results_, settings_, store_->Table(), dataLoader_, postalLoader_);
-  const RunOutcome outcome = run.Run();
+  SelectionChanged();
+  auto job = std::make_shared<RunJob>();
+  job->settings = settings_;
+  threadedHost_.Mirror(job->results, results_);
+  runThread_->Start(
+      [this, job] {
+        ConversionRun run(threadedHost_, job->results, job->settings, store_->Table(), dataLoader_, postalLoader_);
+        job->outcome = run.Run();
+        if (!job->outcome.connected) return;
+        // The rows go now, cheaply, rather than row by row at the start of the next run.
+        try {
+          store_->EmptyAfterRun();
+        } catch (const std::exception& e) {
+          if (job->outcome.error.empty()) job->outcome.error = e.what();
+        }
+      },
+      this, [this, job] { RunEnded(*job); });
+}
+
+void TMainForm::RunEnded(RunJob& job) {
   runActive_ = false;
-  FlushLog();
-  if (!outcome.error.empty()) MessageBox::ShowError(this, Utf8(outcome.error));
+  threadedHost_.SetStopForClose(false);
+  results_.Source() = job.results.Source();
+  ShowRunPhase(RunPhase::Idle, 0, 0);
+  if (loadAfterRun_) loadAction->setEnabled(*std::exchange(loadAfterRun_, std::nullopt));
+  if (convertAfterRun_) convertAction->setEnabled(*std::exchange(convertAfterRun_, std::nullopt));
+  SelectionChanged();
+  UpdateTitle();
+  if (!job.outcome.error.empty()) MessageBox::ShowError(this, Utf8(job.outcome.error));
+  emit RunFinished();
   if (closePending_) {
     // The run has committed and disconnected: now the close may touch the work table.
     closePending_ = false;
@@ -144,7 +177,7 @@ bool TMainForm::ResultsMayGo() {
 
 void TMainForm::EditActionExecute() {
   const int row = SelectedRow();
-  if (row < 0) return;
+  if (row < 0 || runActive_) return;
   const ConversionResult& result = results_.At(static_cast<std::size_t>(row));
   TEditAddressForm form(this);
   form.SetChoices(AlternativeChoices(result));
@@ -157,13 +190,13 @@ void TMainForm::EditActionExecute() {
 
 void TMainForm::PopupClick(QAction* entry) {
   const int row = SelectedRow();
-  if (row < 0) return;
+  if (row < 0 || runActive_) return;
   if (results_.ApplyAlternative(static_cast<std::size_t>(row), entry->data().toByteArray().toStdString())) ResultsEdited();
 }
 
 void TMainForm::DelActionExecute() {
   const int row = SelectedRow();
-  if (row < 0) return;
+  if (row < 0 || runActive_) return;
   undoStack_->push(new ExcludeCommand(results_, static_cast<std::size_t>(row), [this](int selectRow) {
     ResultsEdited();
     SetStatus(RowCountText(results_.Count()));
@@ -191,8 +224,9 @@ void TMainForm::SelectionChanged() {
       }
     }
   }
-  editAction->setEnabled(row >= 0);
-  excludeAction->setEnabled(row >= 0);
+  // While the run lists rows on its thread they can be looked at; they change once it has ended.
+  editAction->setEnabled(row >= 0 && !runActive_);
+  excludeAction->setEnabled(row >= 0 && !runActive_);
 }
 
 void TMainForm::RemoveAlternativeEntries() {
@@ -237,7 +271,8 @@ bool TMainForm::FormCloseQuery() {
 bool TMainForm::FormClose() {
   if (!store_) return true;
   try {
-    store_->ClearCustomerRows();
+    // On the run thread, like every use of the connection; the window repaints meanwhile.
+    runThread_->RunAndWait([this] { store_->ClearCustomerRows(); });
   } catch (const std::exception& e) {
     MessageBox::ShowError(this, Utf8(e.what()));
     return false;
@@ -253,9 +288,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   if (runActive_) {
-    // The run is still on the stack below us: it stops at its next check and runs its end
-    // steps; the close follows when it has returned.
+    // The run stops at its next check and runs its end steps on its thread; the close
+    // follows when it has ended.
     closePending_ = true;
+    threadedHost_.SetStopForClose(true);
     event->ignore();
     return;
   }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -17,45 +18,9 @@ namespace soranix {
 
 using ui::Utf8;
 
-namespace {
-
-// How often a run lets the window repaint and handle input: often enough to feel at once,
-// seldom enough that a run of a million lines spends its time on the lines.
-constexpr qint64 kPaceMs = 100;
-
-}  // namespace
-
-bool TMainForm::PaceDue() {
-  if (!runActive_) return true;
-  // A new phase (the load begins, the search begins) is shown at once, so that the commands
-  // it enables can be used from its first line.
-  const int phase = (flags_.Loading ? 1 : 0) | (flags_.RunStopped ? 2 : 0);
-  if (phase == pacePhase_ && pace_.isValid() && pace_.elapsed() < kPaceMs) return false;
-  pacePhase_ = phase;
-  pace_.start();
-  return true;
-}
-
-void TMainForm::FlushLog() {
-  if (!pendingLast_) return;
-  const QString line = std::move(*pendingLast_);
-  pendingLast_.reset();
-  if (logPane->document()->isEmpty()) {
-    logPane->setPlainText(line);
-    return;
-  }
-  QTextCursor cursor(logPane->document()->lastBlock());
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  cursor.insertText(line);
-}
-
-void TMainForm::LogSetText(std::string_view text) {
-  pendingLast_.reset();
-  logPane->setPlainText(Utf8(text));
-}
+void TMainForm::LogSetText(std::string_view text) { logPane->setPlainText(Utf8(text)); }
 
 void TMainForm::LogAdd(std::string_view line) {
-  FlushLog();
   if (logPane->document()->isEmpty()) {
     logPane->setPlainText(Utf8(line));
   } else {
@@ -66,14 +31,16 @@ void TMainForm::LogAdd(std::string_view line) {
 }
 
 void TMainForm::LogReplaceLast(std::string_view line) {
-  // During a run a progress line is rewritten for every source line: only the text of the
-  // moment of a repaint reaches the pane; the run's end shows the last one.
-  pendingLast_ = Utf8(line);
-  if (!runActive_) FlushLog();
+  if (logPane->document()->isEmpty()) {
+    logPane->setPlainText(Utf8(line));
+    return;
+  }
+  QTextCursor cursor(logPane->document()->lastBlock());
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(Utf8(line));
 }
 
 void TMainForm::LogRemoveLast() {
-  FlushLog();
   QTextDocument* document = logPane->document();
   if (document->blockCount() <= 1) {
     logPane->clear();
@@ -86,30 +53,40 @@ void TMainForm::LogRemoveLast() {
   cursor.removeSelectedText();
 }
 
+// The conversion run reports from its own thread (ThreadedHost); these serve the work that
+// runs on the window's thread, writing back among them.
 void TMainForm::Repaint() {
-  if (!PaceDue()) return;
-  FlushLog();
-  // While the work table loads, its repaints are the window's only chance to take input (a
-  // close is refused then). Elsewhere, as in writing back, a repaint must not let a command
-  // run in the middle of the work.
-  if (flags_.Loading) {
-    QApplication::processEvents();
-  } else {
-    logPane->repaint();
-  }
+  // Writing back must not let a command run in the middle of its work: a repaint, no input.
+  logPane->repaint();
 }
 
-void TMainForm::ProcessMessages() {
-  if (PaceDue()) {
-    FlushLog();
-    QApplication::processEvents();
-  }
-  // A close confirmed meanwhile stops the run at its next check, also one confirmed before
-  // its search phase began.
-  if (closePending_) flags_.RunStopped = true;
-}
+void TMainForm::ProcessMessages() { QApplication::processEvents(); }
 
 void TMainForm::SetStatus(std::string_view text) { statusPanel->setText(Utf8(text)); }
+
+void TMainForm::ShowRunPhase(RunPhase phase, long done, long total) {
+  switch (phase) {
+    case RunPhase::Idle:
+      runProgress->hide();
+      return;
+    case RunPhase::Load:
+      runProgress->setRange(0, 0);  // the count of lines is known only at the end
+      runProgress->setFormat(QStringLiteral("読み込み %1 行").arg(done));
+      break;
+    case RunPhase::Search:
+      runProgress->setRange(0, static_cast<int>(total));
+      runProgress->setValue(static_cast<int>(done));
+      runProgress->setFormat(QStringLiteral("検索 %p%"));
+      break;
+    case RunPhase::Store:
+      runProgress->setRange(0, 0);
+      runProgress->setFormat(QStringLiteral("書き込み中"));
+      break;
+  }
+  // A busy bar draws no text: the tool tip tells the phase and the count.
+  runProgress->setToolTip(runProgress->format());
+  runProgress->show();
+}
 
 void TMainForm::SetBusyCursor(bool busy) {
   if (busy) {
@@ -122,6 +99,16 @@ void TMainForm::SetBusyCursor(bool busy) {
 }
 
 void TMainForm::SetActionEnabled(ActionId action, bool enabled) {
+  // The run's end steps come before it empties the work table: a new run or a new file waits
+  // until the run thread is free.
+  if (action == ActionId::Load || action == ActionId::Convert) {
+    std::optional<bool>& afterRun = action == ActionId::Load ? loadAfterRun_ : convertAfterRun_;
+    afterRun.reset();
+    if (runActive_ && enabled) {
+      afterRun = true;
+      return;
+    }
+  }
   switch (action) {
     case ActionId::Load:
       loadAction->setEnabled(enabled);

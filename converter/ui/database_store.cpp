@@ -4,4 +4,6 @@ namespace soranix::ui {
 
 void DatabaseStore::ClearCustomerRows() { database_.ClearCustomerRows(); }
 
+void DatabaseStore::EmptyAfterRun() { database_.EmptyAfterRun(); }
+
 }  // namespace soranix::ui

@@ -15,6 +15,7 @@ class DatabaseStore : public WorkStore {
       : database_(database), plainTable_(database), fastTable_(database), reference_(reference) {}
   WorkTable& Table() override { return reference_ ? static_cast<WorkTable&>(plainTable_) : fastTable_; }
   void ClearCustomerRows() override;
+  void EmptyAfterRun() override;
 
  private:
   db::WorkDatabase& database_;

@@ -9,12 +9,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "../core/test_files.h"
@@ -48,16 +51,75 @@ ConversionDataFile TestMergerList() {
   return data;
 }
 
-// The real database behind the window, with the order of the calls that matter here noted.
+// Holds the run thread at a point of the run until the test lets it go, so that the window
+// can be tried while the run is there. Never holds longer than half a minute.
+class Gate {
+ public:
+  void Hold() { held_ = true; }
+  bool Waiting() {
+    const std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    released_.notify_all();
+  }
+  void Pass() {  // on the run thread
+    std::unique_lock lock(mutex_);
+    if (!held_) return;
+    waiting_ = true;
+    released_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_; });
+    waiting_ = false;
+    held_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+  bool waiting_ = false;
+};
+
+// The window's reports of the load, held at its first row by the gate.
+class HeldLoad : public WorkProgress {
+ public:
+  HeldLoad(WorkProgress& window, Gate& gate) : window_(window), gate_(gate) {}
+  void LoadStarted() override { window_.LoadStarted(); }
+  void RowsRead(long count) override {
+    gate_.Pass();
+    window_.RowsRead(count);
+  }
+  void RowsLoaded(LoadEnd how, bool anyAddress) override { window_.RowsLoaded(how, anyAddress); }
+  void LoadFinished() override { window_.LoadFinished(); }
+  bool StopRequested() override { return window_.StopRequested(); }
+  void ClearStarted() override { window_.ClearStarted(); }
+  void ClearCommitted() override { window_.ClearCommitted(); }
+  void ClearEnded() override { window_.ClearEnded(); }
+
+ private:
+  WorkProgress& window_;
+  Gate& gate_;
+};
+
+// The real database behind the window, with the order of the calls that matter here noted
+// (on the run thread, read once the run has ended). The search can be held by its gate.
 class RecordingStore : public ui::WorkStore, public WorkTable {
  public:
   explicit RecordingStore(db::WorkDatabase& database) : database_(database), table_(database) {}
   QStringList calls;
+  Gate searchGate;
 
   WorkTable& Table() override { return *this; }
   void ClearCustomerRows() override {
     calls << QStringLiteral("clear");
     database_.ClearCustomerRows();
+  }
+  void EmptyAfterRun() override {
+    calls << QStringLiteral("empty");
+    database_.EmptyAfterRun();
   }
   void Connect() override { table_.Connect(); }
   void Disconnect() override {
@@ -69,6 +131,7 @@ class RecordingStore : public ui::WorkStore, public WorkTable {
   void LoadCustomerRows(const ImportSettings& settings) override { table_.LoadCustomerRows(settings); }
   std::optional<FileFingerprint> LoadedSource() const override { return table_.LoadedSource(); }
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
+    searchGate.Pass();
     return table_.FindCandidates(prefecture, oldName2);
   }
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
@@ -106,7 +169,16 @@ class MainRunTest : public QObject {
   std::unique_ptr<soranix::db::test::TempDatabase> file_;
   std::unique_ptr<db::WorkDatabase> database_;
   std::unique_ptr<RecordingStore> store_;
+  std::unique_ptr<HeldLoad> heldLoad_;
+  Gate loadGate_;
   std::string source_;
+
+  // Starts the run and waits for its end; the window keeps taking events meanwhile.
+  void Convert() {
+    form_->convertAction->trigger();
+    QVERIFY(form_->RunActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->RunActive(), 60000);
+  }
 
   void WriteSource(int fillerLines = 0) {
     std::ostringstream text;
@@ -147,7 +219,8 @@ class MainRunTest : public QObject {
     form_ = std::make_unique<TMainForm>();
     const db::DatabaseSettings settings = db::ReadDatabaseSettings(SORANIX_TEST_SETTINGS);
     file_ = std::make_unique<soranix::db::test::TempDatabase>();
-    database_ = std::make_unique<db::WorkDatabase>(file_->File(), db::EngineMode::Server, form_->Progress());
+    heldLoad_ = std::make_unique<HeldLoad>(form_->Progress(), loadGate_);
+    database_ = std::make_unique<db::WorkDatabase>(file_->File(), db::EngineMode::Server, *heldLoad_);
     database_->Login() = settings.Login;
     store_ = std::make_unique<RecordingStore>(*database_);
     form_->SetWorkStore(store_.get());
@@ -164,6 +237,7 @@ class MainRunTest : public QObject {
     form_.reset();
     store_.reset();
     database_.reset();
+    heldLoad_.reset();
     file_.reset();
     QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems()));
   }
@@ -194,8 +268,7 @@ class MainRunTest : public QObject {
   void convertReviewAndSave() {
     WriteSource();
     OpenSource();
-    form_->convertAction->trigger();
-    QVERIFY(!form_->RunActive());
+    Convert();
     QCOMPARE(form_->Results().Count(), std::size_t(2));
     QCOMPARE(form_->statusPanel->text(), QStringLiteral("2 件"));
     const QStringList log = LogLines(*form_);
@@ -277,7 +350,7 @@ class MainRunTest : public QObject {
     WriteSource();
     const std::string original = FileBytes(source_);
     OpenSource();
-    form_->convertAction->trigger();
+    Convert();
     QCOMPARE(form_->Results().Count(), std::size_t(2));
     const std::string once = Sjis(
         "コード,名前,住所1,住所2\r\n"
@@ -306,12 +379,17 @@ class MainRunTest : public QObject {
   void abortKeepsTheRowsListed() {
     WriteSource();
     OpenSource();
-    Once([this] { return !form_->Flags().RunStopped; },
+    store_->searchGate.Hold();
+    Once([this] { return !form_->Flags().RunStopped && store_->searchGate.Waiting(); },
          [this] {
+           // Asked in the search, which keeps the record's rows found so far, and again at the next line.
+           ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
            ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
            form_->abortAction->trigger();
+           store_->searchGate.Release();
          });
-    form_->convertAction->trigger();
+    Convert();
+    QCOMPARE(ui::MessageBox::History().size(), std::size_t(2));
     QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("中断しますか?"));
     QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析を中止しました")));
     QVERIFY(form_->loadAction->isEnabled() && form_->convertAction->isEnabled());
@@ -322,37 +400,41 @@ class MainRunTest : public QObject {
     WriteSource(3000);
     OpenSource();
     QVERIFY(!form_->abortAction->isEnabled());
-    bool abortDuringLoad = true;
-    Once([this] { return form_->Flags().Loading; },
+    bool abortDuringLoad = false;
+    loadGate_.Hold();
+    Once([this] { return form_->Flags().Loading && loadGate_.Waiting(); },
          [this, &abortDuringLoad] {
            abortDuringLoad = form_->abortAction->isEnabled();
            ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
            QVERIFY(!form_->close());
+           loadGate_.Release();
          });
-    form_->convertAction->trigger();
+    Convert();
     QVERIFY(abortDuringLoad);  // the load can be aborted, though not closed
     QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("データ取り込み中は終了できません"));
     QVERIFY(form_->isVisible());
     QCOMPARE(form_->Results().Count(), std::size_t(2));  // the load went on and the run ended normally
-    QCOMPARE(store_->calls, QStringList{QStringLiteral("disconnect")});
+    QCOMPARE(store_->calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("empty")}));
   }
 
   void abortDuringTheLoad() {
     WriteSource(3000);
     OpenSource();
-    Once([this] { return form_->Flags().Loading && form_->abortAction->isEnabled(); },
+    loadGate_.Hold();
+    Once([this] { return form_->Flags().Loading && form_->abortAction->isEnabled() && loadGate_.Waiting(); },
          [this] {
            ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
            form_->abortAction->trigger();
+           loadGate_.Release();
          });
-    form_->convertAction->trigger();
+    Convert();
     QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("中断しますか?"));
     QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析を中止しました")));
     QCOMPARE(form_->Results().Count(), std::size_t(0));
     QVERIFY(!form_->Flags().Loading);
     QVERIFY(form_->Flags().RunStopped);
     QVERIFY(form_->loadAction->isEnabled() && form_->convertAction->isEnabled());
-    QCOMPARE(store_->calls, QStringList{QStringLiteral("disconnect")});
+    QCOMPARE(store_->calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("empty")}));
   }
 
   // Failures a user can meet, told in plain Japanese with their cause, and never logged as success.
@@ -378,7 +460,7 @@ class MainRunTest : public QObject {
     OpenSource();
     std::ofstream(source_, std::ios::binary | std::ios::trunc) << replacement.toStdString();
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
-    form_->convertAction->trigger();
+    Convert();
     QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Error);
     const QString text = ui::MessageBox::History().back().text;
     for (const QString& part : told) QVERIFY2(text.contains(part), qPrintable(text));
@@ -399,7 +481,7 @@ class MainRunTest : public QObject {
     std::ofstream(source_, std::ios::binary | std::ios::trunc) << original;
     OpenSource();
     QCOMPARE(form_->Settings().Encoding, TextEncoding::Utf8);
-    form_->convertAction->trigger();
+    Convert();
     QCOMPARE(form_->Results().Count(), std::size_t(2));
     QCOMPARE(form_->Results().At(1).Name, Sjis("鈴木, 花子"));
     const QString copy = dir_.filePath(QStringLiteral("utf8-converted.csv"));
@@ -411,6 +493,44 @@ class MainRunTest : public QObject {
                                                         "2,\"鈴木, 花子\",静岡県湖西市新居町,新居1234〜\r\n"));
   }
 
+  // The run empties the work table as it ends; the next run loads the file again and finds
+  // the same rows, and the window took input all along.
+  void theRunLeavesAnEmptyTableForTheNext() {
+    WriteSource(2000);
+    OpenSource();
+    for (int run = 0; run < 2; ++run) {
+      Convert();
+      QCOMPARE(form_->Results().Count(), std::size_t(2));
+      QVERIFY(db::test::ReadTable(file_->File()).empty());
+      QVERIFY(form_->convertAction->isEnabled() && form_->loadAction->isEnabled());
+      QVERIFY(form_->runProgress->isHidden());
+    }
+    QCOMPARE(store_->calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("empty"), QStringLiteral("disconnect"),
+                                         QStringLiteral("empty")}));
+  }
+
+  // While the run searches, the window shows its phase and offers the abort command alone;
+  // once it has ended, the listed rows can be changed.
+  void theWindowFollowsTheRunOnItsThread() {
+    WriteSource();
+    OpenSource();
+    store_->searchGate.Hold();
+    QStringList seen;
+    Once([this] { return store_->searchGate.Waiting(); },
+         [this, &seen] {
+           QCoreApplication::sendPostedEvents();  // what the run reported before it was held
+           if (!form_->abortAction->isEnabled()) seen << QStringLiteral("no abort");
+           if (form_->runProgress->isVisible()) seen << form_->runProgress->format();
+           if (form_->loadAction->isEnabled() || form_->convertAction->isEnabled()) seen << QStringLiteral("open or convert");
+           store_->searchGate.Release();
+         });
+    Convert();
+    QCOMPARE(seen, QStringList{QStringLiteral("検索 %p%")});
+    QVERIFY(form_->runProgress->isHidden());
+    form_->resultsView->selectRow(0);
+    QVERIFY(form_->editAction->isEnabled() && form_->excludeAction->isEnabled());
+  }
+
   void closeDuringTheSearch_data() {
     QTest::addColumn<bool>("stop");
     QTest::newRow("yes stops the run and closes after its end") << true;
@@ -420,18 +540,21 @@ class MainRunTest : public QObject {
     QFETCH(bool, stop);
     WriteSource();
     OpenSource();
-    Once([this] { return !form_->Flags().RunStopped; },
+    store_->searchGate.Hold();
+    Once([this] { return !form_->Flags().RunStopped && store_->searchGate.Waiting(); },
          [this, stop] {
            ui::MessageBox::SetNextAnswer(stop ? QMessageBox::Yes : QMessageBox::No);
            QVERIFY(!form_->close());  // never while the run is still on its way out
+           store_->searchGate.Release();
          });
     form_->convertAction->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->RunActive(), 60000);
     QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("中断しますか?"));
     if (stop) {
       // The run's end steps disconnected before the close emptied the table, and no
       // question about unsaved results came in between.
       QTRY_VERIFY(!form_->isVisible());
-      QCOMPARE(store_->calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("clear")}));
+      QCOMPARE(store_->calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("empty"), QStringLiteral("clear")}));
       QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
       QCOMPARE(LogLines(*form_).last(), QStringLiteral("■終了処理が完了しました"));
     } else {
@@ -439,7 +562,7 @@ class MainRunTest : public QObject {
       QVERIFY(form_->isVisible());
       QCOMPARE(form_->Results().Count(), std::size_t(2));
       QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析完了")));
-      QCOMPARE(store_->calls, QStringList{QStringLiteral("disconnect")});
+      QCOMPARE(store_->calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("empty")}));
     }
   }
 };

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -109,7 +110,13 @@ int main(int argc, char** argv) {
   form.show();
   form.LogAdd("■開始ボタンをクリックしてコンバートを開始してください");
   form.convertAction->setEnabled(true);
-  form.convertAction->trigger();
+  {
+    // The run goes on its own thread; the window's events go on until it has ended.
+    QEventLoop ended;
+    QObject::connect(&form, &TMainForm::RunFinished, &ended, &QEventLoop::quit);
+    form.convertAction->trigger();
+    if (form.RunActive()) ended.exec();
+  }
   if (ui::MessageBox::Unexpected() > 0 || form.Results().Count() == 0) {
     std::fprintf(stderr, "the conversion did not list any row (is the Firebird server running?)\n");
     return 1;
