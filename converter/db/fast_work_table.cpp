@@ -108,6 +108,7 @@ void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
     handedOut_.clear();
     quietCursor_ = restCursor_ = 0;
     readingDone_ = searchesDone_ = false;
+    pendingDropped_ = false;
     late_.clear();
   }
   // The rows' texts are at most the file's bytes.
@@ -159,6 +160,7 @@ void FastWorkTable::EndReading(bool searchesDone) {
 
 db::RowFeed FastWorkTable::NextRows(db::RowBlock& block) {
   std::lock_guard lock(mutex_);
+  if (pendingDropped_) return db::RowFeed::Finished;
   const std::size_t rows = index_.RowCount();
   std::size_t taken = 0;
   if (!searchesDone_) {
@@ -265,6 +267,14 @@ void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressP
   std::lock_guard lock(mutex_);
   index_.UpdateRow(code, parts);
   if (handedOut_[index_.RowNumber(code)]) late_.push_back(code);
+}
+
+void FastWorkTable::DropPendingRows() {
+  {
+    std::lock_guard lock(mutex_);
+    pendingDropped_ = true;
+  }
+  if (store_) store_->RowsReady();
 }
 
 void FastWorkTable::FinishSearches() {

@@ -53,6 +53,7 @@ class FastWorkTable : public WorkTable {
   void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override;
   bool RowHasStandIns(long lineIndex) const override { return database_.RowHasStandIns(lineIndex); }
   void FinishSearches() override;
+  void DropPendingRows() override;
 
  private:
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
@@ -74,6 +75,7 @@ class FastWorkTable : public WorkTable {
   std::size_t restCursor_ = 0;   // the next row to look at once they are done
   bool readingDone_ = false;
   bool searchesDone_ = false;
+  bool pendingDropped_ = false;                 // after an abort: rows not handed to the store yet stay out
   std::vector<long> late_;                      // codes of rows changed after the store took them
   bool storing_ = false;                        // rows of the last load are not yet all stored and committed
   std::unique_ptr<db::BackgroundStore> store_;  // declared last: it ends before the rows it reads

@@ -42,6 +42,9 @@ class WorkTable {
   // more. A table that holds stored rows back may write them from now on; Commit and
   // Disconnect wait until they are written.
   virtual void FinishSearches() {}
+  // Called after an abort, before Commit: the rows not written yet need not be. A table that
+  // holds rows back commits only those it has written, so that the run ends at once.
+  virtual void DropPendingRows() {}
 };
 
 }  // namespace soranix

@@ -259,6 +259,7 @@ void ConversionRun::EndSteps(std::string& error) {
   }
   host_.ShowRunPhase(RunPhase::Store, 0, 0);
   try {
+    if (flags.AbortRequested) table_.DropPendingRows();
     if (table_.TransactionActive()) table_.Commit();
   } catch (const std::exception& e) {
     keepFirstError(e);
