@@ -79,7 +79,11 @@ void TMainForm::OpenSourceFile(const QString& file) {
   // The import dialog changes the settings the results belong to: decide about them first.
   if (!ResultsMayGo()) return;
   TEditFileForm form(this, settings_);
-  if (stored_) form.SetStartFolder(stored_->LastFolder());
+  form.SetRecordDates(recordDates_);
+  if (stored_) {
+    form.SetStartFolder(stored_->LastFolder());
+    form.SetRememberedColumns([this](const std::string& path) { return stored_->Columns(ui::FromPath(path)); });
+  }
   if (!file.isEmpty()) form.ChooseFile(file);
   if (form.exec() == QDialog::Accepted && SourceExists(settings_.SourceFileName)) {
     RememberOpenedFile();
@@ -92,7 +96,10 @@ void TMainForm::OpenSourceFile(const QString& file) {
 }
 
 void TMainForm::ConvertActionExecute() {
-  if (!store_ || runActive_) return;
+  if (runActive_) return;
+  // A run starts with an empty list: unsaved results are decided about first, as on open.
+  if (!ResultsMayGo()) return;
+  if (!store_) return;
   runActive_ = true;
   ConversionRun run(*this, results_, settings_, store_->Table(), dataLoader_, postalLoader_);
   const RunOutcome outcome = run.Run();
