@@ -16,6 +16,7 @@
 #include "ui/Main.h"
 #include "ui/alternative_text.h"
 #include "ui/desktop.h"
+#include "ui/help_page.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/stored_settings.h"
@@ -209,7 +210,7 @@ void TMainForm::RemoveAlternativeEntries() {
   }
 }
 
-void TMainForm::HelpClicked() { ui::Desktop::Open(programFolder_ + QStringLiteral("help/index.html")); }
+void TMainForm::HelpClicked() { ui::ShowHelpPage(this, programFolder_ + QStringLiteral("help/index.html")); }
 
 void TMainForm::UpdateClicked() {
   updateRequested_ = true;

@@ -800,6 +800,36 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui::Desktop::Opened().last(), QStringLiteral("/opt/soranix/help/sub5.html"));
   }
 
+  // Without a browser the help says where its pages are, from the menu and from the about box.
+  void helpWithoutABrowserSaysWhereItIs_data() {
+    QTest::addColumn<bool>("fromAbout");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("ヘルプを開く") << false << QStringLiteral("/opt/soranix/help/index.html");
+    QTest::newRow("the about box's ヘルプ") << true << QStringLiteral("/opt/soranix/help/sub5.html");
+  }
+  void helpWithoutABrowserSaysWhereItIs() {
+    QFETCH(bool, fromAbout);
+    QFETCH(QString, page);
+    TMainForm form;
+    form.FormCreate({});
+    form.SetProgramFolder(QStringLiteral("/opt/soranix/"));
+    ui::Desktop::SetOpenFails(true);
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    if (fromAbout) {
+      uitest::WhenModal<TAboutInfoForm>([](TAboutInfoForm* about) {
+        about->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+        about->accept();
+      });
+      form.aboutAction->trigger();
+    } else {
+      form.helpAction->trigger();
+    }
+    QCOMPARE(ui::Desktop::Opened(), QStringList{page});
+    QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
+    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Information);
+    QVERIFY(ui::MessageBox::History().back().text.contains(page));
+  }
+
   void updateStartsTheUpdaterAfterTheClose() {
     QTemporaryDir folder;
     const QString marker = folder.filePath(QStringLiteral("started"));
