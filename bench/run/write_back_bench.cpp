@@ -38,7 +38,7 @@ class QuietHost : public UiHost, public UserDialogs {
   RunFlags& Flags() override { return flags_; }
   void Information(std::string_view) override {}
   void Error(std::string_view message) override { std::cerr << message << '\n'; }
-  std::optional<std::string> SaveFileName(const std::string&) override { return target; }
+  std::optional<std::string> SaveFileName(const std::string&, const std::string&) override { return target; }
 
  private:
   RunFlags flags_;

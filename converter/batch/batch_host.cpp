@@ -64,7 +64,7 @@ void BatchHost::Information(std::string_view message) { LogAdd(message); }
 
 void BatchHost::Error(std::string_view message) { LogAdd(message); }
 
-std::optional<std::string> BatchHost::SaveFileName(const std::string&) {
+std::optional<std::string> BatchHost::SaveFileName(const std::string&, const std::string&) {
   if (fileNames_.empty()) return std::nullopt;
   std::string name = std::move(fileNames_.front());
   fileNames_.pop_front();

@@ -39,7 +39,7 @@ class BatchHost : public UiHost, public UserDialogs {
 
   void Information(std::string_view message) override;
   void Error(std::string_view message) override;
-  std::optional<std::string> SaveFileName(const std::string& folder) override;
+  std::optional<std::string> SaveFileName(const std::string& folder, const std::string& suggestedName) override;
 
  private:
   void EndProgressLine();

@@ -23,7 +23,7 @@ const char* const kBatchUsage =
     "  --address2-column N      field of address part 2 (-1: none)\n"
     "  --address3-column N      field of address part 3 (-1: none; at least one part is needed)\n"
     "  --default-prefecture TEXT  prefecture assumed for addresses that name none\n"
-    "  --from YYYY-MM-DD        earliest merger date to apply (default: 2003-04-01)\n"
+    "  --from YYYY-MM-DD        earliest merger date to apply (default: the merger list's first)\n"
     "  --to YYYY-MM-DD          latest merger date to apply (default: today)\n"
     "  --data FILE              merger list (default: data/CV_data.dat beside the program)\n"
     "  --report FILE            also write the result report (comma text) to FILE\n"
@@ -136,6 +136,7 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
         return std::nullopt;
       }
       (arg == "--from" ? options.settings.DateFrom : options.settings.DateTo) = *date;
+      if (arg == "--from") options.dateFromGiven = true;
     } else {
       error = "unknown argument '" + arg + "'";
       return std::nullopt;

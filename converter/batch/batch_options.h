@@ -21,6 +21,7 @@ struct BatchOptions {
   bool help = false;
   bool version = false;
   bool detectEncoding = true;  // --encoding auto: settings.Encoding is set from the file
+  bool dateFromGiven = false;  // --from; without it the range starts at the list's first merger
 };
 
 // Reads the arguments (UTF-8). On failure returns nothing and sets `error` to a message

@@ -15,6 +15,7 @@
 #include "batch/batch_options.h"
 #include "batch/timed_work_table.h"
 #include "data/conversion_data.h"
+#include "data/record_dates.h"
 #include "db/database_work_table.h"
 #include "db/fast_work_table.h"
 #include "db/work_database.h"
@@ -73,6 +74,19 @@ int main(int argc, char** argv) {
     }
   }
 
+  const std::string dataFile = options->dataFile;
+  const auto loadData = [dataFile] { return dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile); };
+  // Without --from the range starts at the list's first merger; a range that leaves mergers
+  // out says so. A list that cannot be read is reported by the run.
+  if (const ConversionDataFile data = loadData(); data.ok()) {
+    const RecordDates dates = ReadRecordDates(data.lines);
+    if (const auto first = dates.First(); first && !options->dateFromGiven) settings.DateFrom = *first;
+    if (const std::size_t outside = dates.Outside(settings.DateFrom, settings.DateTo); outside > 0) {
+      Warn(std::to_string(outside) + " of the " + std::to_string(dates.dates.size()) + " merger records lie outside " +
+           FormatDate(settings.DateFrom) + " - " + FormatDate(settings.DateTo) + " and are not applied");
+    }
+  }
+
   BatchHost host(isatty(STDERR_FILENO) != 0);
   RunLog runLog(host);
   BatchHost::InstallInterruptHandler();
@@ -86,10 +100,7 @@ int main(int argc, char** argv) {
     FastWorkTable fastTable(database);
     TimedWorkTable table(options->reference || dbSettings.ReferenceSearch ? static_cast<WorkTable&>(plainTable) : fastTable);
     ResultsList results;
-    const std::string dataFile = options->dataFile;
-    ConversionRun run(
-        host, results, settings, table,
-        [dataFile] { return dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile); }, SharedPostalCheck);
+    ConversionRun run(host, results, settings, table, loadData, SharedPostalCheck);
     const RunOutcome outcome = run.Run();
     if (!outcome.error.empty()) return Fail(outcome.error);
     if (host.Flags().AbortRequested) return Fail("stopped by the user; nothing written");

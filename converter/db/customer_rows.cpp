@@ -136,7 +136,7 @@ namespace {
 void TakeRunLock(WorkDatabase::Impl& impl) {
   if (impl.runLock) return;
   impl.runLock = RunLock::TryAcquire(impl.databaseFile);
-  if (!impl.runLock) throw std::runtime_error(RunBusyMessage());
+  if (!impl.runLock) throw std::runtime_error(RunBusyMessage(RunLock::OtherRun(impl.databaseFile)));
 }
 
 // What one pass over the source file found besides its rows.

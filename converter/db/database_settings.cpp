@@ -83,20 +83,20 @@ std::string UserDataFolder() {
 
 namespace {
 
-// Copies the empty database beside the programs to `file` under a temporary name and
-// renames it, so that a broken copy never passes for a database. Throws what went wrong.
-void CopyEmptyDatabase(const std::filesystem::path& file) {
+// Copies the empty database `from` (the one beside the programs unless given) to `file` under
+// a temporary name and renames it, so that a broken copy never passes for a database. Throws
+// what went wrong.
+void CopyEmptyDatabase(const std::filesystem::path& file, const std::string& from = WorkDatabasePath()) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path partial = fs::path(file).concat(".partial");
-  fs::copy_file(WorkDatabasePath(), partial, fs::copy_options::overwrite_existing, error);
+  fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
   if (!error) fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, error);
   if (!error) fs::rename(partial, file, error);
   if (error) {
     const std::string reason = error.message();
     fs::remove(partial, error);
-    throw std::runtime_error("作業用データベース「" + file.string() + "」を「" + WorkDatabasePath() +
-                             "」から作れません: " + reason);
+    throw std::runtime_error("作業用データベース「" + file.string() + "」を「" + from + "」から作れません: " + reason);
   }
 }
 
@@ -104,7 +104,15 @@ void CopyEmptyDatabase(const std::filesystem::path& file) {
 
 std::string PrepareWorkDatabase(const DatabaseSettings& settings) {
   namespace fs = std::filesystem;
-  if (settings.Database == "program") return WorkDatabasePath();
+  if (settings.Database == "program") {
+    // A work database that went missing comes back from the empty copy beside it, as the
+    // user's own does from the one beside the programs.
+    const std::string file = WorkDatabasePath();
+    const std::string empty = EmptyTemplatePath(file);
+    std::error_code error;
+    if (!fs::exists(file, error) && fs::exists(empty, error)) CopyEmptyDatabase(file, empty);
+    return file;
+  }
   if (settings.Database != "user") return settings.Database;
 
   const fs::path folder = UserDataFolder();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -30,6 +31,25 @@ std::string FallbackPathFor(const std::string& databaseFile) {
   if (canonical.empty()) canonical = databaseFile;
   const std::size_t key = std::hash<std::string>{}(canonical.string());
   return (std::filesystem::temp_directory_path(ignored) / ("soranix-" + std::to_string(key) + ".lock")).string();
+}
+
+std::string LockFileFor(const std::string& databaseFile) {
+  const std::string path = RunLock::LockPathFor(databaseFile);
+  std::error_code ignored;
+  if (std::filesystem::exists(path, ignored)) return path;
+  return FallbackPathFor(databaseFile);
+}
+
+// Three lines: the program, its process number and when it took the lock. A failure to write
+// them leaves the lock as good as it is; the refusal of another run then names no one.
+void DescribeHolder(int descriptor) {
+  char time[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) != nullptr) std::strftime(time, sizeof time, "%Y/%m/%d %H:%M", &local);
+  const std::string text = std::string(program_invocation_short_name) + "\n" + std::to_string(::getpid()) + "\n" + time + "\n";
+  if (::ftruncate(descriptor, 0) != 0) return;
+  if (::pwrite(descriptor, text.data(), text.size(), 0) < 0) return;
 }
 
 }  // namespace
@@ -57,12 +77,51 @@ std::unique_ptr<RunLock> RunLock::TryAcquire(const std::string& databaseFile) {
     if (error == EWOULDBLOCK) return nullptr;
     throw std::runtime_error("作業用データベースのロックファイル「" + path + "」をロックできません (" + std::strerror(error) + ")");
   }
+  DescribeHolder(descriptor);
   return std::unique_ptr<RunLock>(new RunLock(descriptor));
 }
 
-std::string RunBusyMessage() {
-  return "別のコンバートが同じ作業用データベースを使用中です。"
-         "そちらの処理が終わってから、もう一度「コンバート開始」を実行してください。";
+std::optional<RunHolder> RunLock::OtherRun(const std::string& databaseFile) {
+  const std::string path = LockFileFor(databaseFile);
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return std::nullopt;  // no lock file: no run has ever held it
+  int result;
+  do {
+    result = ::flock(descriptor, LOCK_SH | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0 || errno != EWOULDBLOCK) {
+    ::close(descriptor);
+    return std::nullopt;
+  }
+  char buffer[512];
+  const ssize_t size = ::pread(descriptor, buffer, sizeof buffer, 0);
+  ::close(descriptor);
+  RunHolder holder;
+  std::string* fields[] = {&holder.program, &holder.process, &holder.started};
+  std::size_t field = 0;
+  for (ssize_t i = 0; i < size && field < 3; ++i) {
+    if (buffer[i] == '\n') {
+      ++field;
+    } else {
+      fields[field]->push_back(buffer[i]);
+    }
+  }
+  return holder;
+}
+
+std::string RunBusyMessage(const std::optional<RunHolder>& holder) {
+  std::string who = "別のコンバート";
+  if (holder && !holder->program.empty()) {
+    who += "（" + holder->program + "、プロセス番号 " + holder->process;
+    if (!holder->started.empty()) who += "、" + holder->started + " 開始";
+    who += "）";
+  }
+  return who +
+         "が同じ作業用データベースを使用中です。\n"
+         "そちらの処理が終わるのを待つか、そちらを中止してから、もう一度実行してください。";
 }
 
 }  // namespace soranix::db

@@ -5,9 +5,17 @@
 // lock is the operating system's: it goes away with the process that held it.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace soranix::db {
+
+// The run that holds the lock, as it describes itself in the lock file.
+struct RunHolder {
+  std::string program;  // empty when the file says nothing (an older program's lock)
+  std::string process;
+  std::string started;  // "YYYY/MM/DD HH:MM"
+};
 
 class RunLock {
  public:
@@ -21,13 +29,17 @@ class RunLock {
   static std::unique_ptr<RunLock> TryAcquire(const std::string& databaseFile);
   // The lock file TryAcquire uses first.
   static std::string LockPathFor(const std::string& databaseFile);
+  // Who holds the lock when another run does: what it wrote into the lock file (its program,
+  // process and start); nothing when no run holds it.
+  static std::optional<RunHolder> OtherRun(const std::string& databaseFile);
 
  private:
   explicit RunLock(int descriptor) : descriptor_(descriptor) {}
   int descriptor_;
 };
 
-// The message for a run refused because another one is using the work database (UTF-8).
-std::string RunBusyMessage();
+// The message for a run refused because another one is using the work database (UTF-8): it
+// names that run when it is known, and says what to do.
+std::string RunBusyMessage(const std::optional<RunHolder>& holder);
 
 }  // namespace soranix::db

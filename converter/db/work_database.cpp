@@ -104,6 +104,11 @@ void WorkDatabase::Connect() {
     impl_->connection.Attach(impl_->Options());
   } catch (const DatabaseError& error) {
     if (!error.FileBusy()) throw;
+    // Held by another conversion run (a batch run, another window): that run is named, not the
+    // engine's lock, since waiting for it is all there is to do.
+    if (const auto holder = RunLock::OtherRun(impl_->databaseFile)) {
+      throw DatabaseError(RunBusyMessage(holder), error.SqlCode(), error.SqlState(), error.ErrorCode(), error.Codes());
+    }
     throw DatabaseError(BusyMessage(impl_->mode, impl_->databaseFile) + "\n(" + error.what() + ")", error.SqlCode(),
                         error.SqlState(), error.ErrorCode(), error.Codes());
   }

@@ -51,8 +51,9 @@ std::string EmptyTemplatePath(const std::string& databaseFile);
 // The user's data folder for the converter: $XDG_DATA_HOME/soranix, else ~/.local/share/soranix.
 std::string UserDataFolder();
 // The work database file the settings name. For "user", a missing file is first copied from
-// the empty database beside the programs (readable by its owner only). Throws
-// std::runtime_error when that cannot be done.
+// the empty database beside the programs (readable by its owner only); for "program", from
+// the empty copy beside it (EmptyTemplatePath) when there is one. Throws std::runtime_error
+// when that cannot be done.
 std::string PrepareWorkDatabase(const DatabaseSettings& settings);
 
 // A failure of the database layer. message() never holds the password.

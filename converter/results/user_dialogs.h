@@ -15,8 +15,8 @@ class UserDialogs {
   virtual bool Confirm(std::string_view question) = 0;  // Yes and No; true for Yes
   virtual void Information(std::string_view message) = 0;
   virtual void Error(std::string_view message) = 0;
-  // The save dialog, starting in `folder`; nothing on Cancel.
-  virtual std::optional<std::string> SaveFileName(const std::string& folder) = 0;
+  // The save dialog, starting in `folder` with `suggestedName` filled in; nothing on Cancel.
+  virtual std::optional<std::string> SaveFileName(const std::string& folder, const std::string& suggestedName) = 0;
 };
 
 }  // namespace soranix

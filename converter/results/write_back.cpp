@@ -152,6 +152,18 @@ std::string BackupPathFor(const std::string& source) {
   return platform::Utf8Of(path);
 }
 
+std::string SuggestedCopyName(const std::string& source, std::string_view suffix) {
+  const fs::path path = platform::PathOf(source);
+  const std::string stem = platform::Utf8Of(path.stem()) + std::string(suffix);
+  const std::string extension = path.has_extension() ? platform::Utf8Of(path.extension()) : ".csv";
+  std::string name = stem + extension;
+  std::error_code ignored;
+  for (int n = 2; fs::exists(path.parent_path() / platform::PathOf(name), ignored); ++n) {
+    name = stem + "-" + std::to_string(n) + extension;
+  }
+  return name;
+}
+
 SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs) {
   if (!dialogs.Confirm("オリジナルファイルを更新します\nよろしいですか？")) return {};
   const std::string& source = settings.SourceFileName;
@@ -189,29 +201,39 @@ namespace {
 
 // Steps 1-4 shared by save as and the report: the chosen name with ".csv" added when it has
 // no extension, refused when it is the source file or the backup of it, confirmed when it
-// exists.
-SaveOutcome ChooseTarget(const ImportSettings& settings, const SourceState& state, UserDialogs& dialogs, std::string& target) {
-  const std::string folder = platform::Utf8Of(platform::PathOf(settings.SourceFileName).parent_path());
-  std::optional<std::string> chosen = dialogs.SaveFileName(folder);
-  if (!chosen) return {};
-  if (!platform::PathOf(*chosen).has_extension()) *chosen += ".csv";
-  if (*chosen == settings.SourceFileName || fileops::SameFile(*chosen, settings.SourceFileName) ||
-      (!state.backup.empty() && fileops::SameFile(*chosen, state.backup))) {
-    const std::string refusal = "オリジナルファイルと同名では保存できません。";
-    dialogs.Error(refusal);
-    return {Status::Refused, refusal + " (" + *chosen + ")"};
+// exists; a No to replacing it offers the dialog again at that name.
+SaveOutcome ChooseTarget(const ImportSettings& settings, const SourceState& state, std::string_view suffix, UserDialogs& dialogs,
+                         std::string& target) {
+  std::string folder = platform::Utf8Of(platform::PathOf(settings.SourceFileName).parent_path());
+  std::string suggestion = SuggestedCopyName(settings.SourceFileName, suffix);
+  for (;;) {
+    std::optional<std::string> chosen = dialogs.SaveFileName(folder, suggestion);
+    if (!chosen) return {};
+    if (!platform::PathOf(*chosen).has_extension()) *chosen += ".csv";
+    if (*chosen == settings.SourceFileName || fileops::SameFile(*chosen, settings.SourceFileName) ||
+        (!state.backup.empty() && fileops::SameFile(*chosen, state.backup))) {
+      const std::string refusal = "オリジナルファイルと同名では保存できません。";
+      dialogs.Error(refusal);
+      return {Status::Refused, refusal + " (" + *chosen + ")"};
+    }
+    std::error_code ignored;
+    if (!fs::exists(platform::PathOf(*chosen), ignored) ||
+        dialogs.Confirm("同名ファイル「" + *chosen + "」が既にあります。\n上書きしますか？")) {
+      target = *chosen;
+      return {Status::Written, {}};
+    }
+    folder = platform::Utf8Of(platform::PathOf(*chosen).parent_path());
+    suggestion = platform::Utf8Of(platform::PathOf(*chosen).filename());
   }
-  std::error_code ignored;
-  if (fs::exists(platform::PathOf(*chosen), ignored) && !dialogs.Confirm("同名ファイルを上書きしますか？")) return {};
-  target = *chosen;
-  return {Status::Written, {}};
 }
 
 }  // namespace
 
 SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs) {
   std::string target;
-  if (SaveOutcome chosen = ChooseTarget(settings, results.Source(), dialogs, target); !chosen.Written()) return chosen;
+  if (SaveOutcome chosen = ChooseTarget(settings, results.Source(), "_変換後", dialogs, target); !chosen.Written()) {
+    return chosen;
+  }
   host.LogAdd("□複製ファイルの作成中...");
   host.Repaint();
   std::string loaded;
@@ -242,7 +264,9 @@ std::string ReportText(const ResultsList& results) {
 
 SaveOutcome ExportReport(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs) {
   std::string target;
-  if (SaveOutcome chosen = ChooseTarget(settings, results.Source(), dialogs, target); !chosen.Written()) return chosen;
+  if (SaveOutcome chosen = ChooseTarget(settings, results.Source(), "_結果", dialogs, target); !chosen.Written()) {
+    return chosen;
+  }
   host.LogAdd("□結果表示の保存中...");
   if (std::string error = fileops::WriteWhole(target, ReportText(results)); !error.empty()) return Failed(error);
   host.LogReplaceLast("■結果表示の保存完了");

@@ -47,8 +47,14 @@ std::string BackupPathFor(const std::string& source);
 // and refuses when that file, or a source file written by an earlier save, has changed since.
 SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs);
 
-// The save-as command: the converted file under a name the user chooses.
+// The save-as command: the converted file under a name the user chooses, offered in the
+// source's folder under a name no file has yet (SuggestedCopyName). Answering No to replacing
+// an existing file brings the dialog back, so that another name can be chosen.
 SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs);
+
+// A name for a new file beside `source`: its name with `suffix` added before the extension
+// (".csv" where it has none), numbered ("-2", "-3"...) past the names that are taken.
+std::string SuggestedCopyName(const std::string& source, std::string_view suffix);
 
 // The report export command: the results as comma text with a header line.
 SaveOutcome ExportReport(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs);

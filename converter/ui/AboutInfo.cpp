@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/desktop.h"
+#include "ui/help_page.h"
 #include "ui/images.h"
 #include "ui/version_info.h"
 
@@ -128,7 +129,7 @@ void TAboutInfoForm::FormCreate() {
   dataVersionLabel->setText(ui::ReadConversionDataVersion());
 }
 
-void TAboutInfoForm::HelpClicked() { ui::Desktop::Open(programFolder_ + QStringLiteral("help/sub5.html")); }
+void TAboutInfoForm::HelpClicked() { ui::ShowHelpPage(this, programFolder_ + QStringLiteral("help/sub5.html")); }
 
 void TAboutInfoForm::ProductPageClicked() { ui::Desktop::Open(productPageLink->text()); }
 

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
 #include <filesystem>
@@ -166,7 +167,11 @@ void TEditFileForm::BuildControls() {
   encodingBox->setGeometry(440, 229, 96, 22);
   MakeLabel(this, QStringLiteral("文字コード(&E)"), 356, 234, 84, 16, "encodingLabel")->setBuddy(encodingBox);
   detectedLabel = MakeLabel(this, QString(), 542, 234, 100, 16, "detectedLabel");
-  MakeBevel(this, 261);
+  // Mergers outside the range are not applied: the count is shown, so that none go unseen.
+  rangeNoteLabel = MakeLabel(this, QString(), 120, 251, 520, 14, "rangeNoteLabel");
+  for (QDateEdit* picker : {dateFromPicker, dateToPicker})
+    connect(picker, &QDateEdit::dateChanged, this, &TEditFileForm::ShowRangeNote);
+  MakeBevel(this, 266);
 
   previewView = new QTableWidget(this);
   previewView->setObjectName(QStringLiteral("ListView1"));
@@ -229,9 +234,14 @@ void TEditFileForm::BuildControls() {
 void TEditFileForm::SetTabOrder() {
   // Top to bottom, left to right, as the dialog reads.
   const QList<QWidget*> order{
-      fileEdit,       browseButton,         spaceBox,  tabBox,         commaBox,     togglePrefecturesButton,
-      prefectureList, defaultPrefectureBox, headerBox, dateFromPicker, dateToPicker, previewView,
-      okButton,       cancelButton,
+      fileEdit,       browseButton,
+      spaceBox,       tabBox,
+      commaBox,       togglePrefecturesButton,
+      prefectureList, defaultPrefectureBox,
+      headerBox,      dateFromPicker,
+      dateToPicker,   encodingBox,
+      previewView,    okButton,
+      cancelButton,
   };
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -264,11 +274,7 @@ void TEditFileForm::FormCreate() {
     }
     fileEdit->setText(ui::FromPath(path_));
     RefreshPreview();
-    for (int role = CustomerName; role <= Address3; ++role) {
-      const int column = settings_.ColumnPositions[static_cast<std::size_t>(role)];
-      if (column >= 0 && column < static_cast<int>(roles_.size())) SetRole(column, role);
-    }
-    RedrawRows();
+    GiveRolesBack(settings_.ColumnPositions);
   }
   for (int i = 0; i < prefectureList->count(); ++i) {
     const std::string& name = PrefectureTable()[static_cast<std::size_t>(i)];
@@ -331,10 +337,72 @@ void TEditFileForm::BrowseClicked() {
   if (!chosen.isEmpty()) ChooseFile(chosen);
 }
 
+void TEditFileForm::SetRecordDates(RecordDates dates) {
+  recordDates_ = std::move(dates);
+  ShowRangeNote();
+}
+
+void TEditFileForm::ShowRangeNote() {
+  if (recordDates_.dates.empty()) {
+    rangeNoteLabel->clear();
+    return;
+  }
+  const std::size_t outside = recordDates_.Outside(FromQDate(dateFromPicker->date()), FromQDate(dateToPicker->date()));
+  const std::size_t all = recordDates_.dates.size();
+  if (outside == 0) {
+    rangeNoteLabel->setText(QStringLiteral("変換データの合併 %1 件すべてが対象です。").arg(all));
+  } else {
+    const Date first = *recordDates_.First();
+    rangeNoteLabel->setText(
+        QStringLiteral("変換データの合併 %1 件のうち %2 件はこの範囲の外のため変換しません（データは %3 から）。")
+            .arg(all)
+            .arg(outside)
+            .arg(ui::Utf8(FormatDate(first))));
+  }
+  QPalette palette = this->palette();
+  if (outside > 0) palette.setColor(QPalette::WindowText, Qt::red);
+  rangeNoteLabel->setPalette(palette);
+}
+
 void TEditFileForm::ChooseFile(const QString& file) {
   path_ = ui::ToPath(file);
   fileEdit->setText(file);
+  const std::optional<ui::FileColumns> remembered = RememberedColumns(path_);
+  if (!remembered) {
+    RefreshPreview();
+    return;
+  }
+  {
+    // One refresh for all of them, below.
+    const QSignalBlocker space(spaceBox), tab(tabBox), comma(commaBox), header(headerBox), encoding(encodingBox);
+    spaceBox->setChecked(remembered->Delimiters & kDelimiterSpace);
+    tabBox->setChecked(remembered->Delimiters & kDelimiterTab);
+    commaBox->setChecked(remembered->Delimiters & kDelimiterComma);
+    headerBox->setChecked(remembered->FirstRowIsHeader);
+    encodingBox->setCurrentIndex(0);
+  }
   RefreshPreview();
+  if (EncodingOf(detected_) != remembered->Encoding) {
+    // Read against the detection last time: the same choice again.
+    const QSignalBlocker encoding(encodingBox);
+    encodingBox->setCurrentIndex(remembered->Encoding == TextEncoding::Utf8 ? 2 : 1);
+    RefreshPreview();
+  }
+  GiveRolesBack(remembered->ColumnPositions);
+}
+
+std::optional<ui::FileColumns> TEditFileForm::RememberedColumns(const std::string& path) const {
+  if (!settings_.SourceFileName.empty() && path == settings_.SourceFileName) return ui::ColumnsOf(settings_);
+  if (rememberedColumns_) return rememberedColumns_(path);
+  return std::nullopt;
+}
+
+void TEditFileForm::GiveRolesBack(const std::array<std::int32_t, 4>& positions) {
+  for (int role = CustomerName; role <= Address3; ++role) {
+    const int column = positions[static_cast<std::size_t>(role)];
+    if (column >= 0 && column < static_cast<int>(roles_.size())) SetRole(column, role);
+  }
+  RedrawRows();
 }
 
 void TEditFileForm::TogglePrefecturesClicked() {

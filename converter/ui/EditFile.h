@@ -5,10 +5,14 @@
 // ImportSettings only when its OK is accepted.
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "data/record_dates.h"
 #include "settings/share.h"
+#include "ui/stored_settings.h"
 
 class QAction;
 class QCheckBox;
@@ -33,9 +37,15 @@ class TEditFileForm : public QDialog {
   int RoleOf(int column) const;
   int SelectedColumn() const { return selectedColumn_; }
   // Chooses `file` as "参照(&Q)..." does (a file dropped on the main window, a recent file).
+  // A file read before comes with its delimiters, header line, encoding and roles.
   void ChooseFile(const QString& file);
+  // How files accepted earlier were read; the current source file needs no lookup.
+  using ColumnsLookup = std::function<std::optional<ui::FileColumns>(const std::string& path)>;
+  void SetRememberedColumns(ColumnsLookup lookup) { rememberedColumns_ = std::move(lookup); }
   // Where "参照(&Q)..." starts when no file is chosen yet.
   void SetStartFolder(const QString& folder) { startFolder_ = folder; }
+  // The merger list's dates, so that the dialog says how many records the range leaves out.
+  void SetRecordDates(RecordDates dates);
   // The encoding the preview reads the file in: the detected one unless the user chose one.
   TextEncoding Encoding() const;
 
@@ -48,12 +58,16 @@ class TEditFileForm : public QDialog {
   void OkClicked();
   void RefreshPreview();
   void EncodingChosen();
+  void ShowRangeNote();
   // Shows the detected encoding; false (after saying why, once a file) for a file that is refused.
   bool ShowDetectedEncoding();
   void HeaderClicked(int column);
   void GiveRole(int role);
   void TakeRole();
   void SetRole(int column, int role);
+  // Gives the roles of `positions` to the preview's columns that exist.
+  void GiveRolesBack(const std::array<std::int32_t, 4>& positions);
+  std::optional<ui::FileColumns> RememberedColumns(const std::string& path) const;
   void RedrawRows();
   DelimiterSet Delimiters() const;
 
@@ -62,6 +76,8 @@ class TEditFileForm : public QDialog {
   std::vector<int> roles_;
   int selectedColumn_ = -1;
   QString startFolder_;
+  ColumnsLookup rememberedColumns_;
+  RecordDates recordDates_;
   DetectedEncoding detected_ = DetectedEncoding::ShiftJis;
   std::string refusedPath_;  // the refused file last explained, so that a refresh does not repeat it
 
@@ -81,6 +97,7 @@ class TEditFileForm : public QDialog {
   QDateEdit* dateFromPicker = nullptr;
   QDateEdit* dateToPicker = nullptr;
   QLabel* roleHintLabel = nullptr;
+  QLabel* rangeNoteLabel = nullptr;
   QTableWidget* previewView = nullptr;
   QMenu* roleMenu = nullptr;
 };

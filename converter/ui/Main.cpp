@@ -17,6 +17,7 @@
 
 #include "settings/platform.h"
 #include "ui/images.h"
+#include "ui/menu_keys.h"
 #include "ui/qt_text.h"
 #include "ui/recent_files_menu.h"
 #include "ui/results_view.h"
@@ -129,9 +130,12 @@ void TMainForm::BuildViews() {
   resultsView->horizontalHeader()->setHighlightSections(false);
   resultsView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   for (int c = 0; c < kResultColumns; ++c) resultsView->setColumnWidth(c, ui::ResultsModel::ColumnWidth(c));
+  // Tab goes on to the log pane; the arrow keys move within the list.
+  resultsView->setTabKeyNavigation(false);
   resultsView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(resultsView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { resultsMenu->popup(resultsView->viewport()->mapToGlobal(at)); });
+  ui::OpenContextMenuByKeyboard(resultsView, [this](const QPoint& global) { resultsMenu->popup(global); });
   connect(resultsView, &QAbstractItemView::doubleClicked, this, [this] { Guard([this] { EditActionExecute(); }); });
   connect(resultsView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TMainForm::SelectionChanged);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &TMainForm::SelectionChanged);
@@ -242,6 +246,9 @@ bool TMainForm::FormCreate(const std::function<bool()>& checkServer) {
   QApplication::processEvents();
   if (checkServer && !checkServer()) return false;
   settings_ = DefaultImportSettings(Today());
+  // A list that cannot be read keeps the fixed default; the run says what is wrong with it.
+  if (const ConversionDataFile data = dataLoader_(); data.ok()) recordDates_ = ReadRecordDates(data.lines);
+  if (const auto first = recordDates_.First()) settings_.DateFrom = *first;
   loadAction->setEnabled(true);
   for (QAction* action : {convertAction, abortAction, saveAction, saveAsAction}) action->setEnabled(false);
   return true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/record_dates.h"
 #include "results/conversion_run.h"
 #include "results/results_list.h"
 #include "results/run_log.h"
@@ -49,7 +50,8 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   ~TMainForm() override;
 
   // The start of the window: font, splash, the database check (false from it ends the
-  // program, the splash still up), then the settings defaults and the commands' first state.
+  // program, the splash still up), then the settings defaults, the range starting at the
+  // merger list's first date, and the commands' first state.
   bool FormCreate(const std::function<bool()>& checkServer);
   // After the message loop: empties the list and starts the updater when it was asked for.
   void FormDestroy();
@@ -93,7 +95,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   // UserDialogs
   void Information(std::string_view message) override;
   void Error(std::string_view message) override;
-  std::optional<std::string> SaveFileName(const std::string& folder) override;
+  std::optional<std::string> SaveFileName(const std::string& folder, const std::string& suggestedName) override;
 
   // The actions.
   QAction* loadAction = nullptr;
@@ -163,7 +165,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void OpenRecentFile(const QString& file);
 
   bool FormCloseQuery();
-  // Before unsaved results go (open, close): asks whether to write them back. True when they
+  // Before unsaved results go (open, convert, close): asks whether to write them back. True when they
   // may go: written, or the user chose to discard them.
   bool ResultsMayGo();
   // The list was changed by the user: it holds work that no save has written.
@@ -184,8 +186,8 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   ConversionRun::DataLoader dataLoader_ = LoadConversionData;
   ConversionRun::PostalLoader postalLoader_ = SharedPostalCheck;
   QString programFolder_;
-  QString lastSaveName_;
-  QString openedFile_;  // the source file the import dialog last accepted
+  RecordDates recordDates_;  // of the merger list, read at the start
+  QString openedFile_;       // the source file the import dialog last accepted
   QPointer<TSplashForm> splash_;
   bool updateRequested_ = false;
   bool firstActivation_ = true;

@@ -17,6 +17,7 @@
 #include "ui/Main.h"
 #include "ui/alternative_text.h"
 #include "ui/desktop.h"
+#include "ui/help_page.h"
 #include "ui/installed_copy.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -82,7 +83,11 @@ void TMainForm::OpenSourceFile(const QString& file) {
   // The import dialog changes the settings the results belong to: decide about them first.
   if (!ResultsMayGo()) return;
   TEditFileForm form(this, settings_);
-  if (stored_) form.SetStartFolder(stored_->LastFolder());
+  form.SetRecordDates(recordDates_);
+  if (stored_) {
+    form.SetStartFolder(stored_->LastFolder());
+    form.SetRememberedColumns([this](const std::string& path) { return stored_->Columns(ui::FromPath(path)); });
+  }
   if (!file.isEmpty()) form.ChooseFile(file);
   if (form.exec() == QDialog::Accepted && SourceExists(settings_.SourceFileName)) {
     RememberOpenedFile();
@@ -101,7 +106,10 @@ struct TMainForm::RunJob {
 };
 
 void TMainForm::ConvertActionExecute() {
-  if (!store_ || runActive_) return;
+  if (runActive_) return;
+  // A run starts with an empty list: unsaved results are decided about first, as on open.
+  if (!ResultsMayGo()) return;
+  if (!store_) return;
   runActive_ = true;
   SelectionChanged();
   auto job = std::make_shared<RunJob>();
@@ -237,7 +245,7 @@ void TMainForm::RemoveAlternativeEntries() {
   }
 }
 
-void TMainForm::HelpClicked() { ui::Desktop::Open(programFolder_ + QStringLiteral("help/index.html")); }
+void TMainForm::HelpClicked() { ui::ShowHelpPage(this, programFolder_ + QStringLiteral("help/index.html")); }
 
 void TMainForm::UpdateClicked() {
   if (!ui::UpdaterCanReplaceFiles(programFolder_)) {

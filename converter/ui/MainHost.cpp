@@ -2,7 +2,6 @@
 // commands, questions and message processing.
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -141,12 +140,11 @@ void TMainForm::Information(std::string_view message) { ui::MessageBox::Show(thi
 
 void TMainForm::Error(std::string_view message) { ui::MessageBox::Show(this, ui::MessageKind::Error, Utf8(message)); }
 
-std::optional<std::string> TMainForm::SaveFileName(const std::string& folder) {
-  // SaveDialog1: the same filter for the copy and the report, and the last name chosen.
+std::optional<std::string> TMainForm::SaveFileName(const std::string& folder, const std::string& suggestedName) {
+  // SaveDialog1: the same filter for the copy and the report.
   const QString filter = QStringLiteral("CSVファイル (*.csv);;テキストファイル (*.txt);;すべてのファイル (*)");
-  const QString chosen = ui::FileDialog::SaveFileName(this, ui::FromPath(folder), lastSaveName_, filter);
+  const QString chosen = ui::FileDialog::SaveFileName(this, ui::FromPath(folder), ui::FromPath(suggestedName), filter);
   if (chosen.isEmpty()) return std::nullopt;
-  lastSaveName_ = QFileInfo(chosen).fileName();
   return ui::ToPath(chosen);
 }
 

@@ -40,6 +40,7 @@ void TMainForm::RememberOpenedFile() {
   recentMenu_->SetFiles(ui::WithRecentFile(recentMenu_->Files(), openedFile_));
   if (!stored_) return;
   stored_->SaveImport(settings_);
+  stored_->SaveColumns(openedFile_, ui::ColumnsOf(settings_));
   stored_->SetRecentFiles(recentMenu_->Files());
 }
 

@@ -9,14 +9,15 @@ namespace soranix::ui {
 
 bool Desktop::testMode_ = false;
 QStringList Desktop::opened_;
+bool Desktop::openFails_ = false;
 
-void Desktop::Open(const QString& fileOrUrl) {
+bool Desktop::Open(const QString& fileOrUrl) {
   if (testMode_) {
     opened_.append(fileOrUrl);
-    return;
+    return !openFails_;
   }
   const QUrl url = QFileInfo(fileOrUrl).isAbsolute() ? QUrl::fromLocalFile(fileOrUrl) : QUrl(fileOrUrl);
-  QDesktopServices::openUrl(url);  // like the shell's verb, a failure is the desktop's to show
+  return QDesktopServices::openUrl(url);
 }
 
 bool Desktop::StartDetached(const QString& program) {
@@ -25,7 +26,11 @@ bool Desktop::StartDetached(const QString& program) {
 }
 
 void Desktop::SetTestMode(bool on) { testMode_ = on; }
+void Desktop::SetOpenFails(bool fails) { openFails_ = fails; }
 const QStringList& Desktop::Opened() { return opened_; }
-void Desktop::Clear() { opened_.clear(); }
+void Desktop::Clear() {
+  opened_.clear();
+  openFails_ = false;
+}
 
 }  // namespace soranix::ui

@@ -7,6 +7,7 @@ namespace soranix::ui {
 
 bool FileDialog::testMode_ = false;
 std::deque<QString> FileDialog::names_;
+QStringList FileDialog::offered_;
 int FileDialog::unexpected_ = 0;
 
 QString FileDialog::Next() {
@@ -25,8 +26,11 @@ QString FileDialog::OpenFileName(QWidget* parent, const QString& folder) {
 }
 
 QString FileDialog::SaveFileName(QWidget* parent, const QString& folder, const QString& suggestedName, const QString& filter) {
-  if (testMode_) return Next();
   const QString start = suggestedName.isEmpty() ? folder : QDir(folder).filePath(suggestedName);
+  if (testMode_) {
+    offered_.append(start);
+    return Next();
+  }
   // The extension rule and the overwrite question are the caller's: the dialog asks nothing.
   return QFileDialog::getSaveFileName(parent, QString(), start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
@@ -35,8 +39,11 @@ void FileDialog::SetTestMode(bool on) { testMode_ = on; }
 void FileDialog::SetNextFileName(const QString& name) { names_.push_back(name); }
 int FileDialog::Unexpected() { return unexpected_; }
 
+const QStringList& FileDialog::OfferedSaveNames() { return offered_; }
+
 void FileDialog::Clear() {
   names_.clear();
+  offered_.clear();
   unexpected_ = 0;
 }
 

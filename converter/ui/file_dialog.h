@@ -2,6 +2,7 @@
 // The file-open and file-save dialogs of the converter, behind one door a test can preset.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <deque>
 
@@ -16,6 +17,8 @@ class FileDialog {
   // Tests: the next dialogs return these names without showing (empty: Cancel).
   static void SetTestMode(bool on);
   static void SetNextFileName(const QString& name);
+  // Where each save dialog started: the folder with the suggested name.
+  static const QStringList& OfferedSaveNames();
   static int Unexpected();
   static void Clear();
 
@@ -23,6 +26,7 @@ class FileDialog {
   static QString Next();
   static bool testMode_;
   static std::deque<QString> names_;
+  static QStringList offered_;
   static int unexpected_;
 };
 

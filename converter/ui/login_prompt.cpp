@@ -1,5 +1,7 @@
 #include "ui/login_prompt.h"
 
+#include <QFileInfo>
+
 #include "ui/Login.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -14,7 +16,34 @@ bool LoginDialogPrompt::AskLogin(db::DatabaseLogin& login) {
   return true;
 }
 
-QString ServerUnreachableText(const QString& databasePath) {
+QString ServerUnreachableText(const QString& databasePath, db::EngineMode mode) {
+  if (mode == db::EngineMode::Embedded && !QFileInfo::exists(databasePath)) {
+    return QStringLiteral(
+               "ソラニアの作業用データベースがありません。\n"
+               "\n"
+               "作業用データベース: %1\n"
+               "\n"
+               "・ソラニアを入れ直してください。\n"
+               "・ソースからビルドしたときは、ソースのフォルダーで"
+               "「bash scripts/firebird.sh create-db %2」を実行すると作れます"
+               "（Firebird サーバーは要りません）。\n"
+               "\n"
+               "この問題が解決するまで、ソラニアは使用できません。")
+        .arg(databasePath, QFileInfo(QFileInfo(databasePath).absolutePath()).absolutePath());
+  }
+  if (mode == db::EngineMode::Embedded) {
+    return QStringLiteral(
+               "ソラニアの作業用データベースを開けません。\n"
+               "\n"
+               "作業用データベース: %1\n"
+               "\n"
+               "ファイルが壊れているか、読み書きできないためです。"
+               "ファイルの持ち主と権限を確かめるか、ソラニアを入れ直してください。\n"
+               "わからないときは、このコンピューターの管理者に相談してください。\n"
+               "\n"
+               "この問題が解決するまで、ソラニアは使用できません。")
+        .arg(databasePath);
+  }
   return QStringLiteral(
              "ソラニアの作業用データベースに接続できません。\n"
              "\n"
@@ -31,7 +60,7 @@ QString ServerUnreachableText(const QString& databasePath) {
 }
 
 void LoginDialogPrompt::ShowServerUnreachable() {
-  MessageBox::Show(owner_, MessageKind::Error, ServerUnreachableText(databasePath_));
+  MessageBox::Show(owner_, MessageKind::Error, ServerUnreachableText(databasePath_, mode_));
 }
 
 }  // namespace soranix::ui

@@ -9,8 +9,10 @@ namespace soranix::ui {
 
 class LoginDialogPrompt : public db::LoginPrompt {
  public:
-  // `databasePath` is named in the message for a database that cannot be reached.
-  LoginDialogPrompt(QWidget* owner, QString databasePath) : owner_(owner), databasePath_(std::move(databasePath)) {}
+  // `databasePath` is named in the message for a database that cannot be reached, which
+  // speaks of the server or of the file as `mode` says.
+  LoginDialogPrompt(QWidget* owner, QString databasePath, db::EngineMode mode = db::EngineMode::Server)
+      : owner_(owner), databasePath_(std::move(databasePath)), mode_(mode) {}
   bool AskLogin(db::DatabaseLogin& login) override;
   void ShowServerUnreachable() override;
   void ShowDatabaseBusy(std::string_view text) override;
@@ -18,9 +20,11 @@ class LoginDialogPrompt : public db::LoginPrompt {
  private:
   QWidget* owner_;
   QString databasePath_;
+  db::EngineMode mode_;
 };
 
 // The message for a work database that cannot be reached: what it is, why, and what to do.
-QString ServerUnreachableText(const QString& databasePath);
+// The embedded engine needs no server: there the file is missing or cannot be opened.
+QString ServerUnreachableText(const QString& databasePath, db::EngineMode mode = db::EngineMode::Server);
 
 }  // namespace soranix::ui

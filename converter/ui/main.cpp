@@ -58,10 +58,11 @@ int main(int argc, char** argv) {
   TMainForm form;
   try {
     const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
-    db::WorkDatabase database(db::PrepareWorkDatabase(settings), settings.Mode, form.Progress());
+    const std::string databaseFile = db::PrepareWorkDatabase(settings);
+    db::WorkDatabase database(databaseFile, settings.Mode, form.Progress());
     ui::DatabaseStore store(database, settings.ReferenceSearch);
     form.SetWorkStore(&store);
-    ui::LoginDialogPrompt prompt(&form, ui::FromPath(db::WorkDatabasePath()));
+    ui::LoginDialogPrompt prompt(&form, ui::FromPath(databaseFile), settings.Mode);
     if (!form.FormCreate([&] { return db::CheckServerAtStartup(database, settings.Login, prompt); })) return 1;
     ui::StoredSettings stored;
     form.UseStoredSettings(&stored);

@@ -1,8 +1,9 @@
 #include "ui/role_keys.h"
 
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QTableView>
+
+#include "ui/menu_keys.h"
 
 namespace soranix::ui {
 
@@ -16,14 +17,10 @@ class RoleKeyFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != preview_) return false;
-    bool menuKey = false;
+    bool menuKey = IsContextMenuRequest(event);
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
-      const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-      menuKey = (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier) || key->key() == Qt::Key_Menu ||
-                (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
-    } else if (event->type() == QEvent::ContextMenu) {
-      menuKey = static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+      menuKey = menuKey || (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
     }
     if (!menuKey) return false;
     const QModelIndex current = preview_->currentIndex();

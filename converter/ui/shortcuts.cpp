@@ -14,6 +14,9 @@ void AssignShortcuts(TMainForm& form) {
   form.helpAction->setShortcut(QKeySequence(Qt::Key_F1));
   form.exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   form.editAction->setShortcut(QKeySequence(Qt::Key_F2));
+  form.convertAction->setShortcut(QKeySequence(Qt::Key_F5));
+  // Esc reaches the window only where no dialog or open menu takes it first.
+  form.abortAction->setShortcut(QKeySequence(Qt::Key_Escape));
   // Excluding cannot be undone: Delete works in the list alone, never from the log pane.
   form.excludeAction->setShortcut(QKeySequence(Qt::Key_Delete));
   form.excludeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);

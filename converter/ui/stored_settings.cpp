@@ -15,9 +15,38 @@ namespace soranix::ui {
 namespace {
 
 constexpr int kRecentFiles = 8;
+constexpr int kRememberedFiles = 32;  // files whose columns are kept, the recent ones among them
 constexpr int kMostColumns = 100000;  // a column position beyond this is not a real one
 
+QStringList PositionsText(const std::array<std::int32_t, 4>& positions) {
+  QStringList columns;
+  for (const std::int32_t position : positions) columns << QString::number(position);
+  return columns;
+}
+
+// Four positions, each -1 or a column; nothing for anything else.
+std::optional<std::array<std::int32_t, 4>> ParsePositions(const QStringList& columns) {
+  std::array<std::int32_t, 4> positions{};
+  if (columns.size() != static_cast<qsizetype>(positions.size())) return std::nullopt;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    bool ok = false;
+    positions[i] = columns[static_cast<qsizetype>(i)].toInt(&ok);
+    if (!ok || positions[i] < -1 || positions[i] >= kMostColumns) return std::nullopt;
+  }
+  return positions;
+}
+
+std::optional<TextEncoding> ParseEncoding(const QString& name) {
+  if (name == Utf8(EncodingName(TextEncoding::Utf8))) return TextEncoding::Utf8;
+  if (name == Utf8(EncodingName(TextEncoding::ShiftJis))) return TextEncoding::ShiftJis;
+  return std::nullopt;
+}
+
 }  // namespace
+
+FileColumns ColumnsOf(const ImportSettings& settings) {
+  return {settings.Delimiters, settings.FirstRowIsHeader, settings.Encoding, settings.ColumnPositions};
+}
 
 StoredSettings::StoredSettings()
     : settings_(std::make_unique<QSettings>(ReadVersionString(QStringLiteral("CompanyName")), QStringLiteral("soranix"))) {}
@@ -57,9 +86,7 @@ void StoredSettings::SaveImport(const ImportSettings& settings) {
   QStringList prefectures;
   for (const std::string& name : settings.TargetPrefectures) prefectures << FromSjis(name);
   settings_->setValue(QStringLiteral("prefectures"), prefectures);
-  QStringList columns;
-  for (const std::int32_t position : settings.ColumnPositions) columns << QString::number(position);
-  settings_->setValue(QStringLiteral("columns"), columns);
+  settings_->setValue(QStringLiteral("columns"), PositionsText(settings.ColumnPositions));
   settings_->endGroup();
   if (!settings.SourceFileName.empty()) {
     settings_->setValue(QStringLiteral("lastFolder"), QFileInfo(FromPath(settings.SourceFileName)).absolutePath());
@@ -77,9 +104,7 @@ void StoredSettings::RestoreImport(ImportSettings& settings) const {
     settings.FirstRowIsHeader = header.toBool();
   }
   // The file's encoding as last accepted, so that a choice against the detection is shown again.
-  const QString encoding = settings_->value(QStringLiteral("encoding")).toString();
-  if (encoding == Utf8(EncodingName(TextEncoding::Utf8))) settings.Encoding = TextEncoding::Utf8;
-  if (encoding == Utf8(EncodingName(TextEncoding::ShiftJis))) settings.Encoding = TextEncoding::ShiftJis;
+  if (const auto encoding = ParseEncoding(settings_->value(QStringLiteral("encoding")).toString())) settings.Encoding = *encoding;
   if (const QVariant prefecture = settings_->value(QStringLiteral("defaultPrefecture")); prefecture.isValid()) {
     settings.DefaultPrefecture = prefecture.toByteArray().toStdString();
   }
@@ -97,17 +122,67 @@ void StoredSettings::RestoreImport(ImportSettings& settings) const {
     if (names.contains(FromSjis(name))) prefectures.push_back(name);
   }
   if (!prefectures.empty()) settings.TargetPrefectures = std::move(prefectures);
-  const QStringList columns = settings_->value(QStringLiteral("columns")).toStringList();
-  if (columns.size() == static_cast<qsizetype>(settings.ColumnPositions.size())) {
-    std::array<std::int32_t, 4> positions{};
-    bool valid = true;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-      positions[i] = columns[static_cast<qsizetype>(i)].toInt(&ok);
-      valid = valid && ok && positions[i] >= -1 && positions[i] < kMostColumns;
-    }
-    if (valid) settings.ColumnPositions = positions;
+  if (const auto positions = ParsePositions(settings_->value(QStringLiteral("columns")).toStringList())) {
+    settings.ColumnPositions = *positions;
   }
   settings_->endGroup();
+}
+
+namespace {
+
+struct RememberedColumns {
+  QString file;
+  FileColumns columns;
+};
+
+std::vector<RememberedColumns> ReadRemembered(QSettings& settings) {
+  std::vector<RememberedColumns> entries;
+  const int count = settings.beginReadArray(QStringLiteral("fileColumns"));
+  for (int i = 0; i < count; ++i) {
+    settings.setArrayIndex(i);
+    RememberedColumns entry;
+    entry.file = settings.value(QStringLiteral("file")).toString();
+    bool ok = false;
+    const int delimiters = settings.value(QStringLiteral("delimiters")).toInt(&ok);
+    const auto encoding = ParseEncoding(settings.value(QStringLiteral("encoding")).toString());
+    const auto positions = ParsePositions(settings.value(QStringLiteral("columns")).toStringList());
+    // An entry that does not read whole is left out, as if the file had never been opened.
+    if (entry.file.isEmpty() || !ok || delimiters < 0 || delimiters > 7 || !encoding || !positions) continue;
+    entry.columns = {static_cast<DelimiterSet>(delimiters), settings.value(QStringLiteral("header")).toBool(), *encoding,
+                     *positions};
+    entries.push_back(std::move(entry));
+  }
+  settings.endArray();
+  return entries;
+}
+
+}  // namespace
+
+void StoredSettings::SaveColumns(const QString& file, const FileColumns& columns) {
+  std::vector<RememberedColumns> entries = ReadRemembered(*settings_);
+  std::erase_if(entries, [&file](const RememberedColumns& entry) { return entry.file == file; });
+  entries.insert(entries.begin(), {file, columns});
+  if (entries.size() > kRememberedFiles) entries.resize(kRememberedFiles);
+  settings_->remove(QStringLiteral("fileColumns"));
+  settings_->beginWriteArray(QStringLiteral("fileColumns"), static_cast<int>(entries.size()));
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+    const RememberedColumns& entry = entries[static_cast<std::size_t>(i)];
+    settings_->setArrayIndex(i);
+    settings_->setValue(QStringLiteral("file"), entry.file);
+    settings_->setValue(QStringLiteral("delimiters"), int(entry.columns.Delimiters));
+    settings_->setValue(QStringLiteral("header"), entry.columns.FirstRowIsHeader);
+    settings_->setValue(QStringLiteral("encoding"), Utf8(EncodingName(entry.columns.Encoding)));
+    settings_->setValue(QStringLiteral("columns"), PositionsText(entry.columns.ColumnPositions));
+  }
+  settings_->endArray();
+  settings_->sync();
+}
+
+std::optional<FileColumns> StoredSettings::Columns(const QString& file) const {
+  for (const RememberedColumns& entry : ReadRemembered(*settings_)) {
+    if (entry.file == file) return entry.columns;
+  }
+  return std::nullopt;
 }
 
 QString StoredSettings::LastFolder() const { return settings_->value(QStringLiteral("lastFolder")).toString(); }

@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "settings/share.h"
 
@@ -15,6 +18,16 @@ class QSettings;
 class QSplitter;
 
 namespace soranix::ui {
+
+// How a file's columns were read when it was last accepted: the column roles hold only for
+// the same delimiters, header line and encoding.
+struct FileColumns {
+  DelimiterSet Delimiters = kDelimiterComma;
+  bool FirstRowIsHeader = false;
+  TextEncoding Encoding = TextEncoding::ShiftJis;
+  std::array<std::int32_t, 4> ColumnPositions{-1, -1, -1, -1};
+};
+FileColumns ColumnsOf(const ImportSettings& settings);
 
 class StoredSettings {
  public:
@@ -33,6 +46,11 @@ class StoredSettings {
   // Overlays what was saved on `settings`; a value that is missing or out of range keeps
   // the default it had.
   void RestoreImport(ImportSettings& settings) const;
+
+  // The columns of each file accepted lately, so that a file opened again from the recent
+  // files, by dropping it or with "参照(&Q)..." shows its roles again.
+  void SaveColumns(const QString& file, const FileColumns& columns);
+  std::optional<FileColumns> Columns(const QString& file) const;
 
   QString LastFolder() const;
   QStringList RecentFiles() const;

@@ -25,6 +25,7 @@ class TestHost : public soranix::UiHost, public soranix::UserDialogs {
   std::vector<std::string> informations;
   std::vector<std::string> errors;
   std::deque<std::optional<std::string>> fileNames;
+  std::vector<std::pair<std::string, std::string>> saveDialogs;  // the folder and the name each offered
   int processed = 0;
   std::function<void()> onProcessMessages;
   soranix::RunLog progress{*this};  // what a work database reports to
@@ -59,7 +60,8 @@ class TestHost : public soranix::UiHost, public soranix::UserDialogs {
   soranix::RunFlags& Flags() override { return flags; }
   void Information(std::string_view message) override { informations.emplace_back(message); }
   void Error(std::string_view message) override { errors.emplace_back(message); }
-  std::optional<std::string> SaveFileName(const std::string&) override {
+  std::optional<std::string> SaveFileName(const std::string& folder, const std::string& suggestedName) override {
+    saveDialogs.emplace_back(folder, suggestedName);
     if (fileNames.empty()) {
       ADD_FAILURE() << "unexpected save dialog";
       return std::nullopt;

@@ -410,15 +410,17 @@ TEST_F(TempFolder, SaveAsAddsCsvAndRefusesTheSourceByAnyName) {
   EXPECT_EQ(host.log, (std::vector<std::string>{"■複製ファイルの作成完了", "■データの更新処理完了"}));
 }
 
-TEST_F(TempFolder, SaveAsAsksBeforeReplacingAFile) {
+TEST_F(TempFolder, SaveAsAsksBeforeReplacingAFileByItsNameAndNoChoosesAgain) {
   const fs::path source = folder / "customers.csv";
   Write(folder / "out.txt", "keep");
   fs::permissions(folder / "out.txt", fs::perms(0604));
   ImportSettings settings = SourceSettings("customers.csv", "old\n", 0);
   ResultsList results = Loaded(settings);
   TestHost host;
-  host.fileNames = {(folder / "out.txt").string(), (folder / "out.txt").string()};
-  host.answers = {false, true};
+  const std::string out = (folder / "out.txt").string();
+  // No to replacing it: the dialog comes back at that name; Cancel there ends the save.
+  host.fileNames = {out, std::nullopt, out, out};
+  host.answers = {false, false, true};
   EXPECT_EQ(SaveAs(settings, results, host, host).status, SaveOutcome::Status::Cancelled);
   EXPECT_EQ(FileBytes(folder / "out.txt"), "keep");
   EXPECT_TRUE(SaveAs(settings, results, host, host).Written());
@@ -426,7 +428,33 @@ TEST_F(TempFolder, SaveAsAsksBeforeReplacingAFile) {
   if (kPosixModes) {
     EXPECT_EQ(fs::status(folder / "out.txt").permissions(), fs::perms(0604));  // a replaced file keeps its own
   }
-  EXPECT_EQ(host.questions, std::vector<std::string>(2, "同名ファイルを上書きしますか？"));
+  EXPECT_EQ(host.questions, std::vector<std::string>(3, "同名ファイル「" + out + "」が既にあります。\n上書きしますか？"));
+  const std::pair<std::string, std::string> offeredFirst{folder.string(), "customers_変換後.csv"};
+  const std::pair<std::string, std::string> offeredAgain{folder.string(), "out.txt"};
+  EXPECT_EQ(host.saveDialogs, (std::vector{offeredFirst, offeredAgain, offeredFirst, offeredAgain}));
+}
+
+TEST_F(TempFolder, ANewNameIsSuggestedBesideTheSource) {
+  struct Case {
+    const char* source;
+    std::vector<const char*> taken;
+    const char* suggested;
+  };
+  const Case cases[] = {
+      {"customers.csv", {}, "customers_変換後.csv"},
+      {"customers.txt", {}, "customers_変換後.txt"},
+      {"customers", {}, "customers_変換後.csv"},
+      {"customers.csv", {"customers_変換後.csv"}, "customers_変換後-2.csv"},
+      {"customers.csv", {"customers_変換後.csv", "customers_変換後-2.csv"}, "customers_変換後-3.csv"},
+      {"a.b.csv", {}, "a.b_変換後.csv"},
+  };
+  for (const Case& c : cases) {
+    const fs::path inside = folder / "suggest";
+    fs::remove_all(inside);
+    fs::create_directories(inside);
+    for (const char* name : c.taken) Write(inside / platform::PathOf(name), "x");
+    EXPECT_EQ(SuggestedCopyName((inside / c.source).string(), "_変換後"), c.suggested) << c.source;
+  }
 }
 
 TEST_F(TempFolder, ReportListsEveryRowWithItsMark) {

@@ -1,8 +1,10 @@
 // Loading, searching, storing and clearing the work table against the real server.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "db/fb_connection.h"
 #include "db_fixture.h"
@@ -352,8 +354,13 @@ TEST_F(WorkTableTest, ALoadWaitsForNoOtherRunAndAClearLeavesItsRows) {
     other.LoadCustomerRows(settings_);
     FAIL() << "a second run was let in";
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("別のコンバートが同じ作業用データベースを使用中です"), std::string::npos)
+    // Named by the run that holds it: this test's own process.
+    EXPECT_NE(
+        std::string(error.what())
+            .find("別のコンバート（" + std::string(program_invocation_short_name) + "、プロセス番号 " + std::to_string(::getpid())),
+        std::string::npos)
         << error.what();
+    EXPECT_NE(std::string(error.what()).find("が同じ作業用データベースを使用中です"), std::string::npos) << error.what();
   }
   other.Disconnect();
   other.ClearCustomerRows();

@@ -47,6 +47,7 @@ TEST(BatchOptions, ReadsEverySetting) {
   EXPECT_EQ(s.DefaultPrefecture, S("長野県"));
   EXPECT_EQ(s.DateFrom, (Date{2005, 1, 1}));
   EXPECT_EQ(s.DateTo, (Date{2006, 12, 31}));
+  EXPECT_TRUE(options->dateFromGiven);
   EXPECT_EQ(options->reportFile, "/tmp/r.csv");
   EXPECT_TRUE(options->overwrite);
   EXPECT_TRUE(options->embedded);
@@ -58,6 +59,8 @@ TEST(BatchOptions, DefaultsAreTheImportSettingsDefaults) {
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->settings.Delimiters, kDelimiterComma);
   EXPECT_EQ(options->settings.DateFrom, (Date{2003, 4, 1}));
+  // Not chosen: the run starts the range at the merger list's first date instead.
+  EXPECT_FALSE(options->dateFromGiven);
   EXPECT_EQ(options->settings.DateTo, (Date{2026, 12, 17}));
   EXPECT_EQ(options->settings.TargetPrefectures.size(), 47u);
 }

@@ -218,7 +218,8 @@ class BatchTest(unittest.TestCase):
     def two_runs_at_once(self, install, server):
         # Two files large enough that their runs overlap; each is converted alone or refused:
         # by the run lock, or (embedded engine) by the engine that has the file open.
-        refusals = ["別のコンバートが同じ作業用データベースを使用中です"]
+        # The refusal names the run that holds the database (its program and process).
+        refusals = ["別のコンバート（soranix-batch、プロセス番号 ", "別のコンバートが同じ作業用データベースを使用中です"]
         if not server:
             refusals.append("他のプログラムが使用中のため、開けません")
         rows = 20000

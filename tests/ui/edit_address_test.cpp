@@ -1,8 +1,11 @@
 // The address edit dialog and the login dialog, and the exact way back from the screen to
 // Shift-JIS.
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "results/results_list.h"
@@ -166,6 +169,33 @@ class EditAddressTest : public QObject {
     QVERIFY(text.contains(QStringLiteral("sudo systemctl start firebird3.0")));
     for (const char* gone : {"Windows", "Wndows", "コントロールパネル", "1.0～2.0"})
       QVERIFY(!text.contains(QString::fromUtf8(gone)));
+  }
+
+  // What the message tells the user to do follows the engine: the embedded one needs no server.
+  void unreachableDatabaseSaysWhatToDo_data() {
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("neverSays");
+    QTest::newRow("server") << false << true << QStringLiteral("sudo systemctl start firebird3.0") << QString();
+    QTest::newRow("embedded, no file: how to make it")
+        << true << false << QStringLiteral("「bash scripts/firebird.sh create-db %1」") << QStringLiteral("systemctl");
+    QTest::newRow("embedded, a file that does not open")
+        << true << true << QStringLiteral("ファイルの持ち主と権限を確かめる") << QStringLiteral("systemctl");
+  }
+  void unreachableDatabaseSaysWhatToDo() {
+    QFETCH(bool, embedded);
+    QFETCH(bool, fileThere);
+    QFETCH(QString, says);
+    QFETCH(QString, neverSays);
+    QTemporaryDir program;
+    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("data")));
+    const QString file = program.filePath(QStringLiteral("data/DAT.FDB"));
+    if (fileThere) QFile(file).open(QIODevice::WriteOnly);
+    const QString text = ui::ServerUnreachableText(file, embedded ? db::EngineMode::Embedded : db::EngineMode::Server);
+    QVERIFY2(text.contains(QStringLiteral("作業用データベース: ") + file), qPrintable(text));
+    QVERIFY2(text.contains(says.arg(QDir(program.path()).absolutePath())), qPrintable(text));
+    if (!neverSays.isEmpty()) QVERIFY2(!text.contains(neverSays), qPrintable(text));
   }
 };
 

@@ -152,7 +152,7 @@ class EditFileTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const QStringList expected = QStringLiteral(
                                      "Edit1 Button4 CheckBox1 CheckBox2 CheckBox3 Button3 CheckListBox1 ComboBox1 CheckBox4 "
-                                     "DateTimePicker1 DateTimePicker2 ListView1 Button2 Button1")
+                                     "DateTimePicker1 DateTimePicker2 encodingBox ListView1 Button2 Button1")
                                      .split(QLatin1Char(' '));
     // The control that holds the focus, named by the dialog's own control (an editor's inner line edit counts as it).
     auto focused = [&] {
@@ -173,7 +173,7 @@ class EditFileTest : public QObject {
     Preview(&form)->setCurrentCell(1, 1);
     Preview(&form)->setFocus();
     QTest::keyClick(Preview(&form), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(focused(), QStringLiteral("DateTimePicker2"));
+    QCOMPARE(focused(), QStringLiteral("encodingBox"));
   }
 
   void keyboardGivesColumnRoles_data() {

@@ -32,6 +32,7 @@
 #include "ui/termination.h"
 #include "ui/version_info.h"
 #include "ui/warning_navigation.h"
+#include "ui/work_store.h"
 
 using namespace soranix;
 
@@ -76,6 +77,25 @@ void OpenThroughDialog(TMainForm& form, const QString& source) {
   });
   form.loadAction->trigger();
 }
+
+// A work database that cannot be reached: a run that starts counts its connection and stops there.
+class UnreachableStore : public ui::WorkStore, public WorkTable {
+ public:
+  int connects = 0;
+  WorkTable& Table() override { return *this; }
+  void ClearCustomerRows() override {}
+  void Connect() override {
+    ++connects;
+    throw std::runtime_error("no work database in this test");
+  }
+  void Disconnect() override {}
+  bool TransactionActive() const override { return false; }
+  void Commit() override {}
+  void LoadCustomerRows(const ImportSettings&) override {}
+  std::optional<FileFingerprint> LoadedSource() const override { return std::nullopt; }
+  std::vector<RowInput> FindCandidates(const std::string&, const std::string&) override { return {}; }
+  void StoreNewAddress(const std::string&, const AddressParts&) override {}
+};
 
 QStringList AlternativeEntries(TMainForm& form) {
   QStringList captions;
@@ -331,6 +351,9 @@ class MainWindowTest : public QObject {
     QTest::newRow("F8 goes to the next warning") << QKeySequence(Qt::Key_F8) << true << "NextWarningAction" << 0;
     QTest::newRow("Shift+F8 goes back") << QKeySequence(Qt::SHIFT | Qt::Key_F8) << true << "PreviousWarningAction" << 0;
     QTest::newRow("Ctrl+Q quits") << QKeySequence(Qt::CTRL | Qt::Key_Q) << false << "Exit1" << 0;
+    QTest::newRow("F5 starts the conversion") << QKeySequence(Qt::Key_F5) << false << "ConvertAction" << 0;
+    QTest::newRow("Esc stops it") << QKeySequence(Qt::Key_Escape) << false << "AbortAction" << 0;
+    QTest::newRow("Esc in the list stops it too") << QKeySequence(Qt::Key_Escape) << true << "AbortAction" << 0;
   }
   void shortcuts() {
     QFETCH(QKeySequence, key);
@@ -341,8 +364,7 @@ class MainWindowTest : public QObject {
     form.FormCreate({});
     form.Settings().SourceFileName = dir_.filePath(QStringLiteral("keys.csv")).toStdString();
     form.Results().Append(Row(0, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,x,1"}));
-    form.saveAction->setEnabled(true);
-    form.saveAsAction->setEnabled(true);
+    for (QAction* command : {form.saveAction, form.saveAsAction, form.convertAction, form.abortAction}) command->setEnabled(true);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     Select(form, 0);
@@ -473,6 +495,105 @@ class MainWindowTest : public QObject {
     form.removeEventFilter(&markSets);
   }
 
+  // The list is one stop of Tab, and its right-click menu opens by keyboard at the current row.
+  void keysInTheList_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("Tab leaves the list") << QKeySequence(Qt::Key_Tab) << true << false;
+    QTest::newRow("Shift+Tab leaves the list") << QKeySequence(Qt::SHIFT | Qt::Key_Backtab) << true << false;
+    QTest::newRow("Shift+F10 opens the menu") << QKeySequence(Qt::SHIFT | Qt::Key_F10) << false << true;
+    QTest::newRow("the Menu key opens the menu") << QKeySequence(Qt::Key_Menu) << false << true;
+    QTest::newRow("an arrow key stays in the list") << QKeySequence(Qt::Key_Down) << false << false;
+  }
+  void keysInTheList() {
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, leaves);
+    QFETCH(bool, menu);
+    TMainForm form;
+    form.FormCreate({});
+    form.Results().Append(Row(0, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,x,1"}));
+    form.Results().Append(Row(1, "c", "d", ResultMark::rmNone));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.resultsView->setCurrentIndex(form.resultsView->model()->index(0, 1));
+    form.resultsView->setFocus();
+    QTest::keySequence(form.resultsView, key);
+    QCOMPARE(QApplication::focusWidget() != form.resultsView, leaves);
+    QCOMPARE(form.resultsMenu->isVisible(), menu);
+    if (menu) {
+      // With the selected row's alternatives, below its row.
+      QCOMPARE(AlternativeEntries(form).size(), 1);
+      const QRect row = form.resultsView->visualRect(form.resultsView->currentIndex());
+      QVERIFY(form.resultsMenu->geometry().top() >= form.resultsView->viewport()->mapToGlobal(row.topLeft()).y());
+      form.resultsMenu->hide();
+    }
+  }
+
+  // 名前をつけて保存 starts beside the source with a name of its own, never the last report's,
+  // names the file it would replace, and No lets the user choose again.
+  void saveAsOffersANewNameAndAsksByName_data() {
+    QTest::addColumn<QStringList>("existing");  // files beside the source
+    QTest::addColumn<QStringList>("chosen");    // what the dialog returns, in turn ("" for Cancel)
+    QTest::addColumn<QList<int>>("answers");    // to the replace questions
+    QTest::addColumn<QStringList>("offered");   // where each dialog started
+    QTest::addColumn<QString>("written");       // the file the copy went to, "" for none
+    using B = QMessageBox;
+    QTest::newRow("a new name") << QStringList{} << QStringList{QStringLiteral("copy.csv")} << QList<int>{}
+                                << QStringList{QStringLiteral("save_変換後.csv")} << QStringLiteral("copy.csv");
+    QTest::newRow("the suggested name is free")
+        << QStringList{QStringLiteral("save_変換後.csv")} << QStringList{QStringLiteral("copy.csv")} << QList<int>{}
+        << QStringList{QStringLiteral("save_変換後-2.csv")} << QStringLiteral("copy.csv");
+    QTest::newRow("replace: yes") << QStringList{QStringLiteral("taken.csv")} << QStringList{QStringLiteral("taken.csv")}
+                                  << QList<int>{B::Yes} << QStringList{QStringLiteral("save_変換後.csv")}
+                                  << QStringLiteral("taken.csv");
+    QTest::newRow("replace: no, then another name")
+        << QStringList{QStringLiteral("taken.csv")} << QStringList{QStringLiteral("taken.csv"), QStringLiteral("other.csv")}
+        << QList<int>{B::No} << QStringList{QStringLiteral("save_変換後.csv"), QStringLiteral("taken.csv")}
+        << QStringLiteral("other.csv");
+    QTest::newRow("replace: no, then cancel")
+        << QStringList{QStringLiteral("taken.csv")} << QStringList{QStringLiteral("taken.csv"), QString()} << QList<int>{B::No}
+        << QStringList{QStringLiteral("save_変換後.csv"), QStringLiteral("taken.csv")} << QString();
+  }
+  void saveAsOffersANewNameAndAsksByName() {
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, chosen);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, written);
+    QTemporaryDir folder;
+    const QDir at(folder.path());
+    const std::string source = at.filePath(QStringLiteral("save.csv")).toStdString();
+    std::ofstream(source, std::ios::binary) << Sjis("0,山田,静岡県,新居町,1\n");
+    for (const QString& name : existing) std::ofstream(at.filePath(name).toStdString(), std::ios::binary) << "keep";
+    TMainForm form;
+    form.FormCreate({});
+    form.Settings().SourceFileName = source;
+    form.Settings().ColumnPositions = {1, 2, 3, 4};
+    form.Results().Append(Row(0, "新居町", "湖西市新居町", ResultMark::rmNone));
+    form.Results().Source().loaded = FingerprintOf(source);
+    form.Flags().ResultsSaved = false;
+    form.saveAsAction->setEnabled(true);
+    for (const QString& name : chosen) ui::FileDialog::SetNextFileName(name.isEmpty() ? name : at.filePath(name));
+    for (const int answer : answers) ui::MessageBox::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    form.saveAsAction->trigger();
+
+    QStringList expectedOffers;
+    for (const QString& name : offered) expectedOffers << at.filePath(name);
+    QCOMPARE(ui::FileDialog::OfferedSaveNames(), expectedOffers);
+    for (const auto& shown : ui::MessageBox::History()) {
+      QCOMPARE(
+          shown.text,
+          QStringLiteral("同名ファイル「%1」が既にあります。\n上書きしますか？").arg(at.filePath(QStringLiteral("taken.csv"))));
+    }
+    QCOMPARE(form.Flags().ResultsSaved, !written.isEmpty());
+    if (!written.isEmpty()) {
+      std::ifstream in(at.filePath(written).toStdString(), std::ios::binary);
+      const std::string content((std::istreambuf_iterator<char>(in)), {});
+      QCOMPARE(content, Sjis("0,山田,静岡県,湖西市新居町,1\r\n"));
+    }
+  }
+
   void closeQuery_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("overwriteConfirmed");
@@ -512,45 +633,56 @@ class MainWindowTest : public QObject {
     QCOMPARE(content == Sjis("0,山田,静岡県,湖西市新居町,1\r\n"), written);
   }
 
-  // Opening another file asks first, as the close does; only a written or a discarded list goes.
-  void openWithUnsavedResults_data() {
+  // Opening another file and starting a run ask first, as the close does; only a written or a
+  // discarded list goes.
+  void unsavedResultsAreDecidedFirst_data() {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QList<int>>("answers");
-    QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<bool>("goesOn");
     QTest::addColumn<bool>("written");
     using B = QMessageBox;
-    QTest::newRow("save") << QList<int>{B::Yes, B::Yes, B::Ok} << true << true;
-    QTest::newRow("save, then no to the overwrite") << QList<int>{B::Yes, B::No} << false << false;
-    QTest::newRow("discard") << QList<int>{B::No} << true << false;
-    QTest::newRow("cancel") << QList<int>{B::Cancel} << false << false;
+    for (const char* command : {"LoadAction", "ConvertAction"}) {
+      const QString name = QString::fromLatin1(command);
+      QTest::addRow("%s: save", command) << name << QList<int>{B::Yes, B::Yes, B::Ok} << true << true;
+      QTest::addRow("%s: save, then no to the overwrite", command) << name << QList<int>{B::Yes, B::No} << false << false;
+      QTest::addRow("%s: discard", command) << name << QList<int>{B::No} << true << false;
+      QTest::addRow("%s: cancel", command) << name << QList<int>{B::Cancel} << false << false;
+    }
   }
-  void openWithUnsavedResults() {
+  void unsavedResultsAreDecidedFirst() {
+    QFETCH(QString, command);
     QFETCH(QList<int>, answers);
-    QFETCH(bool, dialogShown);
+    QFETCH(bool, goesOn);
     QFETCH(bool, written);
     const std::string source = dir_.filePath(QStringLiteral("reopen.csv")).toStdString();
     std::ofstream(source, std::ios::binary | std::ios::trunc) << Sjis("0,山田,静岡県,新居町,1\n");
     std::remove((source.substr(0, source.size() - 4) + ".old").c_str());
     TMainForm form;
     form.FormCreate({});
+    UnreachableStore store;
+    form.SetWorkStore(&store);
     form.Settings().SourceFileName = source;
     form.Settings().ColumnPositions = {1, 2, 3, 4};
     form.Results().Append(Row(0, "新居町", "湖西市新居町", ResultMark::rmNone));
     form.Results().Source().loaded = FingerprintOf(source);
     form.Flags().ResultsSaved = false;
+    form.convertAction->setEnabled(true);
     form.show();
     for (const int answer : answers) ui::MessageBox::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
     bool shown = false;
     // An import dialog that was not expected is closed by the watchdog and fails the test.
-    if (dialogShown) {
+    if (goesOn && command == QStringLiteral("LoadAction")) {
       uitest::WhenModal<TEditFileForm>([&shown](TEditFileForm* dialog) {
         shown = true;
         dialog->reject();
       });
     }
-    form.loadAction->trigger();
-    QCOMPARE(shown, dialogShown);
+    if (goesOn && command == QStringLiteral("ConvertAction")) ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    form.findChild<QAction*>(command)->trigger();
     QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("コンバート結果を元のファイルに反映しますか？"));
-    QCOMPARE(form.Results().Count(), std::size_t(1));  // the dialog was not accepted
+    if (command == QStringLiteral("LoadAction")) QCOMPARE(shown, goesOn);
+    if (command == QStringLiteral("ConvertAction")) QCOMPARE(store.connects, goesOn ? 1 : 0);
+    QCOMPARE(form.Results().Count(), std::size_t(1));  // neither the dialog nor the run got further
     std::ifstream in(source, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     QCOMPARE(content == Sjis("0,山田,静岡県,湖西市新居町,1\r\n"), written);
@@ -666,6 +798,36 @@ class MainWindowTest : public QObject {
     });
     form.aboutAction->trigger();
     QCOMPARE(ui::Desktop::Opened().last(), QStringLiteral("/opt/soranix/help/sub5.html"));
+  }
+
+  // Without a browser the help says where its pages are, from the menu and from the about box.
+  void helpWithoutABrowserSaysWhereItIs_data() {
+    QTest::addColumn<bool>("fromAbout");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("ヘルプを開く") << false << QStringLiteral("/opt/soranix/help/index.html");
+    QTest::newRow("the about box's ヘルプ") << true << QStringLiteral("/opt/soranix/help/sub5.html");
+  }
+  void helpWithoutABrowserSaysWhereItIs() {
+    QFETCH(bool, fromAbout);
+    QFETCH(QString, page);
+    TMainForm form;
+    form.FormCreate({});
+    form.SetProgramFolder(QStringLiteral("/opt/soranix/"));
+    ui::Desktop::SetOpenFails(true);
+    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    if (fromAbout) {
+      uitest::WhenModal<TAboutInfoForm>([](TAboutInfoForm* about) {
+        about->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+        about->accept();
+      });
+      form.aboutAction->trigger();
+    } else {
+      form.helpAction->trigger();
+    }
+    QCOMPARE(ui::Desktop::Opened(), QStringList{page});
+    QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
+    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Information);
+    QVERIFY(ui::MessageBox::History().back().text.contains(page));
   }
 
   void updateStartsTheUpdaterAfterTheClose() {

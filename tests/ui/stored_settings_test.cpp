@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -16,6 +17,8 @@
 #include <QtTest>
 #include <fstream>
 
+#include "data/conversion_data.h"
+#include "data/record_dates.h"
 #include "settings/sjis.h"
 #include "support.h"
 #include "ui/EditFile.h"
@@ -164,7 +167,8 @@ class StoredSettingsTest : public QObject {
     form.UseStoredSettings(&stored);
     const ImportSettings defaults = DefaultImportSettings(Today());
     QCOMPARE(int(form.Settings().Delimiters), int(defaults.Delimiters));
-    QVERIFY(form.Settings().DateFrom == defaults.DateFrom);
+    // The range starts where the shipped list does.
+    QVERIFY(form.Settings().DateFrom == *ReadRecordDates(LoadConversionData().lines).First());
     QCOMPARE(form.Settings().TargetPrefectures, defaults.TargetPrefectures);
     QCOMPARE(form.Settings().ColumnPositions, defaults.ColumnPositions);
     QCOMPARE(form.Settings().SourceFileName, std::string());
@@ -238,6 +242,142 @@ class StoredSettingsTest : public QObject {
     QVERIFY(!menu->menuAction()->isEnabled());
     form.loadAction->setEnabled(true);
     QVERIFY(menu->menuAction()->isEnabled());
+  }
+
+  // A file opened again shows the columns it was read with, whichever way it comes: the
+  // recent files, a drop, "参照(&Q)..." or Ctrl+O on the open file.
+  void columnsComeBackPerFile_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<int>>("roles");  // of the preview's three columns
+    QTest::addColumn<bool>("tab");          // read with tabs rather than commas
+    const QList<int> lastRoles{None, CustomerName, Address1};
+    const QList<int> earlierRoles{CustomerName, None, Address2};
+    const QList<int> noRoles{None, None, None};
+    for (const char* way : {"recent", "drop", "browse"}) {
+      QTest::addRow("%s: the file opened last", way) << way << "last.csv" << lastRoles << false;
+      QTest::addRow("%s: a file opened earlier", way) << way << "earlier.tsv" << earlierRoles << true;
+      QTest::addRow("%s: a file never opened", way) << way << "never.csv" << noRoles << false;
+    }
+    QTest::newRow("Ctrl+O: the file opened last") << "open"
+                                                  << "last.csv" << lastRoles << false;
+  }
+  void columnsComeBackPerFile() {
+    QFETCH(QString, way);
+    QFETCH(QString, file);
+    QFETCH(QList<int>, roles);
+    QFETCH(bool, tab);
+    const QString last = WriteFile(QStringLiteral("last.csv"), Sjis("1,山田,静岡県\n"));
+    const QString earlier = WriteFile(QStringLiteral("earlier.tsv"), Sjis("1\t山田\t静岡県\n"));
+    const QString never = WriteFile(QStringLiteral("never.csv"), Sjis("1,山田,静岡県\n"));
+    const QString chosen = dir_.filePath(file);
+    QFile::remove(Ini("columns.ini"));
+    ui::StoredSettings stored(Ini("columns.ini"));
+    stored.SaveColumns(earlier, {kDelimiterTab, false, TextEncoding::ShiftJis, {0, -1, 2, -1}});
+    stored.SetRecentFiles({last, earlier, never});
+    TMainForm form;
+    form.FormCreate({});
+    form.UseStoredSettings(&stored);
+    form.Settings().SourceFileName = last.toStdString();
+    form.Settings().ColumnPositions = {1, 2, -1, -1};
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    bool shown = false;
+    uitest::WhenModal<TEditFileForm>([&](TEditFileForm* dialog) {
+      shown = true;
+      if (way == u"browse") {
+        ui::FileDialog::SetNextFileName(chosen);
+        dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+      }
+      QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), chosen);
+      QCOMPARE(dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->isChecked(), tab);
+      QCOMPARE(dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->isChecked(), !tab);
+      QList<int> shownRoles;
+      for (int column = 0; column < 3; ++column) shownRoles << dialog->RoleOf(column);
+      QCOMPARE(shownRoles, roles);
+      dialog->reject();
+    });
+    if (way == u"recent") {
+      const QList<QAction*> entries = form.findChild<QMenu*>(QStringLiteral("RecentFilesMenu"))->actions();
+      for (QAction* entry : entries) {
+        if (entry->data().toString() == chosen) entry->trigger();
+      }
+    } else if (way == u"drop") {
+      QMimeData mime;
+      mime.setUrls({QUrl::fromLocalFile(chosen)});
+      QVERIFY(Drop(form, &mime));
+    } else {
+      form.loadAction->trigger();
+    }
+    QTRY_VERIFY(shown);
+  }
+
+  // The range starts at the merger list's first date unless the user chose a start; the
+  // dialog says how many of the list's mergers the range leaves out.
+  void startDateAndWhatTheRangeLeavesOut_data() {
+    QTest::addColumn<QString>("stored");  // the start the user chose, "" for none
+    QTest::addColumn<bool>("listReadable");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("no choice: the list's first date")
+        << "" << true << QDate(1999, 4, 1) << QStringLiteral("変換データの合併 3 件すべてが対象です。");
+    QTest::newRow("the user's start is kept, and what it skips is said")
+        << "2003/04/01" << true << QDate(2003, 4, 1)
+        << QStringLiteral("変換データの合併 3 件のうち 2 件はこの範囲の外のため変換しません（データは 1999/04/01 から）。");
+    QTest::newRow("a list that cannot be read: the fixed start") << "" << false << QDate(2003, 4, 1) << QString();
+  }
+  void startDateAndWhatTheRangeLeavesOut() {
+    QFETCH(QString, stored);
+    QFETCH(bool, listReadable);
+    QFETCH(QDate, from);
+    QFETCH(QString, note);
+    QFile::remove(Ini("dates.ini"));
+    ui::StoredSettings settings(Ini("dates.ini"));
+    if (!stored.isEmpty()) {
+      ImportSettings chosen = DefaultImportSettings(Today());
+      chosen.DateFrom = *ParseDate(stored.toStdString());
+      settings.SaveImport(chosen);
+    }
+    TMainForm form;
+    form.SetDataLoader([listReadable] {
+      ConversionDataFile data;
+      if (!listReadable) data.error = "unreadable in this test";
+      for (const char* line :
+           {"CV_DATA,test", "埼玉県,,大宮市,,さいたま市,2001/05/01", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23",
+            "埼玉県,,浦和市,,さいたま市,1999/04/01", "以上,,"}) {
+        data.lines.push_back(Sjis(line));
+      }
+      return data;
+    });
+    form.FormCreate({});
+    form.UseStoredSettings(&settings);
+    const Date start = form.Settings().DateFrom;
+    QCOMPARE(QDate(start.year, start.month, start.day), from);
+    uitest::WhenModal<TEditFileForm>([&](TEditFileForm* dialog) {
+      QCOMPARE(dialog->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), from);
+      QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("rangeNoteLabel"))->text(), note);
+      dialog->reject();
+    });
+    form.loadAction->trigger();
+  }
+
+  // Accepting a file remembers its columns for it alone.
+  void acceptedColumnsAreKeptPerFile() {
+    QFile::remove(Ini("kept.ini"));
+    ui::StoredSettings stored(Ini("kept.ini"));
+    stored.SaveColumns(QStringLiteral("/a.csv"), {kDelimiterComma, true, TextEncoding::Utf8, {2, 0, -1, 1}});
+    stored.SaveColumns(QStringLiteral("/b.csv"), {kDelimiterTab, false, TextEncoding::ShiftJis, {-1, 3, -1, -1}});
+    stored.SaveColumns(QStringLiteral("/a.csv"), {kDelimiterSpace, false, TextEncoding::ShiftJis, {-1, 1, -1, -1}});
+    const ui::StoredSettings reread(Ini("kept.ini"));
+    const auto a = reread.Columns(QStringLiteral("/a.csv"));
+    const auto b = reread.Columns(QStringLiteral("/b.csv"));
+    QVERIFY(a && b);
+    QCOMPARE(int(a->Delimiters), int(kDelimiterSpace));
+    QCOMPARE(a->ColumnPositions, (std::array<std::int32_t, 4>{-1, 1, -1, -1}));
+    QCOMPARE(int(b->Delimiters), int(kDelimiterTab));
+    QCOMPARE(b->ColumnPositions, (std::array<std::int32_t, 4>{-1, 3, -1, -1}));
+    QVERIFY(!reread.Columns(QStringLiteral("/c.csv")));
   }
 
   void drop_data() {

@@ -1,0 +1,13 @@
+#pragma once
+// Showing a page of the help in the user's browser.
+
+#include <QString>
+
+class QWidget;
+
+namespace soranix::ui {
+
+// Opens `page`; where no browser starts, says where the page is, so that it can be opened by hand.
+void ShowHelpPage(QWidget* parent, const QString& page);
+
+}  // namespace soranix::ui
