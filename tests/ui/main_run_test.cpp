@@ -499,6 +499,8 @@ class MainRunTest : public QObject {
     WriteSource(2000);
     OpenSource();
     for (int run = 0; run < 2; ++run) {
+      // The first run's results are not written back: the second asks, and is told to go on.
+      if (run > 0) ui::MessageBox::SetNextAnswer(QMessageBox::No);
       Convert();
       QCOMPARE(form_->Results().Count(), std::size_t(2));
       QVERIFY(db::test::ReadTable(file_->File()).empty());

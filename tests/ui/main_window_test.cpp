@@ -681,7 +681,11 @@ class MainWindowTest : public QObject {
     form.findChild<QAction*>(command)->trigger();
     QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("コンバート結果を元のファイルに反映しますか？"));
     if (command == QStringLiteral("LoadAction")) QCOMPARE(shown, goesOn);
-    if (command == QStringLiteral("ConvertAction")) QCOMPARE(store.connects, goesOn ? 1 : 0);
+    if (command == QStringLiteral("ConvertAction")) {
+      // The run goes on a thread of its own: its end is awaited before looking at what it did.
+      QTRY_VERIFY(!form.RunActive());
+      QCOMPARE(store.connects, goesOn ? 1 : 0);
+    }
     QCOMPARE(form.Results().Count(), std::size_t(1));  // neither the dialog nor the run got further
     std::ifstream in(source, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
