@@ -47,7 +47,9 @@ QIcon CommandImage(int index) {
       FromList({"cmd_open.png", "cmd_save.png", "cmd_convert.png", "cmd_abort.png", "cmd_edit.png", "cmd_exclude.png"}, index));
 }
 
-QIcon MarkImage(int index) { return FromList({"mark_alternatives.png", "mark_old_name_missing.png"}, index); }
+QIcon MarkImage(int index) {
+  return FromList({"mark_alternatives.png", "mark_old_name_missing.png", "mark_not_current.png", "mark_unchanged.png"}, index);
+}
 
 QIcon RoleImage(int role) {
   return FromList({"role_name.png", "role_address1.png", "role_address2.png", "role_address3.png"}, role);
