@@ -76,8 +76,7 @@ bool LogJumps::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        pane_->viewport()->setCursor(LineIndexAt(mouse->position().toPoint()) >= 0 ? Qt::PointingHandCursor
-                                                                                  : Qt::IBeamCursor);
+        pane_->viewport()->setCursor(LineIndexAt(mouse->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
         break;
       }
       case QEvent::MouseButtonPress:

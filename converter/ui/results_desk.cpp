@@ -169,8 +169,8 @@ void ResultsDesk::Recount() {
   QStringList parts;
   for (std::size_t f = 0; f < kResultFilterCount; ++f) {
     const QString count = QString::number(counts[f]);
-    filterBox_->setItemText(static_cast<int>(f), QString::fromUtf16(kFilters[f].caption) + QStringLiteral(" (") + count +
-                                                     QLatin1Char(')'));
+    filterBox_->setItemText(static_cast<int>(f),
+                            QString::fromUtf16(kFilters[f].caption) + QStringLiteral(" (") + count + QLatin1Char(')'));
     if (kFilters[f].counted) parts << QString::fromUtf16(kFilters[f].counted) + QLatin1Char(' ') + count;
   }
   countsPanel_->setText(results_.Count() == 0 ? QString() : parts.join(QStringLiteral("　")));
@@ -191,8 +191,7 @@ void ResultsDesk::ApplySearch() {
 
 bool ResultsDesk::eventFilter(QObject* watched, QEvent* event) {
   // Escape in the search box: clears it, or with nothing in it goes back to the list.
-  if (watched == searchEdit_ && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+  if (watched == searchEdit_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     if (searchEdit_->text().isEmpty()) {
       view_->setFocus();
     } else {

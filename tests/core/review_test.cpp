@@ -62,8 +62,9 @@ TEST(Review, EveryFilterKeepsItsRowsAndCountsThem) {
 
   const FilterCounts counts = CountFilters(list);
   const std::pair<ResultFilter, std::size_t> expected[] = {
-      {ResultFilter::All, 8},          {ResultFilter::NotCurrent, 2}, {ResultFilter::Alternatives, 1},
-      {ResultFilter::OldNameMissing, 1}, {ResultFilter::LeftUnchanged, 2}, {ResultFilter::Edited, 1},
+      {ResultFilter::All, 8},           {ResultFilter::NotCurrent, 2},
+      {ResultFilter::Alternatives, 1},  {ResultFilter::OldNameMissing, 1},
+      {ResultFilter::LeftUnchanged, 2}, {ResultFilter::Edited, 1},
       {ResultFilter::Unchecked, 5},  // the marked rows but the checked one
   };
   for (const auto& [filter, count] : expected) {
@@ -83,11 +84,11 @@ TEST(Review, SearchLooksInTheOldAndTheNewAddressWrittenTogether) {
     const char* text;
     bool found;
   } cases[] = {
-      {"竜王町", true},          // old only
-      {"甲斐市竜王", true},      // new, over two parts
-      {"町篠原1", true},         // old, over three parts
-      {"", true},                // no search
-      {"鈴木", false},           // the name is not an address
+      {"竜王町", true},      // old only
+      {"甲斐市竜王", true},  // new, over two parts
+      {"町篠原1", true},     // old, over three parts
+      {"", true},            // no search
+      {"鈴木", false},       // the name is not an address
       {"甲府市", false},
   };
   for (const auto& c : cases) EXPECT_EQ(AddressSearch(S(c.text)).Matches(row), c.found) << c.text;
@@ -183,8 +184,7 @@ TEST(Review, AnEditChecksTheAddressAgainAndARightOneTakesTheMarkOff) {
   const ConversionResult earlier = EditedRow(row, *AlternativeParts(S("群馬県前橋市,鼻毛石町1,")), &check, false);
   EXPECT_EQ(earlier.Mark, ResultMark::rmNotCurrentAddress);
   // Without the postal data nothing is judged either.
-  EXPECT_EQ(EditedRow(row, *AlternativeParts(S("群馬県前橋市,鼻毛石町1,")), nullptr, true).Mark,
-            ResultMark::rmNotCurrentAddress);
+  EXPECT_EQ(EditedRow(row, *AlternativeParts(S("群馬県前橋市,鼻毛石町1,")), nullptr, true).Mark, ResultMark::rmNotCurrentAddress);
 
   // OK on the same address is no edit, but the user has looked at the row.
   ConversionResult plain = Row(1, ResultMark::rmOldNameMissing, {S("山梨県甲斐市"), S("竜王"), ""});

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QtTest>
 #include <fstream>
@@ -102,8 +103,9 @@ std::shared_ptr<const PostalCheck> TestPostalCheck() {
 
 ConversionDataFile TestMergerList() {
   ConversionDataFile data;
-  for (const char* line : {"CV_DATA,ui-review", "山梨県,中巨摩郡,竜王町,甲斐市,竜王,2004/09/01",
-                           "群馬県,勢多郡,宮城村,前橋市,,2004/12/05,#B", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23", "以上,,"}) {
+  for (const char* line :
+       {"CV_DATA,ui-review", "山梨県,中巨摩郡,竜王町,甲斐市,竜王,2004/09/01", "群馬県,勢多郡,宮城村,前橋市,,2004/12/05,#B",
+        "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23", "以上,,"}) {
     data.lines.push_back(Sjis(line));
   }
   return data;
@@ -168,9 +170,9 @@ class ReviewTest : public QObject {
   // candidate, with nothing but keys; the mark goes.
   void keyboardFromAFinishedRunToAPickedCandidate() {
     const QString source = dir_.filePath(QStringLiteral("customers.csv"));
-    std::ofstream(source.toStdString(), std::ios::binary | std::ios::trunc)
-        << Sjis("コード,名前,住所1,住所2\r\n1,山田,山梨県中巨摩郡竜王町,篠原100\r\n2,鈴木,群馬県勢多郡宮城村,大字鼻毛石1\r\n"
-                "3,佐藤,静岡県浜名郡新居町,新居1234\r\n");
+    std::ofstream(source.toStdString(), std::ios::binary | std::ios::trunc) << Sjis(
+        "コード,名前,住所1,住所2\r\n1,山田,山梨県中巨摩郡竜王町,篠原100\r\n2,鈴木,群馬県勢多郡宮城村,大字鼻毛石1\r\n"
+        "3,佐藤,静岡県浜名郡新居町,新居1234\r\n");
     MemoryStore store;
     TMainForm form;
     form.SetWorkStore(&store);
@@ -197,8 +199,7 @@ class ReviewTest : public QObject {
     QAbstractItemModel* view = form.resultsView->model();
     QCOMPARE(view->index(1, 0).data().toString(), QStringLiteral("3"));
     QVERIFY(form.logPane->toPlainText().contains(QStringLiteral("※行 3: 新住所の町域が今の郵便番号データにありません")));
-    QCOMPARE(form.resultsDesk->CountsPanel()->text(),
-             QStringLiteral("？ 2　▽ 0　！ 0　× 0　編集済み 0　未確認 2"));
+    QCOMPARE(form.resultsDesk->CountsPanel()->text(), QStringLiteral("？ 2　▽ 0　！ 0　× 0　編集済み 0　未確認 2"));
     // The columns fit their content.
     const QString oldPart = view->index(0, 2).data().toString();
     QVERIFY(form.resultsView->columnWidth(2) >= form.resultsView->fontMetrics().horizontalAdvance(oldPart));
@@ -227,7 +228,7 @@ class ReviewTest : public QObject {
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 2);
     QCOMPARE(menu->actions()[0]->text(), QStringLiteral("&1  群馬県前橋市 ／ 鼻毛石1 ／ （空欄）"));
-    QVERIFY(menu->actions()[0]->isChecked());              // the address the row has now
+    QVERIFY(menu->actions()[0]->isChecked());            // the address the row has now
     QCOMPARE(menu->activeAction(), menu->actions()[1]);  // ready: the one that changes it
     Press(Qt::Key_Return);
     QTRY_VERIFY(!QApplication::activePopupWidget());
@@ -246,8 +247,7 @@ class ReviewTest : public QObject {
     QVERIFY(view->index(1, 9).data().toString().isEmpty());
     QCOMPARE(CellStyleFor(picked, 1).background, (Rgb{255, 255, 255}));
     QVERIFY(!form.Flags().ResultsSaved);
-    QTRY_COMPARE(form.resultsDesk->CountsPanel()->text(),
-                 QStringLiteral("？ 1　▽ 0　！ 0　× 0　編集済み 1　未確認 0"));
+    QTRY_COMPARE(form.resultsDesk->CountsPanel()->text(), QStringLiteral("？ 1　▽ 0　！ 0　× 0　編集済み 1　未確認 0"));
     // Nothing is left to review: F8 stays where it is.
     Press(Qt::Key_F8);
     QCOMPARE(form.SelectedRow(), 1);
@@ -283,7 +283,8 @@ class ReviewTest : public QObject {
     results.Source().loaded = FingerprintOf(source.toStdString());
     form.Flags().ResultsSaved = false;
     form.saveAsAction->setEnabled(true);
-    const std::string expected = Sjis("0,山田,静岡県,湖西市新居町浜名,1\r\n1,鈴木,静岡県,浜松市舞阪町,1\r\n2,佐藤,静岡県,浜松市雄踏町,1\r\n");
+    const std::string expected =
+        Sjis("0,山田,静岡県,湖西市新居町浜名,1\r\n1,鈴木,静岡県,浜松市舞阪町,1\r\n2,佐藤,静岡県,浜松市雄踏町,1\r\n");
     QCOMPARE(RewriteLines(FileBytes(source), form.Settings(), results).bytes, expected);
 
     // Sorted by the new address, last first: the chained row is shown before the one it follows.
@@ -529,6 +530,24 @@ class ReviewTest : public QObject {
     form.Flags().ResultsSaved = true;
   }
 
+  // A cell cut short shows its whole text as a tip; a cell that shows it all needs none.
+  void tipsForCellsCutShort() {
+    TMainForm form;
+    StartForm(form);
+    form.Results().Append(Row(0, "新居町", "湖西市新居町", ResultMark::rmNone));
+    form.resultsView->setColumnWidth(6, 30);
+    form.resultsView->setColumnWidth(8, 200);
+    QAbstractItemModel* view = form.resultsView->model();
+    const auto tipAt = [&](int column) -> QString {
+      const QPoint at = form.resultsView->visualRect(view->index(0, column)).center();
+      QHelpEvent help(QEvent::ToolTip, at, form.resultsView->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(form.resultsView->viewport(), &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(8), QString());
+    QCOMPARE(tipAt(6), QStringLiteral("湖西市新居町"));
+  }
+
   void logLinesLeadToTheirRows() {
     TMainForm form;
     StartForm(form);
@@ -552,9 +571,9 @@ class ReviewTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.resultsView));
     // Other lines lead nowhere.
     form.resultsView->clearSelection();
-    QTest::mouseClick(form.logPane->viewport(), Qt::LeftButton, {},
-                      form.logPane->cursorRect(QTextCursor(form.logPane->document()->findBlockByNumber(2))).center() +
-                          QPoint(20, 0));
+    QTest::mouseClick(
+        form.logPane->viewport(), Qt::LeftButton, {},
+        form.logPane->cursorRect(QTextCursor(form.logPane->document()->findBlockByNumber(2))).center() + QPoint(20, 0));
     QCOMPARE(form.SelectedRow(), -1);
 
     // Enter with the cursor in the line.
