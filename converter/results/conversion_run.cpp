@@ -210,10 +210,12 @@ void ConversionRun::CheckNewAddresses() {
   constexpr std::size_t kLoggedRows = 1000;
   for (std::size_t n = marked.size(); n-- > 0 && marked.size() - n <= kLoggedRows;) {
     const ConversionResult& result = results_.At(marked[n]);
-    host_.LogAdd("※行 " + std::to_string(result.LineIndex) +
-                 (result.AddressCheck == PostalCheckResult::UnknownMunicipality
-                      ? ": 新住所の市区町村が今の郵便番号データにありません"
-                      : ": 新住所の町域が今の郵便番号データにありません"));
+    // The line number as an editor shows it, counted from 1.
+    host_.LogAddAboutLine(
+        "※行 " + std::to_string(result.LineIndex + 1) +
+            (result.AddressCheck == PostalCheckResult::UnknownMunicipality ? ": 新住所の市区町村が今の郵便番号データにありません"
+                                                                           : ": 新住所の町域が今の郵便番号データにありません"),
+        result.LineIndex);
   }
   host_.LogAdd("※郵便番号データにない新住所: " + std::to_string(marked.size()) + " 件");
 }

@@ -44,33 +44,53 @@ void ResultsList::SetNewAddress(std::size_t row, const AddressParts& parts) {
   if (observer_.changed) observer_.changed(row);
 }
 
+std::optional<AddressParts> AlternativeParts(std::string_view commaText) {
+  const auto parts = SplitCommaText(commaText);
+  if (parts.size() < 2) return std::nullopt;
+  return AddressParts{parts[0], parts[1], parts.size() > 2 ? parts[2] : std::string()};
+}
+
+bool ResultsList::ApplyAlternative(std::size_t row, const std::string& commaText) {
+  const auto parts = AlternativeParts(commaText);
+  if (!parts || row >= rows_.size()) return false;
+  SetNewAddress(row, *parts);
+  return true;
+}
+
 void ResultsList::Replace(std::size_t row, ConversionResult result) {
   if (row >= rows_.size()) return;
   *rows_[row] = std::move(result);
   if (observer_.changed) observer_.changed(row);
 }
 
-bool ResultsList::ApplyAlternative(std::size_t row, const std::string& commaText) {
-  const auto parts = SplitCommaText(commaText);
-  if (parts.size() < 2 || row >= rows_.size()) return false;
-  SetNewAddress(row, {parts[0], parts[1], parts.size() > 2 ? parts[2] : std::string()});
-  return true;
+void SetAddressCheck(ConversionResult& result, PostalCheckResult check) {
+  if (LeftUnchanged(result.Mark)) return;
+  result.AddressCheck = check;
+  if (check == PostalCheckResult::Current) {
+    if (result.Mark == ResultMark::rmNotCurrentAddress) result.Mark = result.MarkBeforeCheck;
+    return;
+  }
+  if (result.Mark == ResultMark::rmHasAlternatives || result.Mark == ResultMark::rmNotCurrentAddress) return;
+  result.MarkBeforeCheck = result.Mark;
+  result.Mark = ResultMark::rmNotCurrentAddress;
+}
+
+void OfferTodaysAddresses(ConversionResult& result, const std::vector<AddressParts>& addresses) {
+  if (addresses.empty() || result.Alternatives) return;
+  std::vector<std::string> alternatives{JoinCommaText({result.NewAddress.begin(), result.NewAddress.end()})};
+  for (const AddressParts& address : addresses) alternatives.push_back(JoinCommaText({address.begin(), address.end()}));
+  result.Alternatives = std::move(alternatives);
 }
 
 void ResultsList::MarkNotCurrent(std::size_t row, PostalCheckResult why) {
   if (row >= rows_.size() || why == PostalCheckResult::Current) return;
-  ConversionResult& result = *rows_[row];
-  result.AddressCheck = why;
-  if (result.Mark != ResultMark::rmHasAlternatives) result.Mark = ResultMark::rmNotCurrentAddress;
+  SetAddressCheck(*rows_[row], why);
   if (observer_.changed) observer_.changed(row);
 }
 
 void ResultsList::OfferTodaysAddresses(std::size_t row, const std::vector<AddressParts>& addresses) {
   if (row >= rows_.size() || addresses.empty() || rows_[row]->Alternatives) return;
-  ConversionResult& result = *rows_[row];
-  std::vector<std::string> alternatives{JoinCommaText({result.NewAddress.begin(), result.NewAddress.end()})};
-  for (const AddressParts& address : addresses) alternatives.push_back(JoinCommaText({address.begin(), address.end()}));
-  result.Alternatives = std::move(alternatives);
+  soranix::OfferTodaysAddresses(*rows_[row], addresses);
   if (observer_.changed) observer_.changed(row);
 }
 

@@ -2,12 +2,14 @@
 // The list of changed rows a conversion run produces, which the user reviews, edits and
 // trims before writing back; with the marks and the drawing rules the view reads.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/postal_check.h"
@@ -41,11 +43,24 @@ struct ConversionResult {
   // The second old name of the record that produced the row (the town it merged away), from
   // which the check may offer today's area that keeps the town's name.
   std::string OldName2;
+  // The mark the row had before the postal check made it ？: it comes back when an edit
+  // makes the address one of today's.
+  ResultMark MarkBeforeCheck = ResultMark::rmNone;
+  bool Checked = false;  // the user has looked at the row: "next warning" passes it
+  bool Edited = false;   // the user set its new address, typed or picked from its alternatives
 };
 
 // The mark of a new row: alternatives first; else an old first name that the old address
 // does not show.
 ResultMark MarkFor(bool hasAlternatives, const std::string& oldName1, const AddressParts& oldAddress);
+
+// What the postal check says of the row's new address: a current address takes the ？ off
+// (the mark before it comes back); any other marks the row ？ unless it offers alternatives
+// of the merger list (▽), which the user reviews anyway. A row left unchanged (×) keeps its mark.
+void SetAddressCheck(ConversionResult& result, PostalCheckResult check);
+// Offers today's addresses as the row's alternatives, after its own new address as entry 0,
+// unless it has alternatives already or the offer is empty.
+void OfferTodaysAddresses(ConversionResult& result, const std::vector<AddressParts>& addresses);
 
 // Changes the list tells its view about.
 struct ResultsListObserver {
@@ -78,7 +93,8 @@ class ResultsList {
   // Puts an excluded row back at its place (undo).
   void Insert(std::size_t row, ConversionResult result);
   void SetNewAddress(std::size_t row, const AddressParts& parts);
-  // Puts a copy of a row that changed elsewhere in its place (the run's own list, on its thread).
+  // Puts `result` in the row's place: an edit, a check, their undo, or a row that changed in
+  // the run's own list on its thread.
   void Replace(std::size_t row, ConversionResult result);
   // Sets the new parts from an alternative's comma text; false when it has fewer than two parts.
   bool ApplyAlternative(std::size_t row, const std::string& commaText);
@@ -101,6 +117,10 @@ class ResultsList {
   SourceState source_;
   ResultsListObserver observer_;
 };
+
+// The three new parts an alternative's comma text sets (an empty third part when it has
+// two); nothing when it has fewer than two parts.
+std::optional<AddressParts> AlternativeParts(std::string_view commaText);
 
 // The drop-down lists of the edit dialog: the distinct values of each part of the
 // alternatives, in the order of their first appearance.

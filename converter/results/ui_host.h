@@ -45,6 +45,10 @@ class UiHost {
   // Replaces the last line with a line that shows how far the work is (a count, "( 12 / 300 )");
   // the next line replaces or follows it. Unless overridden, LogReplaceLast.
   virtual void ShowProgress(std::string_view line) { LogReplaceLast(line); }
+  // Adds a line that is about one line of the source file (`lineIndex` counted from 0, as
+  // ConversionResult::LineIndex): the window leads from it to that line's results. Unless
+  // overridden, LogAdd.
+  virtual void LogAddAboutLine(std::string_view line, long /*lineIndex*/) { LogAdd(line); }
   virtual void LogRemoveLast() = 0;
   virtual void Repaint() = 0;          // let the log and the window repaint
   virtual void ProcessMessages() = 0;  // let the window handle pending input

@@ -25,7 +25,8 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows(a).LineIndex < rows(b).LineIndex; });
   for (const std::size_t i : order) {
     if (rows(i).LineIndex < 0 || static_cast<std::size_t>(rows(i).LineIndex) >= lines.size()) {
-      result.error = "行 " + std::to_string(rows(i).LineIndex) + " がファイルにありません (ファイルは " +
+      // Counted from 1, as the list and an editor show lines.
+      result.error = "行 " + std::to_string(rows(i).LineIndex + 1) + " がファイルにありません (ファイルは " +
                      std::to_string(lines.size()) + " 行です)。読み込み後にファイルが変わっています。";
       return result;
     }

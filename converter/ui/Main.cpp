@@ -20,6 +20,7 @@
 #include "ui/menu_keys.h"
 #include "ui/qt_text.h"
 #include "ui/recent_files_menu.h"
+#include "ui/results_desk.h"
 #include "ui/results_view.h"
 #include "ui/run_thread.h"
 #include "ui/shortcuts.h"
@@ -50,6 +51,7 @@ TMainForm::TMainForm() {
   runThread_ = std::make_unique<ui::RunThread>();
   BuildActions();
   BuildViews();
+  BuildReview();
   BuildMenus();
   BuildToolBar();
   ui::AssignShortcuts(*this);
@@ -86,14 +88,17 @@ void TMainForm::BuildActions() {
   helpAction = MakeAction(this, QStringLiteral("ヘルプを開く(&H)"), QString(), -1, "H1");
   updateAction = MakeAction(this, QStringLiteral("アップデート(&U)..."), QString(), -1, "U1");
   aboutAction = MakeAction(this, QStringLiteral("バージョン情報(&A)..."), QString(), -1, "About1");
-  // Excluding a row can be taken back, row by row, until the list is reset.
+  // Edits, picks, checks and exclusions can be taken back, step by step, until the list is
+  // reset. No state of the stack is the saved one until a save writes the list.
   undoStack_ = new QUndoStack(this);
-  undoAction =
-      MakeAction(this, QStringLiteral("除外を元に戻す(&U)"), QStringLiteral("最後に除外したデータを一覧に戻す"), -1, "UndoAction");
+  undoStack_->resetClean();
+  undoAction = MakeAction(this, QStringLiteral("元に戻す(&U)"), QStringLiteral("最後の編集・候補の選択・確認・除外を取り消す"), -1,
+                          "UndoAction");
   undoAction->setShortcut(QKeySequence::Undo);
   undoAction->setEnabled(false);
   connect(undoAction, &QAction::triggered, undoStack_, &QUndoStack::undo);
   connect(undoStack_, &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
+  connect(undoStack_, &QUndoStack::indexChanged, this, &TMainForm::FollowUndo);
 
   const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
       {loadAction, &TMainForm::LoadActionExecute},     {convertAction, &TMainForm::ConvertActionExecute},
@@ -116,7 +121,8 @@ void TMainForm::BuildViews() {
   resultsView = new QTableView;
   resultsView->setObjectName(QStringLiteral("ListView1"));
   model_ = new ui::ResultsModel(results_, this);
-  resultsView->setModel(model_);
+  // The view shows the list through the desk's filter and sort; the list keeps its order.
+  resultsDesk = new ui::ResultsDesk(results_, model_, resultsView);
   resultsView->setItemDelegate(new ui::ResultsDelegate(results_, resultsView));
   resultsView->setShowGrid(true);
   resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -126,7 +132,6 @@ void TMainForm::BuildViews() {
   resultsView->setIconSize(QSize(12, 12));
   resultsView->verticalHeader()->hide();
   resultsView->verticalHeader()->setDefaultSectionSize(resultsView->fontMetrics().height() + 6);
-  resultsView->horizontalHeader()->setSectionsClickable(false);
   resultsView->horizontalHeader()->setHighlightSections(false);
   resultsView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   for (int c = 0; c < kResultColumns; ++c) resultsView->setColumnWidth(c, ui::ResultsModel::ColumnWidth(c));
@@ -144,7 +149,12 @@ void TMainForm::BuildViews() {
   connect(model_, &QAbstractItemModel::rowsInserted, this, &TMainForm::UpdateTitle);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &TMainForm::UpdateTitle);
   connect(model_, &QAbstractItemModel::modelReset, this, &TMainForm::UpdateTitle);
-  connect(model_, &QAbstractItemModel::modelReset, undoStack_, &QUndoStack::clear);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    undoResetting_ = true;
+    undoStack_->clear();
+    undoStack_->resetClean();
+    undoResetting_ = false;
+  });
 
   logPane = new QPlainTextEdit;
   logPane->setObjectName(QStringLiteral("Memo1"));
@@ -156,7 +166,7 @@ void TMainForm::BuildViews() {
   logSplitter->setObjectName(QStringLiteral("Splitter1"));
   logSplitter->setHandleWidth(3);
   logSplitter->setChildrenCollapsible(false);
-  logSplitter->addWidget(resultsView);
+  logSplitter->addWidget(resultsDesk);
   logSplitter->addWidget(logPane);
   logSplitter->setStretchFactor(0, 1);
   logSplitter->setStretchFactor(1, 0);
@@ -169,8 +179,9 @@ void TMainForm::BuildViews() {
   mainStatusBar->setSizeGripEnabled(true);
   statusPanel = new QLabel;
   statusPanel->setObjectName(QStringLiteral("StatusPanel"));
-  statusPanel->setFixedWidth(50);
+  statusPanel->setMinimumWidth(50);
   mainStatusBar->addWidget(statusPanel);
+  mainStatusBar->addWidget(resultsDesk->CountsPanel(), 1);
   runProgress = new QProgressBar;
   runProgress->setObjectName(QStringLiteral("RunProgress"));
   runProgress->setMaximumWidth(220);
@@ -202,10 +213,12 @@ void TMainForm::BuildMenus() {
   file->addSeparator();
   file->addAction(exitAction);
   QMenu* edit = mainMenu->addMenu(QStringLiteral("編集(&E)"));
-  edit->addActions({editAction, excludeAction});
+  edit->addActions({editAction, excludeAction, chooseAction, checkAction});
   ui::AddWarningNavigation(edit, resultsView, results_);
   edit->addSeparator();
-  edit->addAction(undoAction);
+  edit->addAction(findAction);
+  edit->addSeparator();
+  edit->addActions({undoAction, redoAction});
   QMenu* data = mainMenu->addMenu(QStringLiteral("データ(&D)"));
   data->addActions({convertAction, abortAction});
   QMenu* help = mainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));

@@ -35,7 +35,9 @@ namespace soranix {
 class TSplashForm;
 
 namespace ui {
+class LogJumps;
 class RecentFilesMenu;
+class ResultsDesk;
 class ResultsModel;
 class RunThread;
 class StoredSettings;
@@ -82,6 +84,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void LogSetText(std::string_view text) override;
   void LogAdd(std::string_view line) override;
   void LogReplaceLast(std::string_view line) override;
+  void LogAddAboutLine(std::string_view line, long lineIndex) override;
   void LogRemoveLast() override;
   void Repaint() override;
   void ProcessMessages() override;
@@ -105,7 +108,11 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   QAction* saveAsAction = nullptr;
   QAction* editAction = nullptr;
   QAction* excludeAction = nullptr;
-  QAction* undoAction = nullptr;    // puts the last excluded row back
+  QAction* chooseAction = nullptr;  // picks one of the selected row's alternatives (F4)
+  QAction* checkAction = nullptr;   // marks the selected row as checked, or not (Space)
+  QAction* findAction = nullptr;    // to the search box (Ctrl+F)
+  QAction* undoAction = nullptr;    // takes back the last edit, pick, check or exclusion
+  QAction* redoAction = nullptr;
   QAction* reportAction = nullptr;  // the report export, kept hidden
   QAction* exitAction = nullptr;
   QAction* helpAction = nullptr;
@@ -114,6 +121,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
 
   QToolBar* mainToolBar = nullptr;
   QTableView* resultsView = nullptr;
+  ui::ResultsDesk* resultsDesk = nullptr;  // the list with its filter and search
   QSplitter* logSplitter = nullptr;
   QPlainTextEdit* logPane = nullptr;
   QStatusBar* mainStatusBar = nullptr;
@@ -136,6 +144,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void BuildMenus();
   void BuildToolBar();
   void BuildViews();
+  void BuildReview();  // the review commands, the log's jumps to rows (MainReview.cpp)
   void Guard(const std::function<void()>& handler);
   // What the run leaves when it has ended on its thread: the source it read, the commands, the error.
   struct RunJob;
@@ -151,6 +160,21 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void EditActionExecute();
   void DelActionExecute();
   void PopupClick(QAction* entry);
+  void ChooseActionExecute();
+  void CheckActionExecute();
+  // The review's changes to row `row` of the list, as undo steps.
+  void SetNewAddress(int row, const AddressParts& parts, const QString& what);
+  void SetRowChecked(int row, bool checked);
+  // After a step was done or undone: `row` of the list (-1: none) is selected when shown.
+  void RowStepDone(int row);
+  // The unsaved-work flag follows the undo stack: saved exactly at the step last written.
+  void FollowUndo();
+  // A save wrote the list as it stands.
+  void ResultsWritten();
+  // Selects the last result of the source line `lineIndex` (from 0), clearing a filter that hides it.
+  void JumpToLine(long lineIndex);
+  // Today's postal areas, for checking an edited address; null when they cannot be read.
+  const PostalCheck* ReviewCheck();
   void HelpClicked();
   void UpdateClicked();
   void AboutClicked();
@@ -168,8 +192,6 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   // Before unsaved results go (open, convert, close): asks whether to write them back. True when they
   // may go: written, or the user chose to discard them.
   bool ResultsMayGo();
-  // The list was changed by the user: it holds work that no save has written.
-  void ResultsEdited();
   bool FormClose();
   void SelectionChanged();
   void RemoveAlternativeEntries();
@@ -180,6 +202,10 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   ui::ThreadedHost threadedHost_{*this, *this};  // what the run thread talks to
   RunLog runLog_{threadedHost_};
   ui::ResultsModel* model_ = nullptr;
+  ui::LogJumps* logJumps_ = nullptr;
+  QMenu* alternativesMenu_ = nullptr;  // the F4 menu
+  std::shared_ptr<const PostalCheck> reviewCheck_;
+  bool undoResetting_ = false;  // the stack is being emptied with the list
   ui::WorkStore* store_ = nullptr;
   ui::StoredSettings* stored_ = nullptr;
   ui::RecentFilesMenu* recentMenu_ = nullptr;

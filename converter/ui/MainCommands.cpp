@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
-#include <QUndoCommand>
 #include <QUndoStack>
 #include <filesystem>
 #include <utility>
@@ -21,6 +20,8 @@
 #include "ui/installed_copy.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/result_commands.h"
+#include "ui/results_desk.h"
 #include "ui/run_thread.h"
 #include "ui/stored_settings.h"
 #include "ui/work_store.h"
@@ -40,27 +41,6 @@ bool SourceExists(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ignored);
 }
 
-// Excluding one row; undone, the row goes back to its place with its alternatives and mark.
-class ExcludeCommand : public QUndoCommand {
- public:
-  ExcludeCommand(ResultsList& results, std::size_t row, std::function<void(int)> after)
-      : results_(results), row_(row), result_(results.At(row)), after_(std::move(after)) {}
-  void redo() override {
-    results_.Exclude(row_);
-    after_(-1);
-  }
-  void undo() override {
-    results_.Insert(row_, result_);
-    after_(static_cast<int>(row_));
-  }
-
- private:
-  ResultsList& results_;
-  std::size_t row_;
-  ConversionResult result_;
-  std::function<void(int)> after_;
-};
-
 }  // namespace
 
 void TMainForm::Guard(const std::function<void()>& handler) {
@@ -72,10 +52,7 @@ void TMainForm::Guard(const std::function<void()>& handler) {
   UpdateTitle();
 }
 
-int TMainForm::SelectedRow() const {
-  const QModelIndexList rows = resultsView->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
-}
+int TMainForm::SelectedRow() const { return resultsDesk->SelectedSourceRow(); }
 
 void TMainForm::LoadActionExecute() { OpenSourceFile(QString()); }
 
@@ -161,16 +138,15 @@ bool ShowOutcome(QWidget* window, const SaveOutcome& outcome) {
 
 }  // namespace
 
-void TMainForm::SaveActionExecute() { ShowOutcome(this, Overwrite(settings_, results_, *this, *this)); }
+void TMainForm::SaveActionExecute() {
+  if (ShowOutcome(this, Overwrite(settings_, results_, *this, *this))) ResultsWritten();
+}
 
-void TMainForm::SaveAsActionExecute() { ShowOutcome(this, SaveAs(settings_, results_, *this, *this)); }
+void TMainForm::SaveAsActionExecute() {
+  if (ShowOutcome(this, SaveAs(settings_, results_, *this, *this))) ResultsWritten();
+}
 
 void TMainForm::ReportClicked() { ShowOutcome(this, ExportReport(settings_, results_, *this, *this)); }
-
-void TMainForm::ResultsEdited() {
-  flags_.ResultsSaved = false;
-  UpdateTitle();
-}
 
 bool TMainForm::ResultsMayGo() {
   if (results_.Count() == 0 || flags_.ResultsSaved) return true;
@@ -180,7 +156,9 @@ bool TMainForm::ResultsMayGo() {
   if (answer == QMessageBox::No) return true;
   if (answer != QMessageBox::Yes) return false;
   // Declining the overwrite's own question, or a failed overwrite, keeps the results.
-  return ShowOutcome(this, Overwrite(settings_, results_, *this, *this));
+  const bool written = ShowOutcome(this, Overwrite(settings_, results_, *this, *this));
+  if (written) ResultsWritten();
+  return written;
 }
 
 void TMainForm::EditActionExecute() {
@@ -190,28 +168,23 @@ void TMainForm::EditActionExecute() {
   TEditAddressForm form(this);
   form.SetChoices(AlternativeChoices(result));
   form.SetTexts(result.NewAddress);
-  if (form.exec() == QDialog::Accepted) {
-    results_.SetNewAddress(static_cast<std::size_t>(row), form.Texts());
-    ResultsEdited();
-  }
+  if (form.exec() == QDialog::Accepted) SetNewAddress(row, form.Texts(), QStringLiteral("編集"));
 }
 
 void TMainForm::PopupClick(QAction* entry) {
   const int row = SelectedRow();
   if (row < 0 || runActive_) return;
-  if (results_.ApplyAlternative(static_cast<std::size_t>(row), entry->data().toByteArray().toStdString())) ResultsEdited();
+  if (const auto parts = AlternativeParts(entry->data().toByteArray().toStdString())) {
+    SetNewAddress(row, *parts, QStringLiteral("候補の選択"));
+  }
 }
 
 void TMainForm::DelActionExecute() {
   const int row = SelectedRow();
   if (row < 0 || runActive_) return;
-  undoStack_->push(new ExcludeCommand(results_, static_cast<std::size_t>(row), [this](int selectRow) {
-    ResultsEdited();
+  undoStack_->push(new ui::ExcludeCommand(results_, static_cast<std::size_t>(row), [this](int selectRow) {
     SetStatus(RowCountText(results_.Count()));
-    if (selectRow >= 0) {
-      resultsView->selectionModel()->select(resultsView->model()->index(selectRow, 0),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    RowStepDone(selectRow);
   }));
 }
 
@@ -233,8 +206,12 @@ void TMainForm::SelectionChanged() {
     }
   }
   // While the run lists rows on its thread they can be looked at; they change once it has ended.
-  editAction->setEnabled(row >= 0 && !runActive_);
-  excludeAction->setEnabled(row >= 0 && !runActive_);
+  const bool changeable = row >= 0 && !runActive_;
+  editAction->setEnabled(changeable);
+  excludeAction->setEnabled(changeable);
+  chooseAction->setEnabled(changeable && results_.At(static_cast<std::size_t>(row)).Alternatives.has_value());
+  checkAction->setEnabled(changeable);
+  checkAction->setChecked(row >= 0 && results_.At(static_cast<std::size_t>(row)).Checked);
 }
 
 void TMainForm::RemoveAlternativeEntries() {

@@ -48,7 +48,7 @@ QIcon CommandImage(int index) {
 }
 
 QIcon MarkImage(int index) {
-  return FromList({"mark_alternatives.png", "mark_old_name_missing.png", "mark_not_current.png", "mark_left_unchanged.png"}, index);
+  return FromList({"mark_alternatives.png", "mark_old_name_missing.png", "mark_not_current.png", "mark_unchanged.png"}, index);
 }
 
 QIcon RoleImage(int role) {

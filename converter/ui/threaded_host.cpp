@@ -99,6 +99,11 @@ void ThreadedHost::LogAdd(std::string_view line) {
   Post([this, line = std::string(line)] { window_.LogAdd(line); });
 }
 
+void ThreadedHost::LogAddAboutLine(std::string_view line, long lineIndex) {
+  if (OnWindowThread()) return window_.LogAddAboutLine(line, lineIndex);
+  Post([this, line = std::string(line), lineIndex] { window_.LogAddAboutLine(line, lineIndex); });
+}
+
 void ThreadedHost::LogReplaceLast(std::string_view line) {
   if (OnWindowThread()) return window_.LogReplaceLast(line);
   Post([this, line = std::string(line)] { window_.LogReplaceLast(line); });

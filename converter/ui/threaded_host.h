@@ -33,6 +33,7 @@ class ThreadedHost : public UiHost {
 
   void LogSetText(std::string_view text) override;
   void LogAdd(std::string_view line) override;
+  void LogAddAboutLine(std::string_view line, long lineIndex) override;
   void LogReplaceLast(std::string_view line) override;
   void ShowProgress(std::string_view line) override;
   void LogRemoveLast() override;

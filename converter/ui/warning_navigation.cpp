@@ -6,30 +6,42 @@
 #include <QMenu>
 #include <QTableView>
 
+#include "results/review.h"
+#include "ui/results_view.h"
+
 namespace soranix::ui {
 
-int NextMarkedRow(const ResultsList& results, int current, int step) {
-  const int count = static_cast<int>(results.Count());
-  if (count == 0) return -1;
+int NextMarkedRow(int count, int current, int step, const std::function<bool(int)>& needsReview) {
+  if (count <= 0) return -1;
   // With nothing selected, forward starts at the first row and backward at the last.
   int row = current < 0 || current >= count ? (step > 0 ? -1 : count) : current;
   for (int visited = 0; visited < count; ++visited) {
     row = ((row + step) % count + count) % count;
-    if (results.At(static_cast<std::size_t>(row)).Mark != ResultMark::rmNone) return row;
+    if (needsReview(row)) return row;
   }
   return -1;
+}
+
+int NextMarkedRow(const ResultsList& results, int current, int step) {
+  return NextMarkedRow(static_cast<int>(results.Count()), current, step,
+                       [&results](int row) { return NeedsReview(results.At(static_cast<std::size_t>(row))); });
 }
 
 namespace {
 
 void SelectNextMarked(QTableView* view, const ResultsList& results, int step) {
+  const QAbstractItemModel* model = view->model();
   const QModelIndexList selected = view->selectionModel()->selectedRows();
-  const int row = NextMarkedRow(results, selected.isEmpty() ? -1 : selected.first().row(), step);
+  const int current = selected.isEmpty() ? -1 : selected.first().row();
+  const int row = NextMarkedRow(model->rowCount(), current, step, [&](int viewRow) {
+    const int listRow = model->index(viewRow, 0).data(kSourceRowRole).toInt();
+    return static_cast<std::size_t>(listRow) < results.Count() && NeedsReview(results.At(static_cast<std::size_t>(listRow)));
+  });
   if (row < 0) {
     QApplication::beep();
     return;
   }
-  const QModelIndex index = view->model()->index(row, 0);
+  const QModelIndex index = model->index(row, 0);
   view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   view->scrollTo(index);
 }

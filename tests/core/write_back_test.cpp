@@ -136,7 +136,7 @@ TEST(RewriteLines, LinePastTheEndIsAnErrorNamingIt) {
   ResultsList results;
   results.Append(Row(5, {"a", "", ""}, {"b", "", ""}));
   const auto out = RewriteLines("a\na\n", Settings(0), results);
-  EXPECT_NE(out.error.find("行 5 "), std::string::npos);
+  EXPECT_NE(out.error.find("行 6 "), std::string::npos);  // counted from 1, as the list shows it
 }
 
 TEST_F(TempFolder, OverwriteBacksUpTheOriginalThenRewrites) {

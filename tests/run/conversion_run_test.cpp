@@ -212,8 +212,8 @@ TEST_F(RunTest, MarksNewAddressesThatAreNotTodaysAndSaysWhy) {
   EXPECT_EQ(results.At(3).AddressCheck, PostalCheckResult::UnknownMunicipality);
   EXPECT_EQ(host.log, (std::vector<std::string>{"■データベース接続完了", "■データの読み込み完了",
                                                 "■コンバートの準備が完了しました。", "■変換データ読み込み完了", "■データ解析完了",
-                                                "※行 1: 新住所の町域が今の郵便番号データにありません",
-                                                "※行 3: 新住所の市区町村が今の郵便番号データにありません",
+                                                "※行 2: 新住所の町域が今の郵便番号データにありません",
+                                                "※行 4: 新住所の市区町村が今の郵便番号データにありません",
                                                 "※郵便番号データにない新住所: 2 件", "■データベース切断完了"}));
 
   host.fileNames = {(temp.Folder() / "report.csv").string()};

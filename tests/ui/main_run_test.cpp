@@ -275,7 +275,7 @@ class MainRunTest : public QObject {
     // The test list's 東原市 is no municipality of today's postal data: the run says so.
     QCOMPARE(
         log.mid(log.size() - 4),
-        (QStringList{QStringLiteral("■データ解析完了"), QStringLiteral("※行 1: 新住所の市区町村が今の郵便番号データにありません"),
+        (QStringList{QStringLiteral("■データ解析完了"), QStringLiteral("※行 2: 新住所の市区町村が今の郵便番号データにありません"),
                      QStringLiteral("※郵便番号データにない新住所: 1 件"), QStringLiteral("■データベース切断完了")}));
     QVERIFY(form_->saveAction->isEnabled() && form_->saveAsAction->isEnabled() && form_->ReportEnabled());
     QVERIFY(!form_->abortAction->isEnabled());
@@ -290,9 +290,12 @@ class MainRunTest : public QObject {
     const QString why = QStringLiteral("候補が複数あります、新住所の市区町村が今の郵便番号データにありません");
     QCOMPARE(model->headerData(9, Qt::Horizontal).toString(), QStringLiteral("理由"));
     QCOMPARE(model->index(0, 9).data().toString(), why);
-    QCOMPARE(model->index(0, 2).data(Qt::ToolTipRole).toString(), why);
+    // A cell's tip holds its whole text, and for a marked row why.
+    QCOMPARE(model->index(0, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("長野県北山郡南川町\n") + why);
+    QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("▽ ") + why);
     QVERIFY(model->index(1, 9).data().toString().isEmpty());
-    QVERIFY(!model->index(1, 2).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(model->index(1, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("静岡県浜名郡新居町"));
+    QVERIFY(!model->index(1, 0).data(Qt::ToolTipRole).isValid());
 
     // The second alternative, from the right-click menu.
     form_->resultsView->selectRow(0);

@@ -224,7 +224,7 @@ class MainWindowTest : public QObject {
     form.Results().Append(Row(3, "東藻琴村", "大空町東藻琴", ResultMark::rmOldNameMissing));
     QAbstractItemModel* model = form.resultsView->model();
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("2"));  // line 1 counted from 0, shown from 1
     QCOMPARE(model->index(0, 6).data().toString(), QStringLiteral("湖西市新居町"));
     QVERIFY(model->index(0, 0).data(Qt::DecorationRole).isNull());
     QVERIFY(!model->index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(12, 12).isNull());

@@ -185,30 +185,29 @@ QImage Exclamation() {
   return image;
 }
 
-// ？: the new address is not one of today's.
-QImage QuestionMark() {
+// ？: a blue question mark, drawn as strokes so that no font is needed.
+QImage Question() {
   QImage image = Canvas(12, 12);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(90, 40, 200), 2.0, Qt::SolidLine, Qt::RoundCap));
-  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(20, 90, 210), 2.0, Qt::SolidLine, Qt::RoundCap));
   QPainterPath hook;
   hook.moveTo(3.2, 3.6);
-  hook.cubicTo(3.2, 0.6, 8.8, 0.6, 8.8, 3.6);
-  hook.cubicTo(8.8, 5.6, 6.0, 5.6, 6.0, 7.8);
+  hook.cubicTo(3.4, 0.6, 8.8, 0.6, 8.8, 3.6);
+  hook.cubicTo(8.8, 5.6, 6.0, 5.6, 6.0, 7.6);
   p.drawPath(hook);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(90, 40, 200));
-  p.drawEllipse(QRectF(4.6, 9.0, 2.8, 2.8));
+  p.setBrush(QColor(20, 90, 210));
+  p.drawEllipse(QRectF(4.8, 9.2, 2.4, 2.4));
   return image;
 }
 
-// ×: the row is left as it was.
+// ×: a dark grey cross, smaller than the exclude command's.
 QImage SmallCross() {
   QImage image = Canvas(12, 12);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(90, 90, 90), 2.2, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(QColor(70, 70, 70), 2.2, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(2.5, 2.5), QPointF(9.5, 9.5));
   p.drawLine(QPointF(9.5, 2.5), QPointF(2.5, 9.5));
   return image;
@@ -360,8 +359,8 @@ int main(int argc, char** argv) {
   Save(Cross(), out, "cmd_exclude.png");
   Save(TriangleDown(), out, "mark_alternatives.png");
   Save(Exclamation(), out, "mark_old_name_missing.png");
-  Save(QuestionMark(), out, "mark_not_current.png");
-  Save(SmallCross(), out, "mark_left_unchanged.png");
+  Save(Question(), out, "mark_not_current.png");
+  Save(SmallCross(), out, "mark_unchanged.png");
   Save(Marker(QColor(255, 120, 170)), out, "role_name.png");
   Save(Marker(QColor(250, 220, 0)), out, "role_address1.png");
   Save(Marker(QColor(40, 200, 60)), out, "role_address2.png");

@@ -1,0 +1,135 @@
+#include "results/review.h"
+
+#include "settings/date.h"
+#include "settings/sjis.h"
+
+namespace soranix {
+
+namespace {
+
+std::string Joined(const AddressParts& parts) { return parts[0] + parts[1] + parts[2]; }
+
+int Sign(auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+// ？ ！ ▽ × and then the rows without a mark: what needs the most care first.
+int MarkRank(ResultMark mark) {
+  switch (mark) {
+    case ResultMark::rmNotCurrentAddress:
+      return 0;
+    case ResultMark::rmOldNameMissing:
+      return 1;
+    case ResultMark::rmHasAlternatives:
+      return 2;
+    case ResultMark::rmNotShiftJis:
+    case ResultMark::rmTooLong:
+      return 3;
+    case ResultMark::rmNone:
+      break;
+  }
+  return 4;
+}
+
+// The merger list writes its dates "YYYY/MM/DD", which compare as bytes; any other
+// writing is read as a date.
+int CompareDates(const std::string& a, const std::string& b) {
+  const auto standard = [](const std::string& text) { return text.size() == 10 && text[4] == '/' && text[7] == '/'; };
+  if (standard(a) && standard(b)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  const auto dateA = ParseDate(a);
+  const auto dateB = ParseDate(b);
+  if (dateA && dateB) return Sign(*dateA, *dateB);
+  if (dateA || dateB) return dateA ? -1 : 1;  // a date before a text that is none
+  return Sign(a, b);
+}
+
+int CompareParts(const AddressParts& a, const AddressParts& b, std::size_t part) {
+  if (const int first = Sign(a[part], b[part]); first != 0) return first;
+  return Sign(Joined(a), Joined(b));
+}
+
+}  // namespace
+
+bool NeedsReview(const ConversionResult& row) { return row.Mark != ResultMark::rmNone && !row.Checked; }
+
+bool FilterAccepts(ResultFilter filter, const ConversionResult& row) {
+  switch (filter) {
+    case ResultFilter::All:
+      return true;
+    case ResultFilter::NotCurrent:
+      return row.Mark == ResultMark::rmNotCurrentAddress;
+    case ResultFilter::Alternatives:
+      return row.Mark == ResultMark::rmHasAlternatives;
+    case ResultFilter::OldNameMissing:
+      return row.Mark == ResultMark::rmOldNameMissing;
+    case ResultFilter::LeftUnchanged:
+      return LeftUnchanged(row.Mark);
+    case ResultFilter::Edited:
+      return row.Edited;
+    case ResultFilter::Unchecked:
+      return NeedsReview(row);
+  }
+  return false;
+}
+
+FilterCounts CountFilters(const ResultsList& results) {
+  FilterCounts counts{};
+  for (std::size_t i = 0; i < results.Count(); ++i) {
+    const ConversionResult& row = results.At(i);
+    for (std::size_t f = 0; f < kResultFilterCount; ++f) counts[f] += FilterAccepts(static_cast<ResultFilter>(f), row);
+  }
+  return counts;
+}
+
+AddressSearch::AddressSearch(std::string_view text) : text_(FoldPlaceName(text)) {}
+
+bool AddressSearch::Matches(const ConversionResult& row) const {
+  if (text_.empty()) return true;
+  return sjis::Contains(FoldPlaceName(Joined(row.OldAddress)), text_) ||
+         sjis::Contains(FoldPlaceName(Joined(row.NewAddress)), text_);
+}
+
+int CompareForColumn(const ConversionResult& a, const ConversionResult& b, int column) {
+  switch (column) {
+    case 0:
+      return Sign(a.LineIndex, b.LineIndex);
+    case 1:
+      return Sign(a.Name, b.Name);
+    case 2:
+    case 3:
+    case 4:
+      return CompareParts(a.OldAddress, b.OldAddress, static_cast<std::size_t>(column - 2));
+    case 5:
+    case 6:
+    case 7:
+      return CompareParts(a.NewAddress, b.NewAddress, static_cast<std::size_t>(column - 5));
+    case 8:
+      return CompareDates(a.MergerDate, b.MergerDate);
+    case 9:
+      if (const int mark = Sign(MarkRank(a.Mark), MarkRank(b.Mark)); mark != 0) return mark;
+      return Sign(a.Checked, b.Checked);
+  }
+  return 0;
+}
+
+bool IsLastOfLine(const ResultsList& results, std::size_t row) {
+  if (row >= results.Count()) return false;
+  const long line = results.At(row).LineIndex;
+  for (std::size_t later = row + 1; later < results.Count(); ++later) {
+    if (results.At(later).LineIndex == line) return false;
+  }
+  return true;
+}
+
+ConversionResult EditedRow(const ConversionResult& row, const AddressParts& parts, const PostalCheck* check, bool lastOfLine) {
+  ConversionResult edited = row;
+  edited.NewAddress = parts;
+  edited.Edited = row.Edited || parts != row.NewAddress;
+  if (check && lastOfLine && !LeftUnchanged(row.Mark)) {
+    const PostalReview review = ReviewNewAddress(*check, parts, row.OldName2, row.Alternatives.has_value());
+    SetAddressCheck(edited, review.check);
+    OfferTodaysAddresses(edited, review.todaysAddresses);
+  }
+  if (edited.AddressCheck == PostalCheckResult::Current) edited.Checked = true;
+  return edited;
+}
+
+}  // namespace soranix

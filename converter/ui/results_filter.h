@@ -1,0 +1,42 @@
+#pragma once
+// What the view shows of the results list: the rows one filter keeps that hold the searched
+// text, in the order of the column the user sorted by (the list's own order when none).
+// The list itself never moves: writing back goes in its order, whatever the view shows.
+
+#include <QSortFilterProxyModel>
+
+#include "results/review.h"
+
+namespace soranix::ui {
+
+class ResultsFilterModel : public QSortFilterProxyModel {
+  Q_OBJECT
+
+ public:
+  ResultsFilterModel(const ResultsList& results, QObject* parent);
+
+  void SetFilter(ResultFilter filter);
+  ResultFilter Filter() const { return filter_; }
+  // Shift-JIS; false when the text holds a character Shift-JIS cannot (nothing matches then).
+  bool SetSearch(const QString& text);
+  QString Search() const { return searchText_; }
+
+  // The list's row of a view row, and the view row of a list row (-1 when it is not shown).
+  int SourceRow(int viewRow) const;
+  int ViewRow(int sourceRow) const;
+
+ protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+ private:
+  void Refilter();
+
+  const ResultsList& results_;
+  ResultFilter filter_ = ResultFilter::All;
+  QString searchText_;
+  AddressSearch search_;
+  bool searchable_ = true;  // the text can be written in Shift-JIS
+};
+
+}  // namespace soranix::ui
