@@ -97,6 +97,8 @@ void RunUntilEnded(TMainForm& form, const std::function<bool()>& due = {}, const
     whenDue();
   });
   poll.start(5);
+  // The earlier run's results are not written back: the question before a new run is told so.
+  if (form.Results().Count() > 0) ui::MessageBox::SetNextAnswer(QMessageBox::No);
   form.convertAction->trigger();
   if (form.RunActive()) ended.exec();
 }
