@@ -10,8 +10,6 @@
 
 namespace soranix {
 
-std::string ClosingLine() { return sjis::Literal("以上,,"); }
-
 namespace {
 
 bool IsPrefecture(const std::string& name) {

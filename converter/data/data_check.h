@@ -7,9 +7,6 @@
 
 namespace soranix {
 
-// The closing line the list tool writes. Any line that reads as a record line closes the
-// list when it is the last one: the record still open when the text ends is never applied.
-std::string ClosingLine();
 
 struct ListCheck {
   // What stops a conversion run: a record with fewer than six fields or an invalid date, a

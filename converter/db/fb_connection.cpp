@@ -249,13 +249,6 @@ void Connection::SetInteger(std::string_view name, std::int64_t value) {
   ForEachPosition(name, [&](int position) { current_->params.SetInteger(position, value); });
 }
 
-int Connection::ParameterLength(std::string_view name) const {
-  for (std::size_t i = 0; i < current_->names.size(); ++i) {
-    if (EqualIgnoringAsciiCase(current_->names[i], name)) return current_->lengths[i];
-  }
-  throw std::invalid_argument("the statement has no parameter :" + AsciiUpper(name));
-}
-
 void Connection::Execute() {
   CloseCursor();
   StartTransaction();

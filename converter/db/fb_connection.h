@@ -38,7 +38,6 @@ class SqlArea {
   // Puts `value` into variable `index` as the character set NONE, byte for byte.
   void SetText(int index, std::string_view value);
   void SetInteger(int index, std::int64_t value);
-  void SetNull(int index);
   bool IsNull(int index) const;
   // The value as bytes: text as stored, integers in decimal.
   std::string Text(int index) const;
@@ -92,8 +91,6 @@ class Connection {
   void CloseCursor() noexcept;  // ends an open result; raises nothing
   // The column of the current row as bytes; a NULL column gives an empty text.
   std::string Column(std::string_view name) const;
-  // The declared length in bytes of a text parameter (0 for other types).
-  int ParameterLength(std::string_view name) const;
 
  private:
   // One prepared statement with its parameters and columns. Slot 0 serves Prepare; the

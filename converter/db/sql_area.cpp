@@ -87,12 +87,6 @@ void SqlArea::SetInteger(int index, std::int64_t value) {
   var.sqlind = &buffer.indicator;
 }
 
-void SqlArea::SetNull(int index) {
-  Buffer& buffer = buffers_[static_cast<std::size_t>(index)];
-  buffer.indicator = -1;
-  Var(index).sqltype = static_cast<ISC_SHORT>(Var(index).sqltype | 1);
-}
-
 bool SqlArea::IsNull(int index) const {
   const XSQLVAR& var = Var(index);
   return (var.sqltype & 1) != 0 && var.sqlind != nullptr && *var.sqlind < 0;

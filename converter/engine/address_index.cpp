@@ -72,12 +72,6 @@ std::string_view AddressIndex::JoinedOf(std::uint32_t row) const {
                                          std::size_t{place.partLength[0]} + place.partLength[1] + place.partLength[2]);
 }
 
-std::string_view AddressIndex::Joined(long code) const {
-  const std::uint32_t row = RowOf(code);
-  if (row == kNoRow) throw std::out_of_range("no row " + std::to_string(code));
-  return JoinedOf(row);
-}
-
 std::size_t AddressIndex::RowNumber(long code) const {
   const std::uint32_t row = RowOf(code);
   if (row == kNoRow) throw std::out_of_range("no row " + std::to_string(code));

@@ -46,7 +46,6 @@ class AddressIndex {
   // The row as the candidate search gives it; the code must be one of the table's.
   RowInput Row(long code) const;
   AddressParts Address(long code) const;
-  std::string_view Joined(long code) const;
   std::string_view Name(long code) const;
   // The address the row was added with; nullopt while no update has touched the row.
   std::optional<AddressParts> AddedAddress(long code) const;

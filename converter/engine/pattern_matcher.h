@@ -17,8 +17,6 @@ class PatternMatcher {
   // The ids of the patterns that occur in `text`, each once, in no particular order.
   void Find(std::string_view text, std::vector<std::uint32_t>& found) const;
 
-  std::size_t PatternCount() const { return lengths_.size(); }
-
  private:
   static constexpr std::int32_t kNone = -1;
   std::vector<std::int32_t> next_;      // state * 256 + byte -> state (a complete automaton)

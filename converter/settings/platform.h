@@ -54,7 +54,6 @@ class NewFile {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  bool IsOpen() const;
   const std::string& Path() const { return path_; }
   bool AlreadyExists() const { return exists_; }
   const std::string& Error() const { return error_; }
@@ -86,8 +85,6 @@ class NewFile {
 // returns. Returns the error, empty on success; on failure both files are as they were.
 std::string RenameOver(const std::string& from, const std::string& to);
 
-// Removes a file; errors are ignored (used for clean-up).
-void RemoveFile(const std::string& path);
 
 // Makes the names created or renamed in a folder survive a power cut (nothing to do on Windows,
 // whose renames are written through).

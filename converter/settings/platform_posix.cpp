@@ -103,8 +103,6 @@ NewFile::~NewFile() {
   if (created_ && !keep_) unlink(path_.c_str());
 }
 
-bool NewFile::IsOpen() const { return handle_ >= 0; }
-
 bool NewFile::Fail(const std::string& what) {
   if (error_.empty()) error_ = SystemError(what, path_);
   return false;
@@ -155,8 +153,6 @@ std::string RenameOver(const std::string& from, const std::string& to) {
   SyncFolder(target.has_parent_path() ? target.parent_path().string() : std::string("."));
   return {};
 }
-
-void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
 void SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

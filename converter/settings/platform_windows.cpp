@@ -165,8 +165,6 @@ NewFile::~NewFile() {
   if (created_ && !keep_) DeleteFileW(Wide(path_).c_str());
 }
 
-bool NewFile::IsOpen() const { return handle_ != -1; }
-
 bool NewFile::Fail(const std::string& what) {
   if (error_.empty()) error_ = SystemError(what, path_);
   return false;
@@ -218,8 +216,6 @@ std::string RenameOver(const std::string& from, const std::string& to) {
   }
   return SystemError("Cannot replace", to, code);
 }
-
-void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
 void SyncFolder(const std::string&) {}
 
