@@ -7,7 +7,6 @@
 
 namespace soranix {
 
-
 struct ListCheck {
   // What stops a conversion run: a record with fewer than six fields or an invalid date, a
   // sub-rule with fewer than three fields, a closing line with fewer than three.

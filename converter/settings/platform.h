@@ -85,7 +85,6 @@ class NewFile {
 // returns. Returns the error, empty on success; on failure both files are as they were.
 std::string RenameOver(const std::string& from, const std::string& to);
 
-
 // Makes the names created or renamed in a folder survive a power cut (nothing to do on Windows,
 // whose renames are written through).
 void SyncFolder(const std::string& folder);
