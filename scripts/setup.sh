@@ -8,8 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config dpkg-dev file
   # checks of the package and of its menu entry
   lintian desktop-file-utils
-  # unit tests, sanitizers and fuzzing
-  libgtest-dev googletest clang libclang-rt-14-dev
+  # unit tests, sanitizers and fuzzing, and the format check of the tree
+  libgtest-dev googletest clang libclang-rt-14-dev clang-format
   # Qt 6 Widgets and Network, Japanese fonts and Qt's own translations
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libglx-dev
   fonts-noto-cjk xvfb xauth
