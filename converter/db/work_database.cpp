@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "db/fb_status.h"
 #include "db/work_database_impl.h"
@@ -83,6 +84,11 @@ WorkDatabase::~WorkDatabase() = default;
 DatabaseLogin& WorkDatabase::Login() { return impl_->login; }
 
 WorkProgress& WorkDatabase::Progress() { return impl_->progress; }
+
+std::size_t DefaultLoadConnections() {
+  const unsigned cores = std::thread::hardware_concurrency();  // 0 when unknown
+  return std::clamp<std::size_t>(cores == 0 ? 2 : cores, 1, 4);
+}
 
 void WorkDatabase::SetLoadConnections(std::size_t count) { impl_->loadConnections = std::max<std::size_t>(count, 1); }
 

@@ -12,6 +12,10 @@
 
 namespace soranix::db {
 
+// The background store's connections: one a core, at most four. The engine serialises the
+// inserts, so more gain nothing, and on two cores four were 15% slower than two.
+std::size_t DefaultLoadConnections();
+
 struct WorkDatabase::Impl {
   Impl(std::string file, EngineMode engine, WorkProgress& reports)
       : databaseFile(std::move(file)), mode(engine), progress(reports) {}
@@ -28,7 +32,7 @@ struct WorkDatabase::Impl {
   std::optional<FileFingerprint> loadedSource;  // the file the last complete load read
   std::unique_ptr<RunLock> runLock;             // held from a load until the disconnect
   std::vector<long> standInRows;                // rows of the last load with a stand-in character, ascending
-  std::size_t loadConnections = 4;
+  std::size_t loadConnections = DefaultLoadConnections();
 };
 
 // Empties CUSTOMERS and commits, on the work database's own connection.
