@@ -2,7 +2,8 @@
 # Checks that the converter's layers include one way only:
 #   settings (text core) <- data <- engine <- db, results (siblings) <- ui, batch (top)
 # A file may include its own folder and any lower one, never a higher one or a sibling; the
-# Qt-free core (settings, data, engine, results) includes no Qt and no Firebird header.
+# Qt-free core (settings, data, engine, results) includes no Qt and no Firebird header; a header
+# included by a bare name must lie beside the file (another folder's must be named with it).
 # Prints every violation as file:line with the two layers; exits 1 when there is one.
 # tools/, tests/, bench/ and updater/ are outside the ladder and not checked.
 #   scripts/check-layers.sh [SOURCE_ROOT]   (default: this repository)
@@ -33,6 +34,10 @@ while IFS= read -r -d '' file; do
       elif [ "${rank[$to]}" -eq "${rank[$from]}" ]; then
         report "$file:$line: $from includes $to, a sibling layer: $text"
       fi
+    elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^/\"]+)\" ]] && [ ! -e "$(dirname "$file")/${BASH_REMATCH[1]}" ]; then
+      # A bare name that is not beside the file comes from another folder, which the layers
+      # cannot see: it must name its folder.
+      report "$file:$line: $from includes ${BASH_REMATCH[1]} by a bare name from another folder: $text"
     elif [[ $core == *" $from "* && $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(Q[^>]*|ibase\.h|firebird/[^>]*)\> ]]; then
       report "$file:$line: $from includes <${BASH_REMATCH[1]}>, Qt or Firebird in the Qt-free core: $text"
     fi

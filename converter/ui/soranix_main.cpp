@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "db/work_database.h"
-#include "installation.h"
 #include "settings/info_options.h"
 #include "settings/platform.h"
 #include "ui/Main.h"
@@ -20,7 +19,8 @@
 #include "ui/qt_text.h"
 #include "ui/stored_settings.h"
 #include "ui/termination.h"
-#include "updater_paths.h"
+#include "updater/installation.h"
+#include "updater/updater_paths.h"
 
 namespace {
 

@@ -21,6 +21,9 @@ printf '#include <QString>\n#include <QtCore/QFile>\n#include <ibase.h>\n#includ
 printf '#include "results/list.h"\n  #  include "../ui/x.h"\n' >"$c/db/work.cpp"
 printf '#include "db/work.h"\n#include "engine/x.h"\n' >"$c/results/list.cpp"
 printf '#include "batch/x.h"\n' >"$c/ui/Other.cpp"
+# A bare name beside the file passes; one from another folder (the updater's) does not.
+printf '#include "Other.h"\n#include "installation.h"\n' >"$c/ui/Start.cpp"
+touch "$c/ui/Other.h"
 if "$check" "$tree" 2>"$tree/out"; then
   echo "check-layers passed a tree with includes against the layers" >&2
   exit 1
@@ -34,6 +37,7 @@ converter/engine/run.h:4: engine includes <firebird/Interface.h>, Qt or Firebird
 converter/results/list.cpp:1: results includes db, a sibling layer: #include "db/work.h"
 converter/settings/share.cpp:2: settings includes data, a higher layer: #include "data/comma_text.h"
 converter/ui/Other.cpp:1: ui includes batch, a sibling layer: #include "batch/x.h"
-check-layers: 9 include(s) against the layers'
+converter/ui/Start.cpp:2: ui includes installation.h by a bare name from another folder: #include "installation.h"
+check-layers: 10 include(s) against the layers'
 diff <(echo "$expected") "$tree/out"
 echo "check_layers_test: OK"
