@@ -2,6 +2,10 @@
 // addresses and the shipped merger list, phase by phase, with its peak memory.
 //
 //   conversion_bench [--rows N] [--modes fast,reference,window] [--engines server,embedded] [--embedded] [--keep DIR]
+//                    [--source FILE]
+//
+// --source converts FILE, a file of the realistic generator (tests/run/realistic_customers.py
+// DATA FILE ROWS: code, name, address parts 1 to 3), instead of a generated one of --rows rows.
 //
 // Every mode converts the same file, on each engine; the bench says whether their outputs are
 // identical, and compares each run with the same conversion done in memory with no database
@@ -39,6 +43,9 @@ struct Options {
   std::vector<std::string> modes{"fast"};
   std::vector<std::string> engines{"server"};
   std::string keep;
+  // A customer file of its own instead of the generated one: the realistic generator's
+  // (tests/run/realistic_customers.py: code, name, address parts 1 to 3), heavier than ours.
+  std::string source;
 };
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -131,13 +138,14 @@ int main(int argc, char** argv) {
     else if (arg == "--engines" && i + 1 < argc) options.engines = SplitList(argv[++i]);
     else if (arg == "--embedded") options.engines = {"embedded"};
     else if (arg == "--keep" && i + 1 < argc) options.keep = argv[++i];
+    else if (arg == "--source" && i + 1 < argc) options.source = argv[++i];
     else if (arg == "--version") {
       std::cout << "conversion_bench " << SORANIX_VERSION << '\n';
       return 0;
     } else {
       const bool help = arg == "--help" || arg == "-h";
       (help ? std::cout : std::cerr) << "usage: conversion_bench [--rows N] [--modes fast,reference,window] [--engines "
-                                        "server,embedded] [--embedded] [--keep DIR]\n"
+                                        "server,embedded] [--embedded] [--keep DIR] [--source FILE]\n"
                                         "       conversion_bench --help | --version\n";
       return help ? 0 : 2;
     }
@@ -153,9 +161,14 @@ int main(int argc, char** argv) {
       options.keep.empty() ? fs::temp_directory_path() / ("soranix_bench_" + std::to_string(getpid())) : fs::path(options.keep);
   fs::create_directories(folder);
   const fs::path source = folder / "customers.csv";
-  WriteCustomers(source, options.rows, records);
-  std::cout << "rows " << options.rows << ", merger records " << records.size() << ", file " << fs::file_size(source) / 1024
-            << " KiB\n";
+  if (options.source.empty()) {
+    WriteCustomers(source, options.rows, records);
+    std::cout << "rows " << options.rows << ", generated";
+  } else {
+    fs::copy_file(options.source, source, fs::copy_options::overwrite_existing);
+    std::cout << "file " << options.source;
+  }
+  std::cout << ", merger records " << records.size() << ", file " << fs::file_size(source) / 1024 << " KiB\n";
 
   auto argsFor = [&](const std::string& program, const std::string& name) {
     return std::vector<std::string>{bin + program,
@@ -168,6 +181,8 @@ int main(int argc, char** argv) {
                                     "2",
                                     "--address2-column",
                                     "3",
+                                    "--address3-column",
+                                    options.source.empty() ? "-1" : "4",
                                     "--from",
                                     "1999-04-01",
                                     "--output",
