@@ -18,9 +18,8 @@
 #include <map>
 
 #include "batch/batch_options.h"
-#include "db/work_database.h"
+#include "bench_window.h"
 #include "ui/Main.h"
-#include "ui/database_store.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -115,15 +114,9 @@ int main(int argc, char** argv) {
   }
   ui::MessageBox::SetTestMode(true);  // the stop question is answered by the probe
 
-  TMainForm form;
-  const db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
-  db::WorkDatabase database(db::WorkDatabasePath(), options->embedded ? db::EngineMode::Embedded : dbSettings.Mode,
-                            form.Progress());
-  database.Login() = dbSettings.Login;
-  ui::DatabaseStore store(database, options->reference || dbSettings.ReferenceSearch);
-  form.SetWorkStore(&store);
-  if (!form.FormCreate([] { return true; })) return 1;
-  form.show();
+  BenchWindow window(*options);
+  TMainForm& form = window.form;
+  if (!window.Show()) return 1;
   form.Settings() = options->settings;
   if (options->detectEncoding) form.Settings().Encoding = EncodingOf(DetectFileEncoding(options->settings.SourceFileName));
   form.convertAction->setEnabled(true);

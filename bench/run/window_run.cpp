@@ -10,10 +10,9 @@
 #include <iostream>
 
 #include "batch/batch_options.h"
-#include "db/work_database.h"
+#include "bench_window.h"
 #include "results/write_back.h"
 #include "ui/Main.h"
-#include "ui/database_store.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -34,15 +33,9 @@ int main(int argc, char** argv) {
   ui::FileDialog::SetTestMode(true);
 
   const auto start = std::chrono::steady_clock::now();
-  TMainForm form;
-  const db::DatabaseSettings dbSettings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
-  db::WorkDatabase database(db::WorkDatabasePath(), options->embedded ? db::EngineMode::Embedded : dbSettings.Mode,
-                            form.Progress());
-  database.Login() = dbSettings.Login;
-  ui::DatabaseStore store(database, options->reference || dbSettings.ReferenceSearch);
-  form.SetWorkStore(&store);
-  if (!form.FormCreate([] { return true; })) return 1;
-  form.show();
+  BenchWindow window(*options);
+  TMainForm& form = window.form;
+  if (!window.Show()) return 1;
 
   ImportSettings& settings = form.Settings();
   settings = options->settings;

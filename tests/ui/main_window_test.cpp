@@ -40,21 +40,7 @@ namespace {
 
 std::string Sjis(const char* utf8) { return sjis::Literal(utf8); }
 
-ConversionResult Row(long line, const char* oldTown, const char* newTown, ResultMark mark,
-                     std::vector<const char*> alternatives = {}) {
-  ConversionResult row;
-  row.LineIndex = line;
-  row.Name = Sjis("山田");
-  row.OldAddress = {Sjis("静岡県"), Sjis(oldTown), Sjis("1")};
-  row.NewAddress = {Sjis("静岡県"), Sjis(newTown), Sjis("1")};
-  row.MergerDate = "2010/03/23";
-  row.Mark = mark;
-  if (!alternatives.empty()) {
-    row.Alternatives.emplace();
-    for (const char* a : alternatives) row.Alternatives->push_back(Sjis(a));
-  }
-  return row;
-}
+using uitest::Row;
 
 QStringList LogLines(TMainForm& form) { return form.logPane->toPlainText().split(QLatin1Char('\n')); }
 

@@ -111,17 +111,7 @@ ConversionDataFile TestMergerList() {
   return data;
 }
 
-ConversionResult Row(long line, const char* oldTown, const char* newTown, ResultMark mark) {
-  ConversionResult row;
-  row.LineIndex = line;
-  row.Name = Sjis("山田");
-  row.OldAddress = {Sjis("静岡県"), Sjis(oldTown), Sjis("1")};
-  row.NewAddress = {Sjis("静岡県"), Sjis(newTown), Sjis("1")};
-  row.MergerDate = "2010/03/23";
-  row.Mark = mark;
-  if (mark == ResultMark::rmNotCurrentAddress) row.AddressCheck = PostalCheckResult::UnknownArea;
-  return row;
-}
+using uitest::Row;
 
 // A key pressed where the keyboard is: the open menu, or the widget with the focus.
 void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -5,11 +5,30 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 
+#include "settings/sjis.h"
 #include "ui/desktop.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
 namespace uitest {
+
+soranix::ConversionResult Row(long line, const char* oldTown, const char* newTown, soranix::ResultMark mark,
+                              std::vector<const char*> alternatives) {
+  using soranix::sjis::Literal;
+  soranix::ConversionResult row;
+  row.LineIndex = line;
+  row.Name = Literal("山田");
+  row.OldAddress = {Literal("静岡県"), Literal(oldTown), Literal("1")};
+  row.NewAddress = {Literal("静岡県"), Literal(newTown), Literal("1")};
+  row.MergerDate = "2010/03/23";
+  row.Mark = mark;
+  if (mark == soranix::ResultMark::rmNotCurrentAddress) row.AddressCheck = soranix::PostalCheckResult::UnknownArea;
+  if (!alternatives.empty()) {
+    row.Alternatives.emplace();
+    for (const char* a : alternatives) row.Alternatives->push_back(Literal(a));
+  }
+  return row;
+}
 
 namespace {
 

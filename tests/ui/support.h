@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
+
+#include "results/results_list.h"
 
 namespace uitest {
 
@@ -20,6 +23,12 @@ void Reset();
 // Fails (returns a message) when a dialog had to be closed by the watchdog, a message box
 // came without an answer, or a file dialog came without a name; empty when all is well.
 QString Problems();
+
+// A row of the results list, 山田 of 静岡県 with lot 1, converted on 2010/03/23: its old and new
+// town part, its mark (a ？ row with the check's verdict "unknown area") and the alternatives
+// it offers (UTF-8).
+soranix::ConversionResult Row(long line, const char* oldTown, const char* newTown, soranix::ResultMark mark,
+                              std::vector<const char*> alternatives = {});
 
 // Types `text` into `target` the way an input method does (also for Japanese).
 void Type(QWidget* target, const QString& text);

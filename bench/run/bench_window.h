@@ -1,0 +1,38 @@
+#pragma once
+// The converter's window on the work database that a batch's options name, for the programs
+// that drive the real window (window_run, window_gaps): the window, its database and store,
+// created and shown.
+
+#include "batch/batch_options.h"
+#include "db/work_database.h"
+#include "ui/Main.h"
+#include "ui/database_store.h"
+
+namespace soranix {
+
+class BenchWindow {
+ public:
+  explicit BenchWindow(const BatchOptions& options)
+      : settings_(db::ReadDatabaseSettings(db::DatabaseSettingsPath())),
+        database_(db::WorkDatabasePath(), options.embedded ? db::EngineMode::Embedded : settings_.Mode, form.Progress()),
+        store_(database_, options.reference || settings_.ReferenceSearch) {
+    database_.Login() = settings_.Login;
+    form.SetWorkStore(&store_);
+  }
+
+  // Creates the window as at start and shows it; false when it could not start.
+  bool Show() {
+    if (!form.FormCreate([] { return true; })) return false;
+    form.show();
+    return true;
+  }
+
+  TMainForm form;  // first: the database reports to it
+
+ private:
+  db::DatabaseSettings settings_;
+  db::WorkDatabase database_;
+  ui::DatabaseStore store_;
+};
+
+}  // namespace soranix
