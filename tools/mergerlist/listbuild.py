@@ -180,15 +180,15 @@ class ListBuilder:
                 if not forms:
                     forms = [area_forms.AreaForm(a, "") for a in areas]
                     pure = [False] * len(forms)
-        placement.rules = area_rules(forms, pure, placement.trace, ward_of, {a.name for a in areas}, old.pref,
-                                     old.name)
+        city_names = {a.name for a in areas}
+        placement.rules = area_rules(forms, pure, placement.trace, ward_of, city_names, old.pref, old.name)
         # An address that starts its second column with 字 (端野町 | 字三区): the twin record for
         # the name followed by 字 cannot see it, so each area's place after 字 has a rule.
         label_rules = set()
         for form, own in zip(forms, pure):
             if form.place and (own or form.prefix) and shift_jis_safe(form.area.name):
                 target = (ward_of(form.area) if ward_of else "") + form.area.name
-                olds = [form.place] + [o for o, _ in area_forms.renamed_places(form, {a.name for a in areas}, old.pref)]
+                olds = [form.place] + [o for o, _ in area_forms.renamed_places(form, city_names, old.pref)]
                 label_rules |= {("字" + o, target, "") for o in olds}
         placement.label_rules = sorted(label_rules, key=lambda r: (-len(r[0]), r[0], r[1]))
         placement.ward_rules = placement.rules if ward_of else []
