@@ -6,5 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 werror=()
 [ -z "${SORANIX_WERROR:-}" ] || werror=("-DSORANIX_WERROR=$SORANIX_WERROR")
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" "$@" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORANIX_BUILD_TESTS=ON "${werror[@]}" "$@" >/dev/null
 ninja -C build -j "${SORANIX_JOBS:-$(nproc)}"

@@ -40,6 +40,6 @@ wineboot --init >/dev/null 2>&1
 wineserver -w
 
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DSORANIX_CORE_ONLY=ON -DSORANIX_WERROR=ON -DSORANIX_GTEST_SOURCE=/usr/src/googletest >/dev/null
+  -DSORANIX_CORE_ONLY=ON -DSORANIX_BUILD_TESTS=ON -DSORANIX_WERROR=ON -DSORANIX_GTEST_SOURCE=/usr/src/googletest >/dev/null
 ninja -C build-win -j "$jobs"
 ctest --test-dir build-win --output-on-failure -j "$jobs"

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DSORANIX_CORE_ONLY=ON -DSORANIX_SANITIZE=ON -DSORANIX_FUZZ=ON >/dev/null
+  -DSORANIX_BUILD_TESTS=ON -DSORANIX_CORE_ONLY=ON -DSORANIX_SANITIZE=ON -DSORANIX_FUZZ=ON >/dev/null
 ninja -C build-fuzz fuzz_split_fields fuzz_comma_text fuzz_conversion_data fuzz_rewrite
 mkdir -p tests/fuzzing/artifacts
 pids=()

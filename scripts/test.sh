@@ -20,7 +20,7 @@ scripts/firebird.sh server-settings build/bin/database-server.ini
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DSORANIX_WERROR=ON -DSORANIX_CORE_ONLY=ON -DSORANIX_SANITIZE=ON -DSORANIX_FUZZ=ON >/dev/null
+  -DSORANIX_WERROR=ON -DSORANIX_BUILD_TESTS=ON -DSORANIX_CORE_ONLY=ON -DSORANIX_SANITIZE=ON -DSORANIX_FUZZ=ON >/dev/null
 ninja -C build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace tornel {
 

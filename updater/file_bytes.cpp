@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "settings/file_read.h"
+#include "text/file_read.h"
 
 namespace tornel {
 

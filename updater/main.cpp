@@ -2,9 +2,9 @@
 #include <iostream>
 
 #include "qt_japanese.h"
-#include "settings/info_options.h"
-#include "settings/platform.h"
-#include "tornelMain.h"
+#include "text/info_options.h"
+#include "text/platform.h"
+#include "tornel_form.h"
 
 namespace {
 

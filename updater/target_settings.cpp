@@ -3,7 +3,7 @@
 #include <QProcess>
 
 #include "file_bytes.h"
-#include "settings/sjis.h"
+#include "text/sjis.h"
 #include "update_information.h"
 
 namespace tornel {

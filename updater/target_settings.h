@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "updater_paths.h"
+#include "install_journal/updater_paths.h"
 
 namespace tornel {
 

@@ -1,9 +1,9 @@
 #include "update_information.h"
 
-#include "data/conversion_data.h"
-#include "settings/ascii_case.h"
-#include "settings/comma_text.h"
-#include "settings/sjis.h"
+#include "text/ascii_case.h"
+#include "text/comma_text.h"
+#include "text/sjis.h"
+#include "text/source_lines.h"
 
 namespace tornel {
 

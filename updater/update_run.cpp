@@ -9,10 +9,10 @@
 
 #include "destination.h"
 #include "file_bytes.h"
-#include "installation.h"
+#include "install_journal/installation.h"
 #include "md5.h"
-#include "settings/sjis.h"
 #include "signature.h"
+#include "text/sjis.h"
 
 namespace tornel {
 

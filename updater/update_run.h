@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "http_client.h"
-#include "installation.h"
+#include "install_journal/installation.h"
+#include "install_journal/updater_paths.h"
 #include "target_settings.h"
 #include "update_information.h"
 #include "update_view.h"
-#include "updater_paths.h"
 
 namespace tornel {
 

@@ -20,8 +20,8 @@
 
 #include "db/fb_connection.h"
 #include "db/work_database.h"
-#include "settings/fields.h"
-#include "settings/sjis.h"
+#include "text/fields.h"
+#include "text/sjis.h"
 
 namespace fs = std::filesystem;
 using namespace soranix;

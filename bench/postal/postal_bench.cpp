@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "data/postal_areas.h"
 #include "engine/postal_check.h"
-#include "settings/sjis.h"
+#include "mergerlist/postal_areas.h"
+#include "text/sjis.h"
 
 using namespace soranix;
 using Clock = std::chrono::steady_clock;

@@ -5,8 +5,8 @@
 
 #include "batch/batch_options.h"
 #include "db/work_database.h"
-#include "ui/Main.h"
 #include "ui/database_store.h"
+#include "ui/main_form.h"
 
 namespace soranix {
 

@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "data/conversion_data.h"
-#include "data/merger_record.h"
-#include "settings/comma_text.h"
-#include "settings/sjis.h"
+#include "mergerlist/conversion_data.h"
+#include "mergerlist/merger_record.h"
+#include "text/comma_text.h"
+#include "text/sjis.h"
 
 namespace fs = std::filesystem;
 using namespace soranix;

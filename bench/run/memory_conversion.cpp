@@ -11,13 +11,13 @@
 #include "batch/batch_host.h"
 #include "batch/batch_options.h"
 #include "batch/timed_work_table.h"
-#include "data/conversion_data.h"
 #include "db/fast_work_table.h"
 #include "db/line_reader.h"
 #include "engine/postal_check.h"
+#include "mergerlist/conversion_data.h"
 #include "results/conversion_run.h"
 #include "results/write_back.h"
-#include "settings/fields.h"
+#include "text/fields.h"
 
 using namespace soranix;
 

@@ -19,7 +19,7 @@
 
 #include "batch/batch_options.h"
 #include "bench_window.h"
-#include "ui/Main.h"
+#include "ui/main_form.h"
 #include "ui/message_box.h"
 
 namespace {

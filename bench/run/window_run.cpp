@@ -12,8 +12,8 @@
 #include "batch/batch_options.h"
 #include "bench_window.h"
 #include "results/write_back.h"
-#include "ui/Main.h"
 #include "ui/file_dialog.h"
+#include "ui/main_form.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace soranix {
 

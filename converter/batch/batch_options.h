@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/share.h"
+#include "text/import_settings.h"
 
 namespace soranix {
 

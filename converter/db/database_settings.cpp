@@ -2,11 +2,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "data/conversion_data.h"
 #include "db/work_database.h"
-#include "settings/ascii_case.h"
-#include "settings/file_read.h"
-#include "settings/platform.h"
+#include "mergerlist/conversion_data.h"
+#include "text/ascii_case.h"
+#include "text/file_ops.h"
+#include "text/file_read.h"
+#include "text/platform.h"
 
 namespace soranix::db {
 
@@ -88,15 +89,19 @@ namespace {
 // what went wrong.
 void CopyEmptyDatabase(const std::filesystem::path& file, const std::string& from = WorkDatabasePath()) {
   namespace fs = std::filesystem;
-  std::error_code error;
   const fs::path partial = fs::path(file).concat(".partial");
-  fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
-  if (!error) fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, error);
-  if (!error) fs::rename(partial, file, error);
-  if (error) {
-    const std::string reason = error.message();
-    fs::remove(partial, error);
-    throw std::runtime_error("作業用データベース「" + file.string() + "」を「" + from + "」から作れません: " + reason);
+  std::error_code ignored;
+  fs::remove(partial, ignored);  // left by a copy that was cut off
+  std::string failure = fileops::CopyNew(from, partial.string());
+  if (failure.empty()) {
+    std::error_code error;
+    fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, error);
+    if (error) failure = error.message();
+  }
+  if (failure.empty()) failure = fileops::ReplaceFile(partial.string(), file.string());
+  if (!failure.empty()) {
+    fs::remove(partial, ignored);
+    throw std::runtime_error("作業用データベース「" + file.string() + "」を「" + from + "」から作れません: " + failure);
   }
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "data/merger_record.h"
 #include "db/sjis_like.h"
 #include "db/work_database_loaders.h"
 #include "engine/rewrite.h"
-#include "settings/comma_text.h"
-#include "settings/platform.h"
-#include "settings/sjis.h"
+#include "mergerlist/merger_record.h"
+#include "text/comma_text.h"
+#include "text/platform.h"
+#include "text/sjis.h"
 
 namespace soranix {
 

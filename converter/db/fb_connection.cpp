@@ -5,7 +5,7 @@
 
 #include "db/fb_status.h"
 #include "db/named_parameters.h"
-#include "settings/ascii_case.h"
+#include "text/ascii_case.h"
 
 namespace soranix::db {
 

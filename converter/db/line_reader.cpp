@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "settings/platform.h"
+#include "text/platform.h"
 
 namespace soranix::db {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/file_fingerprint.h"
+#include "text/file_fingerprint.h"
 
 namespace soranix::db {
 

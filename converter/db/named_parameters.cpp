@@ -1,6 +1,6 @@
 #include "db/named_parameters.h"
 
-#include "settings/ascii_case.h"
+#include "text/ascii_case.h"
 
 namespace soranix::db {
 

@@ -1,6 +1,6 @@
 #include "db/sjis_like.h"
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace soranix::db {
 

@@ -13,8 +13,8 @@
 
 #include "db/row_feed.h"
 #include "engine/work_progress.h"
-#include "settings/file_fingerprint.h"
-#include "settings/share.h"
+#include "text/file_fingerprint.h"
+#include "text/import_settings.h"
 
 namespace soranix::db {
 

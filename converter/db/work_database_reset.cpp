@@ -13,8 +13,8 @@
 #endif
 
 #include "db/work_database_impl.h"
-#include "settings/file_read.h"
-#include "settings/platform.h"
+#include "text/file_read.h"
+#include "text/platform.h"
 
 namespace soranix::db {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace soranix {
 

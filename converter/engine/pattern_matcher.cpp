@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <queue>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace soranix {
 

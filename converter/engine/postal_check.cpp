@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "engine/rewrite.h"
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace soranix {
 

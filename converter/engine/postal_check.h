@@ -17,8 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "data/postal_areas.h"
 #include "engine/rewrite.h"
+#include "mergerlist/postal_areas.h"
 
 namespace soranix {
 

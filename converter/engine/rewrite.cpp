@@ -1,7 +1,7 @@
 #include "engine/rewrite.h"
 
-#include "settings/comma_text.h"
-#include "settings/sjis.h"
+#include "text/comma_text.h"
+#include "text/sjis.h"
 
 namespace soranix {
 

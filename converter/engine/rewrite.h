@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/merger_record.h"
+#include "mergerlist/merger_record.h"
 
 namespace soranix {
 

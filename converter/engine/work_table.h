@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/rewrite.h"
-#include "settings/file_fingerprint.h"
-#include "settings/share.h"
+#include "text/file_fingerprint.h"
+#include "text/import_settings.h"
 
 namespace soranix {
 

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "data/merger_record.h"
+#include "mergerlist/merger_record.h"
 #include "results/run_log.h"
-#include "settings/comma_text.h"
-#include "settings/platform.h"
-#include "settings/sjis.h"
+#include "text/comma_text.h"
+#include "text/platform.h"
+#include "text/sjis.h"
 
 namespace soranix {
 

@@ -8,12 +8,12 @@
 #include <set>
 #include <string>
 
-#include "data/conversion_data.h"
 #include "engine/postal_check.h"
 #include "engine/work_table.h"
+#include "mergerlist/conversion_data.h"
 #include "results/results_list.h"
 #include "results/ui_host.h"
-#include "settings/share.h"
+#include "text/import_settings.h"
 
 namespace soranix {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "settings/comma_text.h"
-#include "settings/sjis.h"
+#include "text/comma_text.h"
+#include "text/sjis.h"
 
 namespace soranix {
 

@@ -14,7 +14,7 @@
 
 #include "engine/postal_check.h"
 #include "engine/rewrite.h"
-#include "settings/file_fingerprint.h"
+#include "text/file_fingerprint.h"
 
 namespace soranix {
 

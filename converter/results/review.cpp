@@ -1,7 +1,7 @@
 #include "results/review.h"
 
-#include "settings/date.h"
-#include "settings/sjis.h"
+#include "text/date.h"
+#include "text/sjis.h"
 
 namespace soranix {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "results/file_ops.h"
-#include "settings/comma_text.h"
-#include "settings/fields.h"
-#include "settings/platform.h"
-#include "settings/sjis.h"
-#include "settings/source_lines.h"
-#include "settings/text_encoding.h"
+#include "text/comma_text.h"
+#include "text/fields.h"
+#include "text/file_ops.h"
+#include "text/platform.h"
+#include "text/sjis.h"
+#include "text/source_lines.h"
+#include "text/text_encoding.h"
 
 namespace soranix {
 

@@ -8,7 +8,7 @@
 #include "results/results_list.h"
 #include "results/ui_host.h"
 #include "results/user_dialogs.h"
-#include "settings/share.h"
+#include "text/import_settings.h"
 
 namespace soranix {
 

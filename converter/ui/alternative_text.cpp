@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "settings/comma_text.h"
+#include "text/comma_text.h"
 #include "ui/qt_text.h"
 
 namespace soranix::ui {

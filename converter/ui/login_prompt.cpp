@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "ui/Login.h"
+#include "ui/login_form.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace soranix::ui {
 

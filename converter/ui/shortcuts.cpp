@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QTableView>
 
-#include "ui/Main.h"
+#include "ui/main_form.h"
 
 namespace soranix::ui {
 

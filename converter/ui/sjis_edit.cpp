@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace soranix::ui {
 

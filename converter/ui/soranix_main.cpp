@@ -9,18 +9,18 @@
 #include <iostream>
 
 #include "db/work_database.h"
-#include "settings/info_options.h"
-#include "settings/platform.h"
-#include "ui/Main.h"
+#include "install_journal/installation.h"
+#include "install_journal/updater_paths.h"
+#include "text/info_options.h"
+#include "text/platform.h"
 #include "ui/database_store.h"
 #include "ui/images.h"
 #include "ui/login_prompt.h"
+#include "ui/main_form.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/stored_settings.h"
 #include "ui/termination.h"
-#include "updater/installation.h"
-#include "updater/updater_paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QScreen>
 
 #include "ui/images.h"
-#include "ui/uVistaFuncs.h"
+#include "ui/system_font.h"
 #include "ui/version_info.h"
 
 namespace soranix {

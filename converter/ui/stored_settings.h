@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "settings/share.h"
+#include "text/import_settings.h"
 
 class QHeaderView;
 class QMainWindow;

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "settings/sjis.h"
 #include "test_text.h"
+#include "text/sjis.h"
 
 using namespace soranix;
 

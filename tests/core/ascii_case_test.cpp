@@ -1,7 +1,7 @@
 // ASCII case folding for names, keys and file names: only the 52 letters fold, and never a
 // trail byte of a Shift-JIS character, though 0x41-0x5A and 0x61-0x7A are trail bytes too.
 
-#include "settings/ascii_case.h"
+#include "text/ascii_case.h"
 
 #include <gtest/gtest.h>
 

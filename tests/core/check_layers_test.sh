@@ -7,16 +7,22 @@ check=$1
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 c=$tree/converter
-mkdir -p "$c"/{settings,data,engine,db,results,ui,batch}
+mkdir -p "$c"/{text,mergerlist,engine,db,results,ui,batch} "$tree"/{install_journal,updater,tools/sign}
 
 # Down the layers, Qt and Firebird where they belong: no complaint.
-printf '#include "settings/sjis.h"\n#include <queue>\n' >"$c/data/list.cpp"
-printf '#include "engine/rewrite.h"\n#include "data/list.h"\n#include <ibase.h>\n' >"$c/db/rows.cpp"
-printf '#include "results/list.h"\n#include "db/rows.h"\n#include <QString>\n' >"$c/ui/Main.cpp"
+printf '#include "text/sjis.h"\n#include <queue>\n' >"$c/mergerlist/list.cpp"
+printf '#include "engine/rewrite.h"\n#include "mergerlist/list.h"\n#include <ibase.h>\n' >"$c/db/rows.cpp"
+printf '#include "results/list.h"\n#include "db/rows.h"\n#include "install_journal/journal.h"\n#include <QString>\n' >"$c/ui/main_form.cpp"
+printf '#include "text/platform.h"\n#include <QFile>\n' >"$tree/install_journal/journal.cpp"
+printf '#include "install_journal/journal.h"\n#include "text/sjis.h"\n' >"$tree/updater/run.cpp"
+printf '#include "updater/run.h"\n#include "ui/main_form.h"\n' >"$tree/tools/sign/main.cpp"
 printf '#include "results/run.h"\n#include "db/rows.h"\n' >"$c/batch/main.cpp"
 "$check" "$tree"
 
-printf '#include "settings/share.h"\n#include "data/comma_text.h"\n' >"$c/settings/share.cpp"
+printf '#include "text/share.h"\n#include "mergerlist/comma_text.h"\n' >"$c/text/share.cpp"
+printf '#include "updater/run.h"\n#include "install_journal/journal.h"\n' >"$c/mergerlist/list.h"
+printf '#include "engine/rewrite.h"\n#include "run.h"\n' >"$tree/updater/check.cpp"
+printf '#include "text/sjis.h"\n#include "mergerlist/list.h"\n' >"$tree/install_journal/read.cpp"
 printf '#include <QString>\n#include <QtCore/QFile>\n#include <ibase.h>\n#include <firebird/Interface.h>\n' >"$c/engine/run.h"
 printf '#include "results/list.h"\n  #  include "../ui/x.h"\n' >"$c/db/work.cpp"
 printf '#include "db/work.h"\n#include "engine/x.h"\n' >"$c/results/list.cpp"
@@ -34,10 +40,15 @@ converter/engine/run.h:1: engine includes <QString>, Qt or Firebird in the Qt-fr
 converter/engine/run.h:2: engine includes <QtCore/QFile>, Qt or Firebird in the Qt-free core: #include <QtCore/QFile>
 converter/engine/run.h:3: engine includes <ibase.h>, Qt or Firebird in the Qt-free core: #include <ibase.h>
 converter/engine/run.h:4: engine includes <firebird/Interface.h>, Qt or Firebird in the Qt-free core: #include <firebird/Interface.h>
+converter/mergerlist/list.h:1: mergerlist includes updater, a higher layer: #include "updater/run.h"
+converter/mergerlist/list.h:2: mergerlist includes install_journal, a sibling layer: #include "install_journal/journal.h"
 converter/results/list.cpp:1: results includes db, a sibling layer: #include "db/work.h"
-converter/settings/share.cpp:2: settings includes data, a higher layer: #include "data/comma_text.h"
+converter/text/share.cpp:2: text includes mergerlist, a higher layer: #include "mergerlist/comma_text.h"
 converter/ui/Other.cpp:1: ui includes batch, a sibling layer: #include "batch/x.h"
 converter/ui/Start.cpp:2: ui includes installation.h by a bare name from another folder: #include "installation.h"
-check-layers: 10 include(s) against the layers'
+install_journal/read.cpp:2: install_journal includes mergerlist, a sibling layer: #include "mergerlist/list.h"
+updater/check.cpp:1: updater includes engine, a layer it does not use: #include "engine/rewrite.h"
+updater/check.cpp:2: updater includes run.h by a bare name from another folder: #include "run.h"
+check-layers: 15 include(s) against the layers'
 diff <(echo "$expected") "$tree/out"
 echo "check_layers_test: OK"

@@ -1,4 +1,4 @@
-#include "data/conversion_data.h"
+#include "mergerlist/conversion_data.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/data_check.h"
-#include "data/merger_record.h"
-#include "settings/comma_text.h"
-#include "settings/platform.h"
+#include "mergerlist/data_check.h"
+#include "mergerlist/merger_record.h"
 #include "test_text.h"
+#include "text/comma_text.h"
+#include "text/platform.h"
 
 using namespace soranix;
 using Lines = std::vector<std::string>;

@@ -1,4 +1,4 @@
-#include "settings/fields.h"
+#include "text/fields.h"
 
 #include <gtest/gtest.h>
 

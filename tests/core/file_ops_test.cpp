@@ -1,6 +1,6 @@
 // The file helpers on every system: the one that replaces a file, new files, copies and
 // links, with UTF-8 paths.
-#include "results/file_ops.h"
+#include "text/file_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "settings/platform.h"
 #include "test_files.h"
+#include "text/platform.h"
 
 using namespace soranix;
 namespace fs = std::filesystem;

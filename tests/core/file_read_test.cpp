@@ -1,7 +1,7 @@
 // Reading a whole file: every byte as it is on disk, the modification time of the file that
 // was read, and a failure that never passes for an empty file.
 
-#include "settings/file_read.h"
+#include "text/file_read.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # No two tracked paths may differ only by case: a checkout on Windows or macOS keeps only one
-# of them (converter/ui/Main.cpp and main.cpp were such a pair).
+# of them (two window sources once were such a pair).
 set -euo pipefail
 cd "$1"
 if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/postal_areas.h"
 #include "engine/postal_check.h"
+#include "mergerlist/postal_areas.h"
 #include "test_text.h"
 
 using namespace soranix;

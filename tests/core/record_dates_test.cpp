@@ -1,8 +1,8 @@
-#include "data/record_dates.h"
+#include "mergerlist/record_dates.h"
 
 #include <gtest/gtest.h>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace soranix {
 namespace {

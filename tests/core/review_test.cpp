@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/postal_areas.h"
+#include "mergerlist/postal_areas.h"
 #include "test_text.h"
 
 using namespace soranix;

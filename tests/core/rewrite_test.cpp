@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/comma_text.h"
 #include "test_text.h"
+#include "text/comma_text.h"
 
 using namespace soranix;
 

@@ -1,9 +1,9 @@
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 #include <gtest/gtest.h>
 
-#include "settings/file_fingerprint.h"
 #include "test_text.h"
+#include "text/file_fingerprint.h"
 
 using namespace soranix;
 

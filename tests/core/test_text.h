@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 inline std::string S(const std::string& utf8) { return soranix::sjis::Literal(utf8); }
 

@@ -1,7 +1,7 @@
 // Files as offices write them: which encodings are recognised and refused, and how a UTF-8
 // file's fields reach the work table and how a rewritten address goes back into them.
 
-#include "settings/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -17,11 +17,11 @@
 #include <set>
 #include <sstream>
 
-#include "results/file_ops.h"
-#include "settings/platform.h"
 #include "test_files.h"
 #include "test_host.h"
 #include "test_text.h"
+#include "text/file_ops.h"
+#include "text/platform.h"
 
 using namespace soranix;
 namespace fs = std::filesystem;

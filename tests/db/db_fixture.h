@@ -13,7 +13,7 @@
 
 #include "db/work_database.h"
 #include "results/run_log.h"
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace soranix::db::test {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/conversion_data.h"
-#include "data/data_check.h"
-#include "data/merger_record.h"
-#include "settings/comma_text.h"
+#include "mergerlist/conversion_data.h"
+#include "mergerlist/data_check.h"
+#include "mergerlist/merger_record.h"
+#include "text/comma_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);

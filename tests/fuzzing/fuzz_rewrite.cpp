@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/rewrite.h"
-#include "settings/comma_text.h"
-#include "settings/sjis.h"
+#include "text/comma_text.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/postal_areas.h"
+#include "mergerlist/postal_areas.h"
 #include "replay.h"
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "db/database_work_table.h"
 #include "db/line_reader.h"
 #include "results/write_back.h"
-#include "settings/source_lines.h"
+#include "text/source_lines.h"
 
 using namespace soranix;
 using soranix::db::test::S;

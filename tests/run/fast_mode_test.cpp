@@ -14,9 +14,9 @@
 #include "../core/test_files.h"
 #include "../core/test_host.h"
 #include "../db/db_fixture.h"
-#include "data/conversion_data.h"
 #include "db/database_work_table.h"
 #include "db/fast_work_table.h"
+#include "mergerlist/conversion_data.h"
 #include "results/conversion_run.h"
 #include "results/write_back.h"
 

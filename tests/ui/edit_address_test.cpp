@@ -9,10 +9,10 @@
 #include <QtTest>
 
 #include "results/results_list.h"
-#include "settings/sjis.h"
 #include "support.h"
-#include "ui/EditAddress.h"
-#include "ui/Login.h"
+#include "text/sjis.h"
+#include "ui/edit_address_form.h"
+#include "ui/login_form.h"
 #include "ui/login_prompt.h"
 #include "ui/message_box.h"
 #include "ui/sjis_edit.h"

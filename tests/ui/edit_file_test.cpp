@@ -13,9 +13,9 @@
 #include <QtTest>
 #include <fstream>
 
-#include "settings/sjis.h"
 #include "support.h"
-#include "ui/EditFile.h"
+#include "text/sjis.h"
+#include "ui/edit_file_form.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 

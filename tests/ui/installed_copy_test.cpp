@@ -7,9 +7,9 @@
 #include <QtTest>
 
 #include "support.h"
-#include "ui/EditFile.h"
-#include "ui/Main.h"
+#include "ui/edit_file_form.h"
 #include "ui/installed_copy.h"
+#include "ui/main_form.h"
 #include "ui/message_box.h"
 
 using namespace soranix;

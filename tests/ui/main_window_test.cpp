@@ -16,17 +16,17 @@
 #include <fstream>
 
 #include <csignal>
-#include "settings/sjis.h"
 #include "support.h"
-#include "ui/AboutInfo.h"
-#include "ui/EditAddress.h"
-#include "ui/EditFile.h"
-#include "ui/Login.h"
-#include "ui/Main.h"
+#include "text/sjis.h"
+#include "ui/about_info_form.h"
 #include "ui/alternative_text.h"
 #include "ui/desktop.h"
+#include "ui/edit_address_form.h"
+#include "ui/edit_file_form.h"
 #include "ui/file_dialog.h"
+#include "ui/login_form.h"
 #include "ui/login_prompt.h"
+#include "ui/main_form.h"
 #include "ui/message_box.h"
 #include "ui/splash.h"
 #include "ui/termination.h"

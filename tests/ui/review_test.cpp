@@ -18,16 +18,16 @@
 #include <QtTest>
 #include <fstream>
 
-#include "data/postal_areas.h"
+#include "mergerlist/postal_areas.h"
 #include "results/write_back.h"
-#include "settings/fields.h"
-#include "settings/file_fingerprint.h"
-#include "settings/sjis.h"
-#include "settings/source_lines.h"
 #include "support.h"
-#include "ui/EditAddress.h"
-#include "ui/Main.h"
+#include "text/fields.h"
+#include "text/file_fingerprint.h"
+#include "text/sjis.h"
+#include "text/source_lines.h"
+#include "ui/edit_address_form.h"
 #include "ui/file_dialog.h"
+#include "ui/main_form.h"
 #include "ui/message_box.h"
 #include "ui/results_desk.h"
 #include "ui/results_filter.h"

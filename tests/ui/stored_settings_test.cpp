@@ -17,13 +17,13 @@
 #include <QtTest>
 #include <fstream>
 
-#include "data/conversion_data.h"
-#include "data/record_dates.h"
-#include "settings/sjis.h"
+#include "mergerlist/conversion_data.h"
+#include "mergerlist/record_dates.h"
 #include "support.h"
-#include "ui/EditFile.h"
-#include "ui/Main.h"
+#include "text/sjis.h"
+#include "ui/edit_file_form.h"
 #include "ui/file_dialog.h"
+#include "ui/main_form.h"
 #include "ui/message_box.h"
 #include "ui/recent_files_menu.h"
 #include "ui/stored_settings.h"

@@ -5,7 +5,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 #include "ui/desktop.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"

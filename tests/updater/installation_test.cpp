@@ -2,7 +2,7 @@
 // the kill tests cannot stop at: while the copies were being made, and after the last file
 // was in place.
 
-#include "installation.h"
+#include "install_journal/installation.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "settings/sjis.h"
 #include "test_support.h"
+#include "text/sjis.h"
 #include "update_run.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "settings/sjis.h"
 #include "test_support.h"
+#include "text/sjis.h"
 #include "update_run.h"
 
 using namespace tornel;

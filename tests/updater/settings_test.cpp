@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 
 #include "../core/test_text.h"
+#include "install_journal/updater_paths.h"
 #include "target_settings.h"
-#include "updater_paths.h"
 
 using namespace tornel;
 

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <random>
 
-#include "settings/sjis.h"
+#include "text/sjis.h"
 
 namespace tornel::test {
 

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "install_journal/updater_paths.h"
 #include "update_view.h"
-#include "updater_paths.h"
 
 namespace tornel::test {
 

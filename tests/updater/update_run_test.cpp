@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "settings/sjis.h"
 #include "test_support.h"
+#include "text/sjis.h"
 #include "update_run.h"
 
 using namespace tornel;

@@ -12,7 +12,7 @@
 #include "message_box.h"
 #include "qt_japanese.h"
 #include "test_support.h"
-#include "tornelMain.h"
+#include "tornel_form.h"
 
 using namespace tornel;
 using namespace tornel::test;

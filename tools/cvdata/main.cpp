@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "data/conversion_data.h"
-#include "data/data_check.h"
-#include "results/file_ops.h"
-#include "settings/file_read.h"
-#include "settings/platform.h"
-#include "settings/sjis.h"
+#include "mergerlist/conversion_data.h"
+#include "mergerlist/data_check.h"
+#include "text/file_ops.h"
+#include "text/file_read.h"
+#include "text/platform.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "data/conversion_data.h"
-#include "data/postal_areas.h"
 #include "engine/postal_check.h"
+#include "mergerlist/conversion_data.h"
+#include "mergerlist/postal_areas.h"
 #include "replay.h"
-#include "settings/file_read.h"
-#include "settings/sjis.h"
+#include "text/file_read.h"
+#include "text/sjis.h"
 
 namespace {
 

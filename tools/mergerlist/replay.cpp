@@ -1,7 +1,7 @@
 #include "replay.h"
 
-#include "settings/comma_text.h"
-#include "settings/sjis.h"
+#include "text/comma_text.h"
+#include "text/sjis.h"
 
 namespace mergerlist {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "data/merger_record.h"
 #include "engine/postal_check.h"
 #include "engine/rewrite.h"
-#include "settings/date.h"
+#include "mergerlist/merger_record.h"
+#include "text/date.h"
 
 namespace mergerlist {
 

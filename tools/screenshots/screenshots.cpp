@@ -19,13 +19,13 @@
 #include <cstdio>
 #include <fstream>
 
-#include "settings/sjis.h"
-#include "ui/AboutInfo.h"
-#include "ui/EditAddress.h"
-#include "ui/EditFile.h"
-#include "ui/Main.h"
+#include "text/sjis.h"
+#include "ui/about_info_form.h"
 #include "ui/desktop.h"
+#include "ui/edit_address_form.h"
+#include "ui/edit_file_form.h"
 #include "ui/file_dialog.h"
+#include "ui/main_form.h"
 #include "ui/message_box.h"
 #include "ui/splash.h"
 #ifdef SORANIX_SCREENSHOTS_WITH_DB

@@ -11,8 +11,8 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "file_bytes.h"
-#include "signature.h"
+#include "updater/file_bytes.h"
+#include "updater/signature.h"
 
 namespace {
 

@@ -1,0 +1,62 @@
+#include "mergerlist/merger_record.h"
+
+#include "text/sjis.h"
+
+namespace soranix {
+
+RecordParse ParseMergerRecord(const std::vector<std::string>& fields, std::size_t lineNumber) {
+  RecordParse result;
+  if (fields.size() < 6) {
+    result.error = "line " + std::to_string(lineNumber) + ": a record needs six fields, it has " + std::to_string(fields.size());
+    return result;
+  }
+  const auto date = ParseDate(fields[5]);
+  if (!date) {
+    result.error = "line " + std::to_string(lineNumber) + ": '" + fields[5] + "' is not a valid date";
+    return result;
+  }
+  MergerRecord record;
+  record.Prefecture = fields[0];
+  record.OldName1 = fields[1];
+  record.OldName2 = fields[2];
+  record.NewName1 = fields[3];
+  record.NewName2 = fields[4];
+  record.EffectiveDateText = fields[5];
+  record.EffectiveDate = *date;
+  if (fields.size() > 6) record.LabelRule = fields[6];
+  if (fields.size() > 7) record.NewPrefecture = fields[7];
+  if (fields.size() > 8) record.ExclusionWords.assign(fields.begin() + 8, fields.end());
+  result.record = std::move(record);
+  return result;
+}
+
+SubRuleParse ParseSubRule(const std::vector<std::string>& fields, std::string_view line) {
+  SubRuleParse result;
+  if (fields.size() < 3) {
+    result.error = "sub-rule '" + std::string(line) + "' needs three fields, it has " + std::to_string(fields.size());
+    return result;
+  }
+  SubRule rule;
+  rule.Marker = std::string(sjis::Trim(fields[0]));
+  rule.PlaceName = fields[1];
+  rule.Replacement = fields[2];
+  if (fields.size() > 4) rule.ExclusionWords.assign(fields.begin() + 4, fields.end());
+  result.rule = std::move(rule);
+  return result;
+}
+
+std::string RecordCaption(const std::vector<std::string>& fields) {
+  auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string(); };
+  return field(0) + " - " + field(1) + field(2);
+}
+
+LineKind ClassifyLine(std::string_view line, std::size_t lineNumber, bool recordOpen) {
+  if (lineNumber == 0) return LineKind::Header;
+  const std::string_view trimmed = sjis::Trim(line);
+  if (trimmed.empty()) return LineKind::Blank;
+  if (trimmed.starts_with("//")) return LineKind::Comment;
+  if (recordOpen && trimmed.front() == '#') return LineKind::SubRule;
+  return LineKind::Record;
+}
+
+}  // namespace soranix
