@@ -2,10 +2,16 @@
 // addresses and the shipped merger list, phase by phase, with its peak memory.
 //
 //   conversion_bench [--rows N] [--modes fast,reference,window] [--engines server,embedded] [--embedded] [--keep DIR]
-//                    [--source FILE]
+//                    [--source FILE] [--rounds K] [--reruns R]
 //
 // --source converts FILE, a file of the realistic generator (tests/run/realistic_customers.py
-// DATA FILE ROWS: code, name, address parts 1 to 3), instead of a generated one of --rows rows.
+// DATA FILE ROWS: code, name, address parts 1 to 3), instead of a generated one of --rows rows
+// (bench.sh --realistic N makes and keeps one).
+// --rounds K runs the whole sitting K times, every other round in reverse order, and prints the
+// median of each figure and of each ratio: alternating pairs, so that a machine that gets busier
+// or quieter weighs on both sides alike.
+// --reruns R runs each mode R times in a row on the same work database: the second and later
+// runs are printed against the first (a run must not pay for the one before).
 //
 // Every mode converts the same file, on each engine; the bench says whether their outputs are
 // identical, and compares each run with the same conversion done in memory with no database
@@ -18,11 +24,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -46,7 +55,16 @@ struct Options {
   // A customer file of its own instead of the generated one: the realistic generator's
   // (tests/run/realistic_customers.py: code, name, address parts 1 to 3), heavier than ours.
   std::string source;
+  int rounds = 1;
+  int reruns = 1;
 };
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 std::vector<std::string> SplitList(const std::string& text) {
   std::vector<std::string> items;
@@ -139,13 +157,16 @@ int main(int argc, char** argv) {
     else if (arg == "--embedded") options.engines = {"embedded"};
     else if (arg == "--keep" && i + 1 < argc) options.keep = argv[++i];
     else if (arg == "--source" && i + 1 < argc) options.source = argv[++i];
+    else if (arg == "--rounds" && i + 1 < argc) options.rounds = std::max(1, std::stoi(argv[++i]));
+    else if (arg == "--reruns" && i + 1 < argc) options.reruns = std::max(1, std::stoi(argv[++i]));
     else if (arg == "--version") {
       std::cout << "conversion_bench " << SORANIX_VERSION << '\n';
       return 0;
     } else {
       const bool help = arg == "--help" || arg == "-h";
       (help ? std::cout : std::cerr) << "usage: conversion_bench [--rows N] [--modes fast,reference,window] [--engines "
-                                        "server,embedded] [--embedded] [--keep DIR] [--source FILE]\n"
+                                        "server,embedded] [--embedded] [--keep DIR] [--source FILE] [--rounds K] "
+                                        "[--reruns R]\n"
                                         "       conversion_bench --help | --version\n";
       return help ? 0 : 2;
     }
@@ -199,67 +220,102 @@ int main(int argc, char** argv) {
     }
   };
 
-  // The in-memory limit: the truth every mode's output is compared with.
-  const ChildRun memory = RunBatch(argsFor("memory_conversion", "memory"), folder / "memory.log");
-  std::cout << "\n== in memory, no database: exit " << memory.status << ", " << memory.seconds << " s wall, peak memory "
-            << memory.peakKiB / 1024 << " MiB\n";
-  show(memory);
-  const std::string memoryOutput = Read(folder / "converted-memory.csv");
-  const std::string memoryReport = Read(folder / "report-memory.csv");
-  int status = memory.status == 0 ? 0 : 1;
+  // Every figure of every round, by name ("memory", "load embedded", "fast embedded" or
+  // "fast embedded, run 2"), and the ratios of each round.
+  std::map<std::string, std::vector<double>> seconds, ratios;
+  std::map<std::string, long> peakKiB;
+  int status = 0;
+  std::string memoryOutput, memoryReport;
 
-  struct Timing {
-    std::string mode, engine;
-    double seconds;
+  auto inMemory = [&](int round) {
+    // The in-memory limit: the truth every mode's output is compared with.
+    const ChildRun memory = RunBatch(argsFor("memory_conversion", "memory"), folder / "memory.log");
+    std::cout << "\n== round " << round << ", in memory, no database: exit " << memory.status << ", " << memory.seconds
+              << " s wall, peak memory " << memory.peakKiB / 1024 << " MiB\n";
+    show(memory);
+    if (memory.status != 0) status = 1;
+    if (memoryOutput.empty()) {
+      memoryOutput = Read(folder / "converted-memory.csv");
+      memoryReport = Read(folder / "report-memory.csv");
+    }
+    seconds["memory"].push_back(memory.seconds);
+    peakKiB["memory"] = std::max(peakKiB["memory"], memory.peakKiB);
   };
-  std::vector<Timing> timings;
-  for (const std::string& engine : options.engines) {
+
+  auto onEngine = [&](int round, const std::string& engine) {
     // The load alone on this engine: connect, read the file, store every row, commit.
     std::vector<std::string> loadArgs = argsFor("load_alone", "load-" + engine);
     if (engine == "embedded") loadArgs.push_back("--embedded");
     const ChildRun loadRun = RunBatch(loadArgs, folder / ("load-" + engine + ".log"));
-    const double loadAlone = loadRun.status == 0 ? loadRun.seconds : -1;
-    std::cout << "\n== the load alone, " << engine << ": exit " << loadRun.status << ", " << loadRun.seconds
+    std::cout << "\n== round " << round << ", the load alone, " << engine << ": exit " << loadRun.status << ", " << loadRun.seconds
               << " s wall, peak memory " << loadRun.peakKiB / 1024 << " MiB\n";
     if (loadRun.status != 0) {
       show(loadRun);
       status = 1;
     }
+    seconds["load " + engine].push_back(loadRun.seconds);
     for (const std::string& mode : options.modes) {
       const std::string name = mode + "-" + engine;
-      std::vector<std::string> args = argsFor(mode == "window" ? "window_run" : "soranix-batch", name);
-      args.push_back("--timings");
-      if (mode == "reference") args.push_back("--reference");
-      if (engine == "embedded") args.push_back("--embedded");
-      const ChildRun run = RunBatch(args, folder / ("batch-" + name + ".log"));
-      std::cout << "\n== mode " << mode << ", " << engine << ": exit " << run.status << ", " << run.seconds
-                << " s wall, peak memory " << run.peakKiB / 1024 << " MiB"
-                << (engine == "server" ? " (this process only: the shared server's memory is not counted)" : "") << '\n';
-      show(run);
-      if (run.status != 0) status = 1;
-      const bool same = Read(folder / ("converted-" + name + ".csv")) == memoryOutput &&
-                        Read(folder / ("report-" + name + ".csv")) == memoryReport;
-      if (!same) status = 1;
-      std::cout << "  output and report identical to the in-memory conversion: " << (same ? "yes" : "NO") << '\n';
-      std::cout << "  " << run.seconds / memory.seconds << "x the in-memory limit";
-      if (loadAlone > 0) std::cout << ", " << run.seconds / loadAlone << "x the load alone (" << loadAlone << " s)";
-      std::cout << '\n';
-      timings.push_back({mode, engine, run.seconds});
+      double first = 0;
+      for (int rerun = 1; rerun <= options.reruns; ++rerun) {
+        std::vector<std::string> args = argsFor(mode == "window" ? "window_run" : "soranix-batch", name);
+        args.push_back("--timings");
+        if (mode == "reference") args.push_back("--reference");
+        if (engine == "embedded") args.push_back("--embedded");
+        const ChildRun run = RunBatch(args, folder / ("batch-" + name + ".log"));
+        const std::string key = mode + " " + engine + (rerun > 1 ? ", run " + std::to_string(rerun) : "");
+        std::cout << "\n== round " << round << ", mode " << mode << ", " << engine
+                  << (rerun > 1 ? ", run " + std::to_string(rerun) : "") << ": exit " << run.status << ", " << run.seconds
+                  << " s wall, peak memory " << run.peakKiB / 1024 << " MiB"
+                  << (engine == "server" ? " (this process only: the shared server's memory is not counted)" : "") << '\n';
+        show(run);
+        if (run.status != 0) status = 1;
+        const bool same = Read(folder / ("converted-" + name + ".csv")) == memoryOutput &&
+                          Read(folder / ("report-" + name + ".csv")) == memoryReport;
+        if (!same) status = 1;
+        std::cout << "  output and report identical to the in-memory conversion: " << (same ? "yes" : "NO") << '\n';
+        seconds[key].push_back(run.seconds);
+        peakKiB[key] = std::max(peakKiB[key], run.peakKiB);
+        if (rerun == 1) {
+          first = run.seconds;
+          ratios[key + " / in memory"].push_back(run.seconds / seconds["memory"].back());
+          if (loadRun.status == 0) ratios[key + " / load alone"].push_back(run.seconds / loadRun.seconds);
+        } else {
+          ratios[key + " / run 1"].push_back(run.seconds / first);
+        }
+      }
     }
+  };
+
+  for (int round = 1; round <= options.rounds; ++round) {
+    // Every other round in reverse, so that no step always runs on a warmer or busier machine.
+    std::vector<std::string> engines = options.engines;
+    if (round % 2 == 0) std::reverse(engines.begin(), engines.end());
+    if (round % 2 == 1) inMemory(round);
+    for (const std::string& engine : engines) onEngine(round, engine);
+    if (round % 2 == 0) inMemory(round);
   }
-  std::cout << '\n';
-  for (const Timing& a : timings) {
-    for (const Timing& b : timings) {
-      if (a.engine == b.engine && a.mode == "fast" && b.mode == "reference") {
-        std::cout << "fast / reference on " << a.engine << ": " << b.seconds / a.seconds << "x faster\n";
-      }
-      if (a.engine == b.engine && a.mode == "window" && b.mode == "fast") {
-        std::cout << "window / batch (fast) on " << a.engine << ": " << a.seconds / b.seconds << "x the time\n";
-      }
-      if (a.mode == b.mode && a.engine == "embedded" && b.engine == "server") {
-        std::cout << "embedded / server in " << a.mode << " mode: " << b.seconds / a.seconds << "x faster\n";
-      }
-    }
+  // The ratios between modes and engines, from the medians.
+  for (const std::string& engine : options.engines) {
+    auto median = [&](const std::string& key) { return seconds.count(key) ? Median(seconds.at(key)) : 0.0; };
+    const double fast = median("fast " + engine), reference = median("reference " + engine), window = median("window " + engine);
+    if (fast > 0 && reference > 0) ratios["fast / reference on " + engine + " (x faster)"] = {reference / fast};
+    if (fast > 0 && window > 0) ratios["window / batch (fast) on " + engine] = {window / fast};
+  }
+  for (const std::string& mode : options.modes) {
+    auto median = [&](const std::string& key) { return seconds.count(key) ? Median(seconds.at(key)) : 0.0; };
+    const double embedded = median(mode + " embedded"), server = median(mode + " server");
+    if (embedded > 0 && server > 0) ratios["embedded / server in " + mode + " mode (x faster)"] = {server / embedded};
+  }
+
+  std::cout << "\n== medians of " << options.rounds << " round(s)\n" << std::fixed << std::setprecision(2);
+  for (const auto& [key, values] : seconds) {
+    std::cout << "  " << std::left << std::setw(34) << key << std::right << std::setw(8) << Median(values) << " s";
+    if (peakKiB.count(key)) std::cout << ", peak " << peakKiB[key] / 1024 << " MiB";
+    std::cout << '\n';
+  }
+  for (const auto& [key, values] : ratios) {
+    std::cout << "  " << std::left << std::setw(44) << key << std::right << std::setw(6) << Median(values) << "x\n";
   }
   if (options.keep.empty()) fs::remove_all(folder);
   return status;
