@@ -115,6 +115,14 @@ void WindowTest::opensIdleWithItsControls() {
   QVERIFY(form_->rect().contains(abort));
   QCOMPARE(abort.top(), start.top());
   QVERIFY(!abort.intersects(start));
+  // Tab goes from the address to Start, Abort and the log.
+  const QStringList tabOrder{QStringLiteral("Edit1"), QStringLiteral("Button1"), QStringLiteral("Button2"),
+                             QStringLiteral("Memo1")};
+  QStringList walked;
+  for (QWidget* w = form_->nextInFocusChain(); w != form_.get(); w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && tabOrder.contains(w->objectName())) walked << w->objectName();
+  }
+  QCOMPARE(walked, tabOrder);
   QCOMPARE(Control<QLabel>("Label1")->text(), QStringLiteral("送られたURLを入力してください。"));
   QCOMPARE(Control<QLineEdit>("Edit1")->text(), QString());
   QCOMPARE(StartButton(form_.get())->text(), QStringLiteral("開始(&S)"));
