@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QVBoxLayout>
 #include <limits>
 
 #include "message_box.h"
@@ -22,34 +24,56 @@ using tornel::MessageIcon;
 namespace {
 
 template <typename Widget>
-Widget* Place(Widget* widget, const char* name, int x, int y, int width = 0, int height = 0) {
+Widget* Named(Widget* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
-  if (width > 0) {
-    widget->setGeometry(x, y, width, height);
-  } else {
-    widget->adjustSize();
-    widget->move(x, y);
-  }
   return widget;
 }
+
+// How many characters of an address the field shows without scrolling.
+constexpr int kAddressCharacters = 72;
 
 }  // namespace
 
 TForm1::TForm1(tornel::UpdaterPaths paths, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
-      addressLabel(Place(new QLabel(QStringLiteral("送られたURLを入力してください。"), this), "Label1", 20, 28)),
-      addressEdit(Place(new QLineEdit(this), "Edit1", 20, 44, 469, 20)),
-      startButton(Place(new QPushButton(QStringLiteral("開始(&S)"), this), "Button1", 280, 72, 101, 25)),
-      abortButton(Place(new QPushButton(QStringLiteral("中止(&A)"), this), "Button2", 388, 72, 101, 25)),
-      transferStatusLabel(Place(new QLabel(this), "Label2", 28, 96, 457, 16)),
-      transferProgressBar(Place(new QProgressBar(this), "ProgressBar1", 28, 112, 457, 17)),
-      logPane(Place(new QPlainTextEdit(this), "Memo1", 24, 148, 461, 129)) {
+    : QWidget(parent, Qt::Window),
+      addressLabel(Named(new QLabel(QStringLiteral("送られたURLを入力してください。"), this), "Label1")),
+      addressEdit(Named(new QLineEdit(this), "Edit1")),
+      startButton(Named(new QPushButton(QStringLiteral("開始(&S)"), this), "Button1")),
+      abortButton(Named(new QPushButton(QStringLiteral("中止(&A)"), this), "Button2")),
+      transferStatusLabel(Named(new QLabel(this), "Label2")),
+      transferProgressBar(Named(new QProgressBar(this), "ProgressBar1")),
+      logPane(Named(new QPlainTextEdit(this), "Memo1")) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("ソラニア・アップデート"));
-  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-  font.setPixelSize(12);
-  setFont(font);
-  setFixedSize(513, 298);
+
+  addressEdit->setMinimumWidth(addressEdit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * kAddressCharacters);
+  // Start and Abort are the window's accept and reject: at its right, in the platform's order.
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(startButton, QDialogButtonBox::AcceptRole);
+  buttons->addButton(abortButton, QDialogButtonBox::RejectRole);
+  // The status line reads as the bar's caption: no gap between them.
+  auto* transfer = new QVBoxLayout;
+  transfer->setSpacing(0);
+  transfer->addWidget(transferStatusLabel);
+  transfer->addWidget(transferProgressBar);
+  transferStatusLabel->setMinimumHeight(transferStatusLabel->fontMetrics().height());
+  transferProgressBar->setMaximumHeight(transferStatusLabel->fontMetrics().height() + 4);
+  auto* layout = new QVBoxLayout(this);
+  const int line = fontMetrics().height();
+  layout->setContentsMargins(line + 6, line + 6, line + 6, line + 6);
+  layout->setSpacing(2);
+  layout->addWidget(addressLabel);
+  layout->addWidget(addressEdit);
+  layout->addSpacing(4);
+  layout->addWidget(buttons);
+  layout->addLayout(transfer);
+  layout->addSpacing(line);
+  layout->addWidget(logPane, 1);
+  setTabOrder(addressEdit, startButton);
+  setTabOrder(startButton, abortButton);
+  setTabOrder(abortButton, logPane);
+
+  adjustSize();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 
   transferProgressBar->setRange(0, 100);

@@ -1,8 +1,11 @@
 #include "ui/edit_address_form.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -13,43 +16,64 @@ namespace soranix {
 
 using ui::FromSjis;
 
+namespace {
+
+// How many half-width characters a part's box shows without scrolling.
+constexpr int kPartCharacters = 44;
+
+}  // namespace
+
 TEditAddressForm::TEditAddressForm(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("TEditAddressForm"));
   setWindowTitle(QStringLiteral("住所の編集"));
-  setFixedSize(450, 175);
   ui::ApplyIconTitleFont(this);
 
+  auto* parts = new QGridLayout;
+  parts->setColumnStretch(1, 1);
   const char16_t* captions[] = {u"住所&1", u"住所&2", u"住所&3"};
   for (std::size_t i = 0; i < 3; ++i) {
-    const int top = 28 + static_cast<int>(i) * 32;
     auto* combo = new QComboBox(this);
     combo->setObjectName(QStringLiteral("ComboBox%1").arg(i + 1));
     combo->setEditable(true);
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setGeometry(84, top, 345, 22);
+    // Wide enough for a long town part in the font in use, however short the entries.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(kPartCharacters);
     auto* label = new QLabel(QString::fromUtf16(captions[i]), this);
     label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-    label->setGeometry(24, top + 4, 50, 14);
     label->setBuddy(combo);
     // Picking an entry makes its bytes the starting point of further typing.
     connect(combo, &QComboBox::activated, this, [this, i](int index) {
       const QByteArray bytes = combos_[i]->itemData(index).toByteArray();
       origins_[i] = bytes.toStdString();
     });
+    parts->addWidget(label, static_cast<int>(i), 0);
+    parts->addWidget(combo, static_cast<int>(i), 1);
     labels_[i] = label;
     combos_[i] = combo;
   }
 
   okButton = new QPushButton(QStringLiteral("OK"), this);
   okButton->setObjectName(QStringLiteral("Button1"));
-  okButton->setGeometry(196, 140, 107, 25);
   okButton->setDefault(true);
   connect(okButton, &QPushButton::clicked, this, &TEditAddressForm::accept);
   cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
   cancelButton->setObjectName(QStringLiteral("Button2"));
-  cancelButton->setGeometry(320, 140, 107, 25);
   connect(cancelButton, &QPushButton::clicked, this, &TEditAddressForm::reject);
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(okButton, QDialogButtonBox::AcceptRole);
+  buttons->addButton(cancelButton, QDialogButtonBox::RejectRole);
+
+  const int line = fontMetrics().height();
+  parts->setVerticalSpacing(line * 2 / 3);
+  parts->setHorizontalSpacing(line);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(line + 4, line + 4, line + 4, line / 2);
+  layout->addLayout(parts);
+  layout->addStretch();
+  layout->addSpacing(line);
+  layout->addWidget(buttons);
   setTabOrder(combos_[0], combos_[1]);
   setTabOrder(combos_[1], combos_[2]);
   setTabOrder(combos_[2], okButton);

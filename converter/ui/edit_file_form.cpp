@@ -4,8 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +17,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -34,27 +39,39 @@ using ui::FromSjis;
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int width, int height, const char* name) {
+QLabel* MakeLabel(QWidget* parent, const QString& text, const char* name) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(x, y, width, height);
   return label;
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, const QString& text, int x, int y, const char* name) {
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& text, const char* name) {
   auto* box = new QCheckBox(text, parent);
   box->setObjectName(QString::fromLatin1(name));
-  box->setGeometry(x, y, 130, 19);
   return box;
 }
 
-QFrame* MakeBevel(QWidget* parent, int y) {
+QFrame* MakeBevel(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
-  line->setGeometry(8, y, 629, 4);
   return line;
 }
+
+// The prefectures in four columns, filled top to bottom, then left to right, with as many
+// rows showing as the font needs for seven.
+class PrefectureList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+  QSize sizeHint() const override {
+    const QSize cell = gridSize();
+    const int frame = 2 * frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {4 * cell.width() + frame + 2, 7 * cell.height() + frame + scrollBar + 2};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 QColor RoleColour(int role) {
   switch (role) {
@@ -83,9 +100,11 @@ bool FileExists(const std::string& path) {
 TEditFileForm::TEditFileForm(QWidget* owner, ImportSettings& settings) : QDialog(owner), settings_(settings) {
   setObjectName(QStringLiteral("TEditFileForm"));
   setWindowTitle(QStringLiteral("更新対象ファイル設定"));
-  setFixedSize(647, 510);
   BuildControls();
   SetTabOrder();
+  // Laid out before the preview is filled: its width caps the columns' widths.
+  resize(sizeHint());
+  layout()->activate();
   FormCreate();
 }
 
@@ -94,58 +113,80 @@ void TEditFileForm::BuildControls() {
   fileEdit = new QLineEdit(this);
   fileEdit->setObjectName(QStringLiteral("Edit1"));
   fileEdit->setReadOnly(true);
-  fileEdit->setGeometry(112, 22, 417, 24);
-  MakeLabel(this, QStringLiteral("対象ファイル(&F)"), 12, 26, 96, 16, "Label5")->setBuddy(fileEdit);
+  QLabel* fileLabel = MakeLabel(this, QStringLiteral("対象ファイル(&F)"), "Label5");
+  fileLabel->setBuddy(fileEdit);
   browseButton = new QPushButton(QStringLiteral("参照(&Q)..."), this);
   browseButton->setObjectName(QStringLiteral("Button4"));
-  browseButton->setGeometry(531, 22, 98, 25);
   browseButton->setAutoDefault(false);
   connect(browseButton, &QPushButton::clicked, this, &TEditFileForm::BrowseClicked);
-  MakeBevel(this, 54);
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(fileLabel);
+  fileRow->addWidget(fileEdit, 1);
+  fileRow->addWidget(browseButton);
 
-  prefectureList = new QListWidget(this);
+  prefectureList = new PrefectureList(this);
   prefectureList->setObjectName(QStringLiteral("CheckListBox1"));
-  prefectureList->setGeometry(162, 91, 294, 129);
-  // Four columns of names, filled top to bottom, then left to right.
   prefectureList->setFlow(QListView::TopToBottom);
   prefectureList->setWrapping(true);
   prefectureList->setResizeMode(QListView::Adjust);
   prefectureList->setUniformItemSizes(true);
-  prefectureList->setGridSize(QSize(72, prefectureList->fontMetrics().height() + 2));
+  {
+    // A cell holds the check box and the longest name, four characters.
+    const QFontMetrics metrics = prefectureList->fontMetrics();
+    const int check = prefectureList->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, prefectureList);
+    prefectureList->setGridSize(
+        QSize(check + metrics.horizontalAdvance(QStringLiteral("神奈川県")) + metrics.height() / 2 + 6, metrics.height() + 2));
+  }
   prefectureList->setTextElideMode(Qt::ElideNone);
   for (const std::string& name : PrefectureTable()) {
     auto* item = new QListWidgetItem(FromSjis(name), prefectureList);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
-  MakeLabel(this, QStringLiteral("コンバート対象都道府県(&O)"), 162, 72, 190, 16, "Label2")->setBuddy(prefectureList);
+  QLabel* prefectureLabel = MakeLabel(this, QStringLiteral("コンバート対象都道府県(&O)"), "Label2");
+  prefectureLabel->setBuddy(prefectureList);
   togglePrefecturesButton = new QPushButton(QStringLiteral("選択切替(&G)"), this);
   togglePrefecturesButton->setObjectName(QStringLiteral("Button3"));
-  togglePrefecturesButton->setGeometry(356, 64, 103, 25);
   togglePrefecturesButton->setAutoDefault(false);
   connect(togglePrefecturesButton, &QPushButton::clicked, this, &TEditFileForm::TogglePrefecturesClicked);
 
   auto* delimiterGroup = new QGroupBox(QStringLiteral("CSV区切り文字指定(&W)"), this);
   delimiterGroup->setObjectName(QStringLiteral("GroupBox1"));
-  delimiterGroup->setGeometry(4, 86, 153, 133);
-  spaceBox = MakeCheckBox(delimiterGroup, QStringLiteral("スペース(&S)"), 16, 33, "CheckBox1");
-  tabBox = MakeCheckBox(delimiterGroup, QStringLiteral("タブ文字(&T)"), 16, 61, "CheckBox2");
-  commaBox = MakeCheckBox(delimiterGroup, QStringLiteral("カンマ(&C)"), 16, 89, "CheckBox3");
+  spaceBox = MakeCheckBox(delimiterGroup, QStringLiteral("スペース(&S)"), "CheckBox1");
+  tabBox = MakeCheckBox(delimiterGroup, QStringLiteral("タブ文字(&T)"), "CheckBox2");
+  commaBox = MakeCheckBox(delimiterGroup, QStringLiteral("カンマ(&C)"), "CheckBox3");
+  auto* delimiters = new QVBoxLayout(delimiterGroup);
+  for (QCheckBox* box : {spaceBox, tabBox, commaBox}) delimiters->addWidget(box);
+  delimiters->addStretch();
 
   auto* optionsGroup = new QGroupBox(QStringLiteral("その他オプション(&N)"), this);
   optionsGroup->setObjectName(QStringLiteral("GroupBox2"));
-  optionsGroup->setGeometry(468, 86, 173, 136);
   defaultPrefectureBox = new QComboBox(optionsGroup);
   defaultPrefectureBox->setObjectName(QStringLiteral("ComboBox1"));
   defaultPrefectureBox->setEditable(true);
   defaultPrefectureBox->setCompleter(nullptr);
   defaultPrefectureBox->setInsertPolicy(QComboBox::NoInsert);
-  defaultPrefectureBox->setGeometry(16, 44, 145, 22);
   for (const std::string& name : PrefectureTable()) defaultPrefectureBox->addItem(FromSjis(name), QByteArray::fromStdString(name));
-  MakeLabel(optionsGroup, QStringLiteral("都道府県がない行は(&P)"), 16, 24, 150, 16, "Label3")->setBuddy(defaultPrefectureBox);
-  MakeLabel(optionsGroup, QStringLiteral("と見なす"), 110, 72, 60, 16, "Label4");
-  headerBox = MakeCheckBox(optionsGroup, QStringLiteral("先頭行は項目名(&L)"), 16, 100, "CheckBox4");
-  headerBox->resize(150, 19);
+  QLabel* defaultLabel = MakeLabel(optionsGroup, QStringLiteral("都道府県がない行は(&P)"), "Label3");
+  defaultLabel->setBuddy(defaultPrefectureBox);
+  headerBox = MakeCheckBox(optionsGroup, QStringLiteral("先頭行は項目名(&L)"), "CheckBox4");
+  auto* options = new QVBoxLayout(optionsGroup);
+  options->setSpacing(2);
+  options->addWidget(defaultLabel);
+  options->addWidget(defaultPrefectureBox);
+  options->addWidget(MakeLabel(optionsGroup, QStringLiteral("と見なす"), "Label4"), 0, Qt::AlignRight);
+  options->addStretch();
+  options->addWidget(headerBox);
+
+  // The prefectures between the two groups, their caption and the toggle above them.
+  auto* settingsRow = new QGridLayout;
+  settingsRow->addWidget(prefectureLabel, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
+  settingsRow->addWidget(togglePrefecturesButton, 0, 1, Qt::AlignRight);
+  settingsRow->addWidget(delimiterGroup, 1, 0);
+  settingsRow->addWidget(prefectureList, 1, 1);
+  settingsRow->addWidget(optionsGroup, 1, 2);
+  settingsRow->setColumnStretch(1, 1);
+  settingsRow->setVerticalSpacing(2);
 
   dateFromPicker = new QDateEdit(this);
   dateFromPicker->setObjectName(QStringLiteral("DateTimePicker1"));
@@ -155,27 +196,35 @@ void TEditFileForm::BuildControls() {
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
   }
-  dateFromPicker->setGeometry(120, 229, 101, 22);
-  dateToPicker->setGeometry(242, 229, 101, 22);
-  MakeLabel(this, QStringLiteral("施行日付範囲(&D)"), 16, 234, 100, 16, "Label7")->setBuddy(dateFromPicker);
-  MakeLabel(this, QStringLiteral("～"), 226, 234, 14, 16, "Label8");
+  QLabel* dateLabel = MakeLabel(this, QStringLiteral("施行日付範囲(&D)"), "Label7");
+  dateLabel->setBuddy(dateFromPicker);
   // The file's encoding: detected when the file is read, and the user's choice where the
   // detection is wrong (a short file of rare characters can read as either).
   encodingBox = new QComboBox(this);
   encodingBox->setObjectName(QStringLiteral("encodingBox"));
   encodingBox->addItems({QStringLiteral("自動判定"), QStringLiteral("Shift-JIS"), QStringLiteral("UTF-8")});
-  encodingBox->setGeometry(440, 229, 96, 22);
-  MakeLabel(this, QStringLiteral("文字コード(&E)"), 356, 234, 84, 16, "encodingLabel")->setBuddy(encodingBox);
-  detectedLabel = MakeLabel(this, QString(), 542, 234, 100, 16, "detectedLabel");
+  QLabel* encodingLabel = MakeLabel(this, QStringLiteral("文字コード(&E)"), "encodingLabel");
+  encodingLabel->setBuddy(encodingBox);
+  detectedLabel = MakeLabel(this, QString(), "detectedLabel");
   // Mergers outside the range are not applied: the count is shown, so that none go unseen.
-  rangeNoteLabel = MakeLabel(this, QString(), 120, 251, 520, 14, "rangeNoteLabel");
+  rangeNoteLabel = MakeLabel(this, QString(), "rangeNoteLabel");
   for (QDateEdit* picker : {dateFromPicker, dateToPicker})
     connect(picker, &QDateEdit::dateChanged, this, &TEditFileForm::ShowRangeNote);
-  MakeBevel(this, 266);
+  auto* rangeRow = new QGridLayout;
+  rangeRow->setVerticalSpacing(0);
+  rangeRow->addWidget(dateLabel, 0, 0);
+  rangeRow->addWidget(dateFromPicker, 0, 1);
+  rangeRow->addWidget(MakeLabel(this, QStringLiteral("～"), "Label8"), 0, 2);
+  rangeRow->addWidget(dateToPicker, 0, 3);
+  rangeRow->setColumnMinimumWidth(4, fontMetrics().height());
+  rangeRow->addWidget(encodingLabel, 0, 5);
+  rangeRow->addWidget(encodingBox, 0, 6);
+  rangeRow->addWidget(detectedLabel, 0, 7);
+  rangeRow->setColumnStretch(8, 1);
+  rangeRow->addWidget(rangeNoteLabel, 1, 1, 1, 8);
 
   previewView = new QTableWidget(this);
   previewView->setObjectName(QStringLiteral("ListView1"));
-  previewView->setGeometry(8, 292, 628, 170);
   previewView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   previewView->setSelectionBehavior(QAbstractItemView::SelectRows);
   previewView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -191,21 +240,38 @@ void TEditFileForm::BuildControls() {
   previewView->setTabKeyNavigation(false);
   connect(previewView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditFileForm::HeaderClicked);
   ui::OpenRoleMenuByKeyboard(previewView, [this](int column) { HeaderClicked(column); });
-  MakeLabel(this, QStringLiteral("住所列の位置指定(&R)"), 12, 272, 128, 16, "Label1")->setBuddy(previewView);
-  roleHintLabel =
-      MakeLabel(this, QStringLiteral("リストのヘッダをクリックして更新の対象列を指定してください。"), 144, 272, 420, 16, "Label6");
+  // The header and seven lines of the preview, whatever the font; a taller dialog shows all ten.
+  previewView->setMinimumHeight((1 + 7) * previewView->verticalHeader()->defaultSectionSize() + 2 * previewView->frameWidth());
+  previewView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  QLabel* previewLabel = MakeLabel(this, QStringLiteral("住所列の位置指定(&R)"), "Label1");
+  previewLabel->setBuddy(previewView);
+  roleHintLabel = MakeLabel(this, QStringLiteral("リストのヘッダをクリックして更新の対象列を指定してください。"), "Label6");
+  auto* previewRow = new QHBoxLayout;
+  previewRow->addWidget(previewLabel);
+  previewRow->addWidget(roleHintLabel, 1);
 
   okButton = new QPushButton(QStringLiteral("OK"), this);
   okButton->setObjectName(QStringLiteral("Button2"));
-  okButton->setGeometry(376, 472, 121, 25);
   okButton->setDefault(true);
   okButton->setEnabled(false);
   connect(okButton, &QPushButton::clicked, this, &TEditFileForm::OkClicked);
   cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
   cancelButton->setObjectName(QStringLiteral("Button1"));
-  cancelButton->setGeometry(508, 472, 121, 25);
   cancelButton->setAutoDefault(false);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(okButton, QDialogButtonBox::AcceptRole);
+  buttons->addButton(cancelButton, QDialogButtonBox::RejectRole);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(fileRow);
+  layout->addWidget(MakeBevel(this));
+  layout->addLayout(settingsRow);
+  layout->addLayout(rangeRow);
+  layout->addWidget(MakeBevel(this));
+  layout->addLayout(previewRow);
+  layout->addWidget(previewView, 1);
+  layout->addWidget(buttons);
 
   roleMenu = new QMenu(this);
   roleMenu->setObjectName(QStringLiteral("PopupMenu1"));

@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "results/results_list.h"
 #include "support.h"
 #include "text/sjis.h"
+#include "ui/about_info_form.h"
 #include "ui/edit_address_form.h"
 #include "ui/login_form.h"
 #include "ui/login_prompt.h"
@@ -93,7 +95,7 @@ class EditAddressTest : public QObject {
 
     uitest::Retype(Combo(&form, 1), QStringLiteral("静岡県湖西市新居町"));
     uitest::Type(Combo(&form, 3), QStringLiteral("２"));
-    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    uitest::OkButton(&form)->click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(form.Texts()[0], Sjis("静岡県湖西市新居町"));
     QCOMPARE(form.Texts()[1], kNecTaka + Sjis("橋"));  // untouched: its own bytes
@@ -106,7 +108,7 @@ class EditAddressTest : public QObject {
     form.show();
     uitest::Retype(Combo(&form, 1), QStringLiteral("𠮷野"));
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
-    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    uitest::OkButton(&form)->click();
     QVERIFY(form.isVisible());
     QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
     QVERIFY(ui::MessageBox::History()[0].text.contains(QStringLiteral("𠮷")));
@@ -149,13 +151,13 @@ class EditAddressTest : public QObject {
       QVERIFY(dialog->Password().isEmpty());
       uitest::Retype(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("OPERATOR"));
       uitest::Type(dialog->findChild<QLineEdit*>(QStringLiteral("Edit2")), QStringLiteral("pw"));
-      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+      uitest::OkButton(dialog)->click();
     });
     QVERIFY(prompt.AskLogin(login));
     QCOMPARE(login.UserName, std::string("OPERATOR"));
     QCOMPARE(login.Password, std::string("pw"));
 
-    uitest::WhenModal<TLoginForm>([](TLoginForm* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click(); });
+    uitest::WhenModal<TLoginForm>([](TLoginForm* dialog) { uitest::CancelButton(dialog)->click(); });
     QVERIFY(!prompt.AskLogin(login));
     QCOMPARE(login.Password, std::string("pw"));
 
@@ -172,6 +174,48 @@ class EditAddressTest : public QObject {
   }
 
   // What the message tells the user to do follows the engine: the embedded one needs no server.
+  // Each small dialog laid out for the font in use: its controls apart and in full, OK the
+  // default button, Tab in reading order.
+  void dialogsKeepTheirArrangement_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("tabOrder");
+    QTest::addColumn<QStringList>("together");
+    QTest::newRow("address") << QStringLiteral("address")
+                             << QStringList{QStringLiteral("ComboBox1"), QStringLiteral("ComboBox2"), QStringLiteral("ComboBox3"),
+                                            QStringLiteral("Button1"), QStringLiteral("Button2")}
+                             << QStringList{};
+    QTest::newRow("login") << QStringLiteral("login")
+                           << QStringList{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Button1"),
+                                          QStringLiteral("Button2")}
+                           << QStringList{};
+    // The title's three layers make its raised look by lying one over the other.
+    QTest::newRow("about") << QStringLiteral("about") << QStringList{QStringLiteral("Button4"), QStringLiteral("Button1")}
+                           << QStringList{QStringLiteral("TitleLabel1"), QStringLiteral("TitleLabel2"),
+                                          QStringLiteral("TitleLabel3")};
+  }
+  void dialogsKeepTheirArrangement() {
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, tabOrder);
+    QFETCH(QStringList, together);
+    std::unique_ptr<QDialog> form;
+    if (dialog == QLatin1String("address")) form = std::make_unique<TEditAddressForm>(nullptr);
+    if (dialog == QLatin1String("login")) form = std::make_unique<TLoginForm>(nullptr, QStringLiteral("SORANIX"));
+    if (dialog == QLatin1String("about")) form = std::make_unique<TAboutInfoForm>(nullptr, QString());
+    QVERIFY(form);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->width() >= form->minimumSizeHint().width() && form->height() >= form->minimumSizeHint().height());
+    const QString problems = uitest::LayoutProblems(form.get(), together);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QVERIFY(uitest::OkButton(form.get())->isDefault());
+    QStringList walked;
+    for (QWidget* w = form->nextInFocusChain(); w != form.get(); w = w->nextInFocusChain()) {
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(form.get()) && tabOrder.contains(w->objectName()))
+        walked << w->objectName();
+    }
+    QCOMPARE(walked, tabOrder);
+  }
+
   void unreachableDatabaseSaysWhatToDo_data() {
     QTest::addColumn<bool>("embedded");
     QTest::addColumn<bool>("fileThere");

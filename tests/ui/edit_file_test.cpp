@@ -80,7 +80,7 @@ class EditFileTest : public QObject {
     QCOMPARE(Find<QDateEdit>(&form, "DateTimePicker2")->date(), QDate(2024, 5, 1));
     QVERIFY(Find<QLineEdit>(&form, "Edit1")->text().isEmpty());
     QCOMPARE(Preview(&form)->columnCount(), 0);
-    QVERIFY(!Find<QPushButton>(&form, "Button2")->isEnabled());
+    QVERIFY(!uitest::OkButton(&form)->isEnabled());
   }
 
   void preview_data() {
@@ -118,7 +118,7 @@ class EditFileTest : public QObject {
     for (int c = 0; c < preview->columnCount(); ++c) shown << preview->horizontalHeaderItem(c)->text();
     QCOMPARE(shown, captions);
     QCOMPARE(preview->rowCount(), rows);
-    QVERIFY(Find<QPushButton>(&form, "Button2")->isEnabled());
+    QVERIFY(uitest::OkButton(&form)->isEnabled());
   }
 
   void rolesAreExclusiveAndGoWithARefresh() {
@@ -176,6 +176,35 @@ class EditFileTest : public QObject {
     QCOMPARE(focused(), QStringLiteral("encodingBox"));
   }
 
+  // The dialog takes the size its controls ask for in the font in use, and at twice the scale
+  // that still fits a 1920x1080 screen, with a file, its preview and the range note showing.
+  void dialogFitsAFullHdScreenAtTwiceTheScale() {
+    const std::string path =
+        WriteFile("wide.csv", "1001,山田 太郎,静岡県,浜名郡新居町,新居1234,備考\n1002,鈴木 花子,静岡県,富士郡芝川町,長貫567,\n");
+    TEditFileForm form(nullptr, settings_);
+    form.SetRecordDates(RecordDates{{Date{1999, 4, 1}, Date{2010, 3, 23}, Date{2030, 1, 1}}});
+    Browse(form, path);
+    QVERIFY(Find<QLabel>(&form, "rangeNoteLabel")->text().contains(QStringLiteral("範囲の外")));
+    const QSize hint = form.sizeHint();
+    QVERIFY2(hint.width() <= 1920 / 2 && hint.height() <= 1080 / 2,
+             qPrintable(QStringLiteral("%1x%2").arg(hint.width()).arg(hint.height())));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString problems = uitest::LayoutProblems(&form);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    // The file above the settings; the delimiters, the prefectures and the options side by
+    // side; the range, the preview and the buttons below them.
+    const auto at = [&form](QWidget* control) { return QRect(control->mapTo(&form, QPoint(0, 0)), control->size()); };
+    const auto named = [&](const char* name) { return at(Find<QWidget>(&form, name)); };
+    QVERIFY(named("Edit1").bottom() < named("GroupBox1").top());
+    QVERIFY(named("GroupBox1").right() < named("CheckListBox1").left());
+    QVERIFY(named("CheckListBox1").right() < named("GroupBox2").left());
+    QVERIFY(named("GroupBox2").bottom() < named("DateTimePicker1").top());
+    QVERIFY(named("DateTimePicker1").bottom() < named("ListView1").top());
+    QVERIFY(named("ListView1").bottom() < at(uitest::OkButton(&form)).top());
+    QVERIFY(uitest::OkButton(&form)->isDefault());
+  }
+
   void keyboardGivesColumnRoles_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -219,7 +248,7 @@ class EditFileTest : public QObject {
     QCOMPARE(form.SelectedColumn(), -1);
     QVERIFY(!form.findChild<QMenu*>(QStringLiteral("PopupMenu1"))->isVisible());
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
-    Find<QPushButton>(&form, "Button2")->click();
+    uitest::OkButton(&form)->click();
     QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("住所列の位置指定が選択されていません"));
     QCOMPARE(form.result(), 0);
   }
@@ -239,12 +268,12 @@ class EditFileTest : public QObject {
       // Unticking every prefecture is refused; ticking them back is accepted.
       Find<QPushButton>(&form, "Button3")->click();
       ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
-      Find<QPushButton>(&form, "Button2")->click();
+      uitest::OkButton(&form)->click();
       QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("コンバート対象都道府県が選択されていません"));
       QCOMPARE(settings_.SourceFileName, std::string());
       Find<QPushButton>(&form, "Button3")->click();
       Find<QListWidget>(&form, "CheckListBox1")->item(0)->setCheckState(Qt::Unchecked);
-      Find<QPushButton>(&form, "Button2")->click();
+      uitest::OkButton(&form)->click();
       QCOMPARE(form.result(), int(QDialog::Accepted));
     }
     QCOMPARE(settings_.SourceFileName, path);
@@ -272,7 +301,7 @@ class EditFileTest : public QObject {
     TEditFileForm form(nullptr, settings_);
     Browse(form, second);
     QCOMPARE(Find<QLineEdit>(&form, "Edit1")->text(), QString::fromStdString(second));
-    Find<QPushButton>(&form, "Button1")->click();
+    uitest::CancelButton(&form)->click();
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QCOMPARE(settings_.SourceFileName, first);
   }
@@ -301,7 +330,7 @@ class EditFileTest : public QObject {
       QCOMPARE(Preview(&form)->item(0, 0)->text(), QStringLiteral("1"));  // no mark before the first field
       QCOMPARE(Preview(&form)->item(0, 1)->text(), QStringLiteral("静岡県"));
       GiveRole(&form, 1, "N11");
-      Find<QPushButton>(&form, "Button2")->click();
+      uitest::OkButton(&form)->click();
       QCOMPARE(form.result(), int(QDialog::Accepted));
     }
     const TextEncoding found = detected.contains(QStringLiteral("UTF-8")) ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
@@ -314,7 +343,7 @@ class EditFileTest : public QObject {
       Find<QComboBox>(&form, "encodingBox")->setCurrentIndex(other == TextEncoding::Utf8 ? 2 : 1);
       QCOMPARE(form.RoleOf(1), int(Address1));
       QVERIFY(Preview(&form)->item(0, 1)->text() != QStringLiteral("静岡県"));
-      Find<QPushButton>(&form, "Button2")->click();
+      uitest::OkButton(&form)->click();
     }
     QCOMPARE(settings_.Encoding, other);
     TEditFileForm form(nullptr, settings_);
@@ -343,7 +372,7 @@ class EditFileTest : public QObject {
     QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Warning);
     QVERIFY2(ui::MessageBox::History().back().text.contains(found), qPrintable(ui::MessageBox::History().back().text));
     QVERIFY(Find<QLabel>(&form, "detectedLabel")->text().contains(found));
-    QVERIFY(!Find<QPushButton>(&form, "Button2")->isEnabled());
+    QVERIFY(!uitest::OkButton(&form)->isEnabled());
     QCOMPARE(Preview(&form)->columnCount(), 0);
     Find<QCheckBox>(&form, "CheckBox2")->click();  // a refresh does not ask again
     QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
@@ -356,7 +385,7 @@ class EditFileTest : public QObject {
     GiveRole(&form, 0, "N11");
     uitest::Retype(Find<QComboBox>(&form, "ComboBox1"), QStringLiteral("𠮷県"));
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
-    Find<QPushButton>(&form, "Button2")->click();
+    uitest::OkButton(&form)->click();
     QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Warning);
     QCOMPARE(form.result(), 0);
     QCOMPARE(settings_.SourceFileName, std::string());

@@ -53,7 +53,7 @@ class InstalledCopyTest : public QObject {
     QString shown;
     uitest::WhenModal<TEditFileForm>([&shown](TEditFileForm* dialog) {
       shown = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
-      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();  // キャンセル
+      uitest::CancelButton(dialog)->click();  // キャンセル
     });
     form.OpenFileFromCommandLine(source);
     QCOMPARE(shown, source);

@@ -204,7 +204,7 @@ class MainRunTest : public QObject {
         header->sectionClicked(column);
         dialog->findChild<QAction*>(QString::fromLatin1(item))->trigger();
       }
-      dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+      uitest::OkButton(dialog)->click();
     });
     form_->loadAction->trigger();
     QVERIFY(form_->convertAction->isEnabled());
@@ -256,7 +256,7 @@ class MainRunTest : public QObject {
       uitest::Type(dialog->findChild<QLineEdit*>(QStringLiteral("Edit2")),
                    asked == 1 ? QStringLiteral("still-wrong") : QString::fromStdString(configured.Password));
       if (asked == 1) uitest::WhenModal<TLoginForm>(answer);
-      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+      uitest::OkButton(dialog)->click();
     };
     uitest::WhenModal<TLoginForm>(answer);
     QVERIFY(form.FormCreate([&] { return db::CheckServerAtStartup(database, {configured.UserName, "wrong"}, prompt); }));
@@ -309,7 +309,7 @@ class MainRunTest : public QObject {
     form_->resultsView->selectRow(1);
     uitest::WhenModal<TEditAddressForm>([](TEditAddressForm* dialog) {
       uitest::Retype(dialog->findChild<QComboBox*>(QStringLiteral("ComboBox2")), QStringLiteral("新居１２３４"));
-      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+      uitest::OkButton(dialog)->click();
     });
     form_->editAction->trigger();
     QCOMPARE(form_->Results().At(1).NewAddress[1], Sjis("新居１２３４"));

@@ -59,7 +59,7 @@ void OpenThroughDialog(TMainForm& form, const QString& source) {
     preview->setCurrentIndex(preview->model()->index(0, 2));
     QTest::keyClick(preview, Qt::Key_Space);
     dialog->findChild<QAction*>(QStringLiteral("N11"))->trigger();
-    dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    uitest::OkButton(dialog)->click();
   });
   form.loadAction->trigger();
 }
@@ -296,7 +296,7 @@ class MainWindowTest : public QObject {
       auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
       QCOMPARE(combo->count(), 2);
       uitest::Retype(combo, QStringLiteral("新居町"));
-      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+      uitest::OkButton(dialog)->click();
     });
     QTest::mouseClick(form.resultsView->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(form.resultsView->viewport(), Qt::LeftButton, {}, cell.center());
@@ -783,7 +783,7 @@ class MainWindowTest : public QObject {
       // The merger list shipped beside the program names its version in its header line.
       QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Label18"))->text(), ui::ReadConversionDataVersion());
       QVERIFY(ui::ReadConversionDataVersion() != QStringLiteral("情報が取得できません"));
-      about->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+      uitest::HelpButton(about)->click();
       about->accept();
     });
     form.aboutAction->trigger();
@@ -807,7 +807,7 @@ class MainWindowTest : public QObject {
     ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
     if (fromAbout) {
       uitest::WhenModal<TAboutInfoForm>([](TAboutInfoForm* about) {
-        about->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+        uitest::HelpButton(about)->click();
         about->accept();
       });
       form.aboutAction->trigger();

@@ -366,7 +366,7 @@ class ReviewTest : public QObject {
     form.resultsView->selectRow(1);
     uitest::WhenModal<TEditAddressForm>([](TEditAddressForm* dialog) {
       uitest::Retype(dialog->findChild<QComboBox*>(QStringLiteral("ComboBox2")), QStringLiteral("湖西市新居町新居"));
-      dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+      uitest::OkButton(dialog)->click();
     });
     form.editAction->trigger();
     QCOMPARE(results.At(1).NewAddress[1], Sjis("湖西市新居町新居"));

@@ -104,7 +104,7 @@ class StoredSettingsTest : public QObject {
         uitest::Retype(dialog->findChild<QComboBox*>(QStringLiteral("ComboBox1")), QStringLiteral("静岡県"));
         dialog->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2005, 10, 1));
         dialog->findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2010, 3, 31));
-        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        uitest::OkButton(dialog)->click();
       });
       form.loadAction->trigger();
       QVERIFY(form.convertAction->isEnabled());
@@ -414,7 +414,7 @@ class StoredSettingsTest : public QObject {
       uitest::WhenModal<TEditFileForm>([&](TEditFileForm* dialog) {
         shown = true;
         QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), file);
-        QVERIFY(dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled());
+        QVERIFY(uitest::OkButton(dialog)->isEnabled());
         dialog->reject();
       });
     }

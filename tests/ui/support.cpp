@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 
@@ -90,6 +91,41 @@ QString Problems() {
     problems << QStringLiteral("message box without an answer: ") + soranix::ui::MessageBox::History().back().text;
   }
   if (soranix::ui::FileDialog::Unexpected() > 0) problems << QStringLiteral("file dialog without a name");
+  return problems.join(QLatin1Char('\n'));
+}
+
+QPushButton* ButtonOfRole(QWidget* dialog, QDialogButtonBox::ButtonRole role) {
+  QList<QPushButton*> found;
+  for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+    for (QAbstractButton* button : box->buttons()) {
+      if (box->buttonRole(button) == role) {
+        if (auto* push = qobject_cast<QPushButton*>(button)) found << push;
+      }
+    }
+  }
+  if (found.size() != 1) {
+    qFatal("%s has %d buttons of role %d, not one", qPrintable(dialog->objectName()), int(found.size()), int(role));
+  }
+  return found.front();
+}
+
+QString LayoutProblems(QWidget* dialog, const QStringList& together) {
+  QList<QWidget*> controls;
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")) && w->isVisibleTo(dialog)) controls << w;
+  }
+  QStringList problems;
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    QWidget* w = controls[i];
+    if (!w->parentWidget()->rect().contains(w->geometry()))
+      problems << w->objectName() + QStringLiteral(" reaches out of its parent");
+    for (qsizetype j = i + 1; j < controls.size(); ++j) {
+      QWidget* other = controls[j];
+      if (other->parentWidget() != w->parentWidget() || !w->geometry().intersects(other->geometry())) continue;
+      if (together.contains(w->objectName()) && together.contains(other->objectName())) continue;
+      problems << w->objectName() + QStringLiteral(" overlaps ") + other->objectName();
+    }
+  }
   return problems.join(QLatin1Char('\n'));
 }
 

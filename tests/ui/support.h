@@ -3,8 +3,10 @@
 // for a modal dialog nobody closes, Japanese typed as an input-method commit.
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -29,6 +31,18 @@ QString Problems();
 // it offers (UTF-8).
 soranix::ConversionResult Row(long line, const char* oldTown, const char* newTown, soranix::ResultMark mark,
                               std::vector<const char*> alternatives = {});
+
+// The one button of `role` in the button boxes of `dialog`; stops the test when there is none
+// or more than one. The buttons are found by what they do, whatever their names and order.
+QPushButton* ButtonOfRole(QWidget* dialog, QDialogButtonBox::ButtonRole role);
+inline QPushButton* OkButton(QWidget* dialog) { return ButtonOfRole(dialog, QDialogButtonBox::AcceptRole); }
+inline QPushButton* CancelButton(QWidget* dialog) { return ButtonOfRole(dialog, QDialogButtonBox::RejectRole); }
+inline QPushButton* HelpButton(QWidget* dialog) { return ButtonOfRole(dialog, QDialogButtonBox::HelpRole); }
+
+// The named controls of a shown dialog that overlap a sibling or reach out of their parent,
+// one line each; empty when the layout keeps them apart. `together` names controls that
+// share their place on purpose.
+QString LayoutProblems(QWidget* dialog, const QStringList& together = {});
 
 // Types `text` into `target` the way an input method does (also for Japanese).
 void Type(QWidget* target, const QString& text);

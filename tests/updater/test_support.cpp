@@ -11,6 +11,21 @@
 
 namespace tornel::test {
 
+QPushButton* ButtonOfRole(QWidget* window, QDialogButtonBox::ButtonRole role) {
+  QList<QPushButton*> found;
+  for (QDialogButtonBox* box : window->findChildren<QDialogButtonBox*>()) {
+    for (QAbstractButton* button : box->buttons()) {
+      if (box->buttonRole(button) == role) {
+        if (auto* push = qobject_cast<QPushButton*>(button)) found << push;
+      }
+    }
+  }
+  if (found.size() != 1) {
+    qFatal("%s has %d buttons of role %d, not one", qPrintable(window->objectName()), int(found.size()), int(role));
+  }
+  return found.front();
+}
+
 bool TestServer::Start(const QString& root, const QStringList& extra) {
   https_ = extra.contains(QStringLiteral("--cert"));
   process_.setProgram(QStringLiteral(PYTHON3_EXECUTABLE));

@@ -3,8 +3,10 @@
 // updater folder and a view that records what a run shows.
 
 #include <QByteArray>
+#include <QDialogButtonBox>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -53,6 +55,12 @@ class UpdaterFolder {
 QByteArray Information(const QStringList& lines, bool closed = true);
 QByteArray RandomBytes(int size, unsigned seed);
 QString HexMD5(const QByteArray& bytes);
+
+// The one button of `role` in the button boxes of `window`; stops the test when there is none
+// or more than one. The window's Start accepts and its Abort rejects.
+QPushButton* ButtonOfRole(QWidget* window, QDialogButtonBox::ButtonRole role);
+inline QPushButton* StartButton(QWidget* window) { return ButtonOfRole(window, QDialogButtonBox::AcceptRole); }
+inline QPushButton* AbortButton(QWidget* window) { return ButtonOfRole(window, QDialogButtonBox::RejectRole); }
 
 struct ShownMessage {
   MessageIcon icon;

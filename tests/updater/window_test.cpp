@@ -84,7 +84,7 @@ void WindowTest::Serve(const QString& name, const QByteArray& bytes) {
 
 void WindowTest::Start(const QString& address) {
   Control<QLineEdit>("Edit1")->setText(address);
-  QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);  // returns when the run has ended
+  QTest::mouseClick(StartButton(form_.get()), Qt::LeftButton);  // returns when the run has ended
 }
 
 void WindowTest::WhenBytesArrive(std::function<void()> action) {
@@ -100,13 +100,35 @@ void WindowTest::WhenBytesArrive(std::function<void()> action) {
 
 void WindowTest::opensIdleWithItsControls() {
   QCOMPARE(form_->windowTitle(), QStringLiteral("ソラニア・アップデート"));
-  QCOMPARE(form_->size(), QSize(513, 298));
+  // Sized by its layout: every control shows in full, top to bottom as the window reads, with
+  // Start and Abort side by side on their own line.
+  QVERIFY(form_->width() >= form_->minimumSizeHint().width());
+  QVERIFY(form_->height() >= form_->minimumSizeHint().height());
+  const auto inWindow = [this](QWidget* control) { return QRect(control->mapTo(form_.get(), QPoint(0, 0)), control->size()); };
+  const QList<QWidget*> lines{Control<QLabel>("Label1"), Control<QLineEdit>("Edit1"),           StartButton(form_.get()),
+                              Control<QLabel>("Label2"), Control<QProgressBar>("ProgressBar1"), Control<QPlainTextEdit>("Memo1")};
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QVERIFY2(form_->rect().contains(inWindow(lines[i])), qPrintable(lines[i]->objectName()));
+    if (i > 0) QVERIFY2(inWindow(lines[i]).top() > inWindow(lines[i - 1]).bottom(), qPrintable(lines[i]->objectName()));
+  }
+  const QRect start = inWindow(StartButton(form_.get())), abort = inWindow(AbortButton(form_.get()));
+  QVERIFY(form_->rect().contains(abort));
+  QCOMPARE(abort.top(), start.top());
+  QVERIFY(!abort.intersects(start));
+  // Tab goes from the address to Start, Abort and the log.
+  const QStringList tabOrder{QStringLiteral("Edit1"), QStringLiteral("Button1"), QStringLiteral("Button2"),
+                             QStringLiteral("Memo1")};
+  QStringList walked;
+  for (QWidget* w = form_->nextInFocusChain(); w != form_.get(); w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && tabOrder.contains(w->objectName())) walked << w->objectName();
+  }
+  QCOMPARE(walked, tabOrder);
   QCOMPARE(Control<QLabel>("Label1")->text(), QStringLiteral("送られたURLを入力してください。"));
   QCOMPARE(Control<QLineEdit>("Edit1")->text(), QString());
-  QCOMPARE(Control<QPushButton>("Button1")->text(), QStringLiteral("開始(&S)"));
-  QCOMPARE(Control<QPushButton>("Button2")->text(), QStringLiteral("中止(&A)"));
-  QVERIFY(Control<QPushButton>("Button1")->isEnabled());
-  QVERIFY(!Control<QPushButton>("Button2")->isEnabled());
+  QCOMPARE(StartButton(form_.get())->text(), QStringLiteral("開始(&S)"));
+  QCOMPARE(AbortButton(form_.get())->text(), QStringLiteral("中止(&A)"));
+  QVERIFY(StartButton(form_.get())->isEnabled());
+  QVERIFY(!AbortButton(form_.get())->isEnabled());
   QCOMPARE(Control<QLabel>("Label2")->text(), QString());
   QCOMPARE(Control<QProgressBar>("ProgressBar1")->maximum(), 100);
   QCOMPARE(Control<QPlainTextEdit>("Memo1")->toPlainText(), QString());
@@ -158,8 +180,8 @@ void WindowTest::failedFetchReturnsToIdle() {
   QCOMPARE(shown[0].title, QStringLiteral("エラー"));
   QCOMPARE(shown[0].text, QStringLiteral("ファイルの受信に失敗しました"));
   QCOMPARE(Log().last(), QStringLiteral("操作を中断しました"));
-  QVERIFY(Control<QPushButton>("Button1")->isEnabled());
-  QVERIFY(!Control<QPushButton>("Button2")->isEnabled());
+  QVERIFY(StartButton(form_.get())->isEnabled());
+  QVERIFY(!AbortButton(form_.get())->isEnabled());
   QVERIFY(form_->isVisible());
   QVERIFY(!form_->LaunchRequested());
 }
@@ -170,8 +192,8 @@ void WindowTest::abortButtonStopsASlowTransfer() {
                      server_.Url(QStringLiteral("/slow/big")) + QStringLiteral(",soranix,") + HexMD5(RandomBytes(200000, 5))}));
   bool buttonsDuringTheRun = false;
   WhenBytesArrive([&] {
-    buttonsDuringTheRun = !Control<QPushButton>("Button1")->isEnabled() && Control<QPushButton>("Button2")->isEnabled();
-    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    buttonsDuringTheRun = !StartButton(form_.get())->isEnabled() && AbortButton(form_.get())->isEnabled();
+    QTest::mouseClick(AbortButton(form_.get()), Qt::LeftButton);
   });
   Start(File(QStringLiteral("slow.txt")));
 
@@ -181,8 +203,8 @@ void WindowTest::abortButtonStopsASlowTransfer() {
   QCOMPARE(shown[0].title, QStringLiteral("情報"));
   QCOMPARE(shown[0].text, QStringLiteral("ファイルの受信を中断しました"));
   QCOMPARE(Log().last(), QStringLiteral("操作を中断しました"));
-  QVERIFY(Control<QPushButton>("Button1")->isEnabled());
-  QVERIFY(!Control<QPushButton>("Button2")->isEnabled());
+  QVERIFY(StartButton(form_.get())->isEnabled());
+  QVERIFY(!AbortButton(form_.get())->isEnabled());
   QVERIFY(!QFile::exists(folder_->Path(QStringLiteral("1"))));
 
   Start(File(QStringLiteral("update.txt")));
