@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -123,7 +124,19 @@ void WorkDatabase::Connect() {
 void WorkDatabase::Disconnect() {
   // The run's lock goes with its connection, also when the detach fails.
   const std::unique_ptr<RunLock> lock = std::move(impl_->runLock);
-  impl_->connection.Detach();
+  std::exception_ptr failure;
+  try {
+    impl_->connection.Detach();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A run that ended before its rows were all in still leaves the key on for the next one.
+  try {
+    RestoreKeyIndex(*impl_);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool WorkDatabase::Connected() const { return impl_->connection.Attached(); }
