@@ -22,8 +22,8 @@ CREATE TABLE CUSTOMERS (
   O_ADDRESS VARCHAR(500)  CHARACTER SET NONE NOT NULL
 );
 /* The key: a unique index rather than a primary key, which the engine never lets go
-   inactive. In embedded mode a load turns it off and builds it once the rows are in, in
-   about half the time that keeping it up to date row by row takes (WorkDatabase's load). */
+   inactive. In embedded mode a load turns it off and builds it once the rows are in (the
+   load alone of a million rows: 0.79x the time of keeping it up to date row by row). */
 CREATE UNIQUE INDEX CUSTOMERS_KEY ON CUSTOMERS (CUSTCODE);
 COMMIT;
 

@@ -88,7 +88,7 @@ WorkProgress& WorkDatabase::Progress() { return impl_->progress; }
 
 std::size_t DefaultLoadConnections() {
   const unsigned cores = std::thread::hardware_concurrency();  // 0 when unknown
-  return std::clamp<std::size_t>(cores == 0 ? 2 : cores, 1, 4);
+  return cores == 1 ? 1 : 4;
 }
 
 void WorkDatabase::SetLoadConnections(std::size_t count) { impl_->loadConnections = std::max<std::size_t>(count, 1); }

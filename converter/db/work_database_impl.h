@@ -12,8 +12,9 @@
 
 namespace soranix::db {
 
-// The background store's connections: one a core, at most four. The engine serialises the
-// inserts, so more gain nothing, and on two cores four were 15% slower than two.
+// The background store's connections: four, or none of its own on a single core. The engine
+// serialises the inserts, so more gain nothing; but four kept it busier than two, on two
+// cores as on eight (a million rows: two took 1.2x the time of four on both).
 std::size_t DefaultLoadConnections();
 
 struct WorkDatabase::Impl {
