@@ -135,7 +135,8 @@ TEST_P(KeyIndexTest, EveryEndLeavesTheKeyOnAndTheNextRunWhole) {
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
   EXPECT_EQ(rows.front(), Loaded(0, "n0", S("東京都"), S("港区"), S("芝0")));
   const std::string last = std::to_string(kRows - 1);
-  EXPECT_EQ(rows.back(), (TableRow{last, "", "n" + last, S("大阪府"), S("北区"), S("梅田"), S("東京都"), S("港区"), S("芝") + last}));
+  EXPECT_EQ(rows.back(),
+            (TableRow{last, "", "n" + last, S("大阪府"), S("北区"), S("梅田"), S("東京都"), S("港区"), S("芝") + last}));
 }
 
 const RunCase kRunCases[] = {
