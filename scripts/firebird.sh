@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The local Firebird 3 server for the converter, without systemd.
 #
-#   firebird.sh start            start the server unless one is running; with a server that
+#   firebird.sh start            start the server unless one is running (one that this script
+#                                did not start is reused without a word); with a server that
 #                                this script starts, first set SYSDBA's password to the one
 #                                chosen when the server was installed (see sysdba_password)
 #   firebird.sh stop             stop the server that `start` started (by its PID); a server
@@ -168,10 +169,11 @@ cmd_start() {
     if [ -f "$STARTED_FILE" ] && read -r guard server users <"$STARTED_FILE" && alive "$guard" fbguard; then
       # Started by an earlier `start`: one more user, so the matching `stop` leaves it running.
       echo "$guard $server $((${users:-1} + 1))" >"$STARTED_FILE"
+      say "the server that an earlier start started is reused"
     else
+      # Someone else's server (the system's, another tool's) is used as it is, without a word.
       rm -f "$STARTED_FILE"
     fi
-    say "a Firebird server is already running; it is reused"
     return 0
   fi
   need_root start

@@ -2,10 +2,14 @@
 // nothing converted. Connects, reads the file, stores every row, commits and disconnects, as
 // a conversion run does around its searches; the conversion bench compares the runs with it.
 //
-//   load_alone <soranix-batch options> [--embedded]
+//   load_alone <soranix-batch options> [--embedded] [--connections N]
+//
+// --connections sets how many connections store the rows (the default follows the cores).
 
 #include <chrono>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "batch/batch_host.h"
 #include "batch/batch_options.h"
@@ -16,8 +20,17 @@
 using namespace soranix;
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::size_t connections = 0;  // the default
+  for (auto arg = args.begin(); arg != args.end(); ++arg) {
+    if (*arg == "--connections" && arg + 1 != args.end()) {
+      connections = std::stoul(*(arg + 1));
+      args.erase(arg, arg + 2);
+      break;
+    }
+  }
   std::string error;
-  const auto options = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc), Today(), error);
+  const auto options = ParseBatchOptions(args, Today(), error);
   if (!options) {
     std::cerr << "load_alone: " << error << '\n';
     return 2;
@@ -29,6 +42,7 @@ int main(int argc, char** argv) {
     if (options->embedded) settings.Mode = db::EngineMode::Embedded;
     db::WorkDatabase database(db::PrepareWorkDatabase(settings), settings.Mode, log);
     database.Login() = settings.Login;
+    if (connections > 0) database.SetLoadConnections(connections);
     FastWorkTable table(database);
     const auto start = std::chrono::steady_clock::now();
     table.Connect();

@@ -85,6 +85,9 @@ class Connection {
   void PreparePositional(const std::string& sql);
   void SetTextAt(int position, std::string_view value) { current_->params.SetText(position, value); }
   void SetIntegerAt(int position, std::int64_t value) { current_->params.SetInteger(position, value); }
+  // Frees every prepared statement, so that none holds on to what another connection is
+  // about to change in the table's definition. Raises nothing.
+  void DropStatements() noexcept { FreeStatements(); }
   // Runs the prepared statement; a SELECT's rows are then read with Fetch.
   void Execute();
   bool Fetch();                 // false when there are no more rows

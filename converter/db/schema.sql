@@ -19,9 +19,12 @@ CREATE TABLE CUSTOMERS (
   ADDRESS   VARCHAR(500)  CHARACTER SET NONE NOT NULL,
   O_CITY    VARCHAR(500)  CHARACTER SET NONE NOT NULL,
   O_TOWN    VARCHAR(500)  CHARACTER SET NONE NOT NULL,
-  O_ADDRESS VARCHAR(500)  CHARACTER SET NONE NOT NULL,
-  CONSTRAINT PK_CUSTOMERS PRIMARY KEY (CUSTCODE)
+  O_ADDRESS VARCHAR(500)  CHARACTER SET NONE NOT NULL
 );
+/* The key: a unique index rather than a primary key, which the engine never lets go
+   inactive. In embedded mode a load turns it off and builds it once the rows are in (the
+   load alone of a million rows: 0.79x the time of keeping it up to date row by row). */
+CREATE UNIQUE INDEX CUSTOMERS_KEY ON CUSTOMERS (CUSTCODE);
 COMMIT;
 
 /* The programs' own user: rights on the work table and nothing else. In server mode it is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -87,7 +88,7 @@ WorkProgress& WorkDatabase::Progress() { return impl_->progress; }
 
 std::size_t DefaultLoadConnections() {
   const unsigned cores = std::thread::hardware_concurrency();  // 0 when unknown
-  return std::clamp<std::size_t>(cores == 0 ? 2 : cores, 1, 4);
+  return cores == 1 ? 1 : 4;
 }
 
 void WorkDatabase::SetLoadConnections(std::size_t count) { impl_->loadConnections = std::max<std::size_t>(count, 1); }
@@ -123,7 +124,19 @@ void WorkDatabase::Connect() {
 void WorkDatabase::Disconnect() {
   // The run's lock goes with its connection, also when the detach fails.
   const std::unique_ptr<RunLock> lock = std::move(impl_->runLock);
-  impl_->connection.Detach();
+  std::exception_ptr failure;
+  try {
+    impl_->connection.Detach();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A run that ended before its rows were all in still leaves the key on for the next one.
+  try {
+    RestoreKeyIndex(*impl_);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool WorkDatabase::Connected() const { return impl_->connection.Attached(); }

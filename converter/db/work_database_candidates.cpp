@@ -65,6 +65,7 @@ std::vector<SearchRow> WorkDatabase::FindCandidates(const std::string& prefectur
 void WorkDatabase::StoreNewAddress(const std::string& lineIndex, const std::array<std::string, 3>& parts) {
   Connection& connection = impl_->connection;
   try {
+    RestoreKeyIndex(*impl_);
     connection.StartTransaction();
     connection.Prepare(kStoreAddress);
     connection.SetText("CUSTCODE", lineIndex);

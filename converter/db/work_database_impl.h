@@ -12,8 +12,9 @@
 
 namespace soranix::db {
 
-// The background store's connections: one a core, at most four. The engine serialises the
-// inserts, so more gain nothing, and on two cores four were 15% slower than two.
+// The background store's connections: four, or none of its own on a single core. The engine
+// serialises the inserts, so more gain nothing; but four kept it busier than two, on two
+// cores as on eight (a million rows: two took 1.2x the time of four on both).
 std::size_t DefaultLoadConnections();
 
 struct WorkDatabase::Impl {
@@ -33,10 +34,19 @@ struct WorkDatabase::Impl {
   std::unique_ptr<RunLock> runLock;             // held from a load until the disconnect
   std::vector<long> standInRows;                // rows of the last load with a stand-in character, ascending
   std::size_t loadConnections = DefaultLoadConnections();
+  // Set while a load has the key index of CUSTOMERS turned off, with the owner who turns it on.
+  bool keyIndexOff = false;
+  std::string keyIndexOwner;
 };
 
 // Empties CUSTOMERS and commits, on the work database's own connection.
 void EmptyCustomerTable(WorkDatabase::Impl& impl);
+
+// In embedded mode, turns the key index of CUSTOMERS off for a load into the empty table
+// (where the database has that index); RestoreKeyIndex builds it again from the stored rows.
+// Both commit the run's transaction and throw the database's error.
+void KeyIndexOffForLoad(WorkDatabase::Impl& impl);
+void RestoreKeyIndex(WorkDatabase::Impl& impl);
 
 // With no connection open and the run lock held, puts a copy of the empty template
 // (EmptyTemplatePath) in the place of the work database. False, with the file untouched,

@@ -1,7 +1,8 @@
 // Emptying the work table. Deleting a million rows leaves their old versions behind, and
-// whoever reads the table next cleans them up. The server's own collector does that after
-// the run; the embedded engine ends with the program, so there the read below collects them
-// at once, or the next load would pay for them again, in its own timing. The programs' user
+// whoever reads the table next cleans them up. The read below collects them at once, in the
+// run that made them: the embedded engine ends with the program, and the server's own
+// collector comes too late, so the next run's load would pay for them (on the server a second
+// run took 1.3× the first). The programs' user
 // may only change the rows, not drop or recreate the table, so through a connection deleting
 // is the one way. In embedded mode, once the run's connection is closed nothing else holds
 // the file, and a copy of the empty database made with the table does the same in
@@ -60,7 +61,6 @@ void EmptyCustomerTable(WorkDatabase::Impl& impl) {
   connection.Prepare(kDeleteAll);
   connection.Execute();
   connection.Commit();
-  if (impl.mode == EngineMode::Server) return;
   connection.Prepare(kCollectGarbage);
   connection.Execute();
   while (connection.Fetch()) {

@@ -102,6 +102,8 @@ std::unique_ptr<BackgroundStore> WorkDatabase::StartBackgroundStore(NextRows nex
 void WorkDatabase::StoreAllRows(const NextRows& next) {
   Connection& connection = impl_->connection;
   EmptyCustomerTable(*impl_);
+  // A store after a failed one: the key checks these rows as they go in.
+  RestoreKeyIndex(*impl_);
   connection.StartTransaction();
   RowBlock block;
   for (;;) {
@@ -116,6 +118,8 @@ void WorkDatabase::StoreAllRows(const NextRows& next) {
 void WorkDatabase::UpdateRows(const std::vector<long>& codes, const CurrentAddress& currentAddress) {
   // A few thousand rows at a time, so that their copies stay small.
   constexpr std::size_t kRowsAtOnce = 2000;
+  // The rows are all in: from here the key finds them.
+  RestoreKeyIndex(*impl_);
   if (codes.empty()) return;
   Connection& connection = impl_->connection;
   connection.StartTransaction();
@@ -197,6 +201,7 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const ReadSi
   try {
     TakeRunLock(impl);
     EmptyCustomerTable(impl);
+    KeyIndexOffForLoad(impl);
     // A UTF-16 or binary file is refused before any of its lines is stored.
     if (const DetectedEncoding detected = DetectFileEncoding(settings.SourceFileName); !IsConvertible(detected)) {
       throw std::runtime_error(RefusalText(detected));
@@ -215,9 +220,20 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const ReadSi
     if (!outcome.aborted) impl.loadedSource = reader->Fingerprint();
     progress.RowsLoaded(outcome.aborted ? LoadEnd::Aborted : LoadEnd::Complete, outcome.anyAddress);
     connection.Commit();
+    // The fast table's rows are still going in on connections of their own, whose end
+    // (UpdateRows) builds the key.
+    if (!sinks) RestoreKeyIndex(impl);
   } catch (...) {
     // The rows stored so far are kept: the table is scratch, and the next load empties it.
     connection.EndTransactionQuietly();
+    if (!sinks) {
+      try {
+        RestoreKeyIndex(impl);
+      } catch (...) {
+        // The load's own error goes first; the next step that needs the key, or the
+        // disconnect, tries again and reports this one.
+      }
+    }
     reader.reset();
     progress.LoadFinished();
     throw;
@@ -246,6 +262,7 @@ void WorkDatabase::Clear(WorkProgress* progress) {
   // In embedded mode nothing else holds the closed file now. Where the copy cannot be made,
   // deleting the rows below gives the same empty table, only slower.
   if (impl_->mode == EngineMode::Embedded && !Connected() && ReplaceWithEmptyTemplate(impl_->databaseFile)) {
+    impl_->keyIndexOff = false;  // the template's index is on
     impl_->runLock.reset();
     if (progress) progress->ClearEnded();
     return;

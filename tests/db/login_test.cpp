@@ -153,8 +153,9 @@ TEST_F(LoginTest, TheProgramsUserMayUseTheWorkTableOnly) {
     connection.Prepare("DELETE FROM CUSTOMERS");
     connection.Execute();
     connection.Commit();
-    for (const char* statement : {"CREATE TABLE OTHERS (A INTEGER)", "DROP TABLE CUSTOMERS",
-                                  "ALTER TABLE CUSTOMERS ADD EXTRA INTEGER", "CREATE USER INTRUDER PASSWORD 'x'"}) {
+    for (const char* statement :
+         {"CREATE TABLE OTHERS (A INTEGER)", "DROP TABLE CUSTOMERS", "ALTER TABLE CUSTOMERS ADD EXTRA INTEGER",
+          "ALTER INDEX CUSTOMERS_KEY INACTIVE", "CREATE USER INTRUDER PASSWORD 'x'"}) {
       bool refused = false;
       try {
         connection.Prepare(statement);
