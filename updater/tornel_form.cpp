@@ -35,7 +35,7 @@ Widget* Place(Widget* widget, const char* name, int x, int y, int width = 0, int
 
 }  // namespace
 
-TForm1::TForm1(tornel::UpdaterPaths paths, QWidget* parent)
+TForm1::TForm1(tornel::UpdaterPaths paths, MessageShower showMessage, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
       addressLabel(Place(new QLabel(QStringLiteral("送られたURLを入力してください。"), this), "Label1", 20, 28)),
       addressEdit(Place(new QLineEdit(this), "Edit1", 20, 44, 469, 20)),
@@ -43,7 +43,8 @@ TForm1::TForm1(tornel::UpdaterPaths paths, QWidget* parent)
       abortButton(Place(new QPushButton(QStringLiteral("中止(&A)"), this), "Button2", 388, 72, 101, 25)),
       transferStatusLabel(Place(new QLabel(this), "Label2", 28, 96, 457, 16)),
       transferProgressBar(Place(new QProgressBar(this), "ProgressBar1", 28, 112, 457, 17)),
-      logPane(Place(new QPlainTextEdit(this), "Memo1", 24, 148, 461, 129)) {
+      logPane(Place(new QPlainTextEdit(this), "Memo1", 24, 148, 461, 129)),
+      showMessage_(std::move(showMessage)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("ソラニア・アップデート"));
   QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -133,4 +134,4 @@ void TForm1::SetProgress(qint64 received, qint64 total) {
 
 void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }
 
-void TForm1::ShowMessage(MessageIcon icon, const QString& text) { tornel::message_box::Show(this, icon, text); }
+void TForm1::ShowMessage(MessageIcon icon, const QString& text) { showMessage_(this, icon, text); }
