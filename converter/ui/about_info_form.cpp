@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "ui/desktop.h"
 #include "ui/help_page.h"
 #include "ui/images.h"
 #include "ui/version_info.h"
@@ -37,7 +36,8 @@ class LinkLabel : public QLabel {
 
 QString TAboutInfoForm::ProductPageAddress() { return QStringLiteral("https://soranix.example.jp/"); }
 
-TAboutInfoForm::TAboutInfoForm(QWidget* owner, const QString& programFolder) : QDialog(owner), programFolder_(programFolder) {
+TAboutInfoForm::TAboutInfoForm(QWidget* owner, const QString& programFolder, ui::Dialogs& dialogs)
+    : QDialog(owner), programFolder_(programFolder), dialogs_(dialogs) {
   setObjectName(QStringLiteral("TAboutInfoForm"));
   setWindowTitle(QStringLiteral("バージョン情報"));
   setFixedSize(387, 316);
@@ -129,8 +129,8 @@ void TAboutInfoForm::FormCreate() {
   dataVersionLabel->setText(ui::ReadConversionDataVersion());
 }
 
-void TAboutInfoForm::HelpClicked() { ui::ShowHelpPage(this, programFolder_ + QStringLiteral("help/sub5.html")); }
+void TAboutInfoForm::HelpClicked() { ui::ShowHelpPage(dialogs_, this, programFolder_ + QStringLiteral("help/sub5.html")); }
 
-void TAboutInfoForm::ProductPageClicked() { ui::Desktop::Open(productPageLink->text()); }
+void TAboutInfoForm::ProductPageClicked() { dialogs_.Open(productPageLink->text()); }
 
 }  // namespace soranix

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/sjis_edit.h"
 #include "ui/system_font.h"
@@ -13,7 +12,7 @@ namespace soranix {
 
 using ui::FromSjis;
 
-TEditAddressForm::TEditAddressForm(QWidget* owner) : QDialog(owner) {
+TEditAddressForm::TEditAddressForm(QWidget* owner, ui::Dialogs& dialogs) : QDialog(owner), dialogs_(dialogs) {
   setObjectName(QStringLiteral("TEditAddressForm"));
   setWindowTitle(QStringLiteral("住所の編集"));
   setFixedSize(450, 175);
@@ -78,11 +77,10 @@ void TEditAddressForm::accept() {
     const ui::EditedSjis edited =
         ui::EncodeEdited(origins_[i], std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
     if (!edited.ok()) {
-      ui::MessageBox::Show(
-          this, ui::MessageKind::Warning,
-          QStringLiteral("住所%1 の「%2」は Shift-JIS で表せない文字のため使えません。\n別の文字に置き換えてください。")
-              .arg(i + 1)
-              .arg(ui::Utf8(edited.refused)));
+      dialogs_.Show(this, ui::MessageKind::Warning,
+                    QStringLiteral("住所%1 の「%2」は Shift-JIS で表せない文字のため使えません。\n別の文字に置き換えてください。")
+                        .arg(i + 1)
+                        .arg(ui::Utf8(edited.refused)));
       combos_[i]->setFocus();
       return;
     }

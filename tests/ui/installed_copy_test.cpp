@@ -10,7 +10,6 @@
 #include "ui/edit_file_form.h"
 #include "ui/installed_copy.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 
 using namespace soranix;
 
@@ -48,7 +47,7 @@ class InstalledCopyTest : public QObject {
     file.write("1,a,b\r\n");
     file.close();
 
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     QString shown;
     uitest::WhenModal<TEditFileForm>([&shown](TEditFileForm* dialog) {
@@ -75,15 +74,15 @@ class InstalledCopyTest : public QObject {
         qScopeGuard([&] { QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
     if (ui::UpdaterCanReplaceFiles(folder.path() + QLatin1Char('/'))) QSKIP("this user (root) may write any folder");
 
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.SetProgramFolder(folder.path() + QLatin1Char('/'));
     form.show();
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     form.updateAction->trigger();
-    QCOMPARE(ui::MessageBox::History().size(), std::size_t{1});
-    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Information);
-    QVERIFY(ui::MessageBox::History().back().text.contains(QStringLiteral("パッケージ管理")));
+    QCOMPARE(uitest::Dialogs().History().size(), std::size_t{1});
+    QCOMPARE(uitest::Dialogs().History().back().kind, ui::MessageKind::Information);
+    QVERIFY(uitest::Dialogs().History().back().text.contains(QStringLiteral("パッケージ管理")));
     QVERIFY(form.isVisible());  // the converter stays open
     QVERIFY(!form.UpdateRequested());
     form.FormDestroy();
