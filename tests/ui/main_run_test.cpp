@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <condition_variable>
 #include <fstream>
@@ -561,7 +562,10 @@ class MainRunTest : public QObject {
       QCOMPARE(uitest::Dialogs().History().size(), std::size_t(1));
       QCOMPARE(LogLines(*form_).last(), QStringLiteral("■終了処理が完了しました"));
     } else {
-      QTest::qWait(50);
+      // A close the run's end allowed would be queued by now: let what is queued run first.
+      bool queuedRan = false;
+      QTimer::singleShot(0, form_.get(), [&queuedRan] { queuedRan = true; });
+      QTRY_VERIFY(queuedRan);
       QVERIFY(form_->isVisible());
       QCOMPARE(form_->Results().Count(), std::size_t(2));
       QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析完了")));

@@ -147,17 +147,22 @@ class MainWindowTest : public QObject {
     TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     auto splashes = [] {
-      int shown = 0;
-      for (QWidget* w : QApplication::topLevelWidgets()) shown += qobject_cast<TSplashForm*>(w) != nullptr;
+      QList<TSplashForm*> shown;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* splash = qobject_cast<TSplashForm*>(w)) shown << splash;
+      }
       return shown;
     };
-    QCOMPARE(splashes(), 1);
-    QTest::qWait(1200);
-    QCOMPARE(splashes(), 1);  // not before the main window was activated
+    QCOMPARE(splashes().size(), 1);
+    // Only its timer closes it: not armed before the main window was activated.
+    QVERIFY(!splashes().front()->closeTimer->isActive());
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_COMPARE_WITH_TIMEOUT(splashes(), 0, 3000);
+    QCOMPARE(splashes().size(), 1);
+    QVERIFY(splashes().front()->closeTimer->isActive());
+    QCOMPARE(splashes().front()->closeTimer->interval(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(splashes().size(), 0, 3000);
   }
 
   // The splash stays on top: it must not hide the login dialog shown during the start.
@@ -366,7 +371,15 @@ class MainWindowTest : public QObject {
     }
     QTest::keySequence(target, key);
     if (action.isEmpty()) {
-      QTest::qWait(50);
+      // A key of no command's, sent after the one under test: once it has reached the window,
+      // so has every command the key under test ran.
+      QAction after;
+      after.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+      form.addAction(&after);
+      bool afterFired = false;
+      connect(&after, &QAction::triggered, &form, [&afterFired] { afterFired = true; });
+      QTest::keySequence(target, after.shortcut());
+      QTRY_VERIFY(afterFired);
       QVERIFY(fired.isEmpty());
       QCOMPARE(form.Results().Count(), std::size_t(1));
       return;
