@@ -2,6 +2,7 @@
 // item in a copy whose folder the user cannot write (the Debian package's).
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,9 +71,17 @@ class InstalledCopyTest : public QObject {
     const QString marker = WriteStandInUpdater(folder);
     QVERIFY(!marker.isEmpty());
     QVERIFY(QFile::setPermissions(folder.path(), kReadOnlyFolder));
-    const auto restore =
-        qScopeGuard([&] { QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
-    if (ui::UpdaterCanReplaceFiles(folder.path() + QLatin1Char('/'))) QSKIP("this user (root) may write any folder");
+    // Root may write a folder whatever its mode, but not an immutable one.
+    const bool root = ui::UpdaterCanReplaceFiles(folder.path() + QLatin1Char('/'));
+    if (root) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder.path()});
+    const auto restore = qScopeGuard([&] {
+      if (root) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder.path()});
+      QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (ui::UpdaterCanReplaceFiles(folder.path() + QLatin1Char('/'))) {
+      if (qgetenv("CI") == "true") QFAIL("no folder this user cannot write: chattr +i did not take");
+      QSKIP("no folder this user cannot write: chattr +i did not take");
+    }
 
     TMainForm form(uitest::Dialogs());
     form.FormCreate({});
