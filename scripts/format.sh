@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 clang_format=$(command -v clang-format-14 || command -v clang-format || true)
 if [ -z "$clang_format" ]; then
   echo "format.sh: clang-format is not installed (apt-get install clang-format-14)" >&2
+  # The check is skipped (77) on a machine without it, never where CI=true.
+  [ "${CI:-}" = true ] && { echo "FAILED: format_check cannot run without clang-format" >&2; exit 1; }
   exit 77
 fi
 mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')

@@ -6,9 +6,6 @@ namespace tornel::message_box {
 
 namespace {
 
-bool recording = false;
-QList<Shown> recorded;
-
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
   switch (icon) {
     case MessageIcon::Error:
@@ -36,16 +33,8 @@ QString TitleOf(MessageIcon icon) {
 }
 
 void Show(QWidget* parent, MessageIcon icon, const QString& text) {
-  if (recording) {
-    recorded.append({icon, TitleOf(icon), text});
-    return;
-  }
   QMessageBox box(BoxIcon(icon), TitleOf(icon), text, QMessageBox::Ok, parent);
   box.exec();
 }
-
-void SetRecording(bool on) { recording = on; }
-
-QList<Shown> TakeRecorded() { return std::exchange(recorded, {}); }
 
 }  // namespace tornel::message_box

@@ -34,7 +34,7 @@ constexpr int kAddressCharacters = 72;
 
 }  // namespace
 
-TForm1::TForm1(tornel::UpdaterPaths paths, QWidget* parent)
+TForm1::TForm1(tornel::UpdaterPaths paths, MessageShower showMessage, QWidget* parent)
     : QWidget(parent, Qt::Window),
       addressLabel(Named(new QLabel(QStringLiteral("送られたURLを入力してください。"), this), "Label1")),
       addressEdit(Named(new QLineEdit(this), "Edit1")),
@@ -42,7 +42,8 @@ TForm1::TForm1(tornel::UpdaterPaths paths, QWidget* parent)
       abortButton(Named(new QPushButton(QStringLiteral("中止(&A)"), this), "Button2")),
       transferStatusLabel(Named(new QLabel(this), "Label2")),
       transferProgressBar(Named(new QProgressBar(this), "ProgressBar1")),
-      logPane(Named(new QPlainTextEdit(this), "Memo1")) {
+      logPane(Named(new QPlainTextEdit(this), "Memo1")),
+      showMessage_(std::move(showMessage)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("ソラニア・アップデート"));
 
@@ -157,4 +158,4 @@ void TForm1::SetProgress(qint64 received, qint64 total) {
 
 void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }
 
-void TForm1::ShowMessage(MessageIcon icon, const QString& text) { tornel::message_box::Show(this, icon, text); }
+void TForm1::ShowMessage(MessageIcon icon, const QString& text) { showMessage_(this, icon, text); }

@@ -3,9 +3,11 @@
 // the log. It is thin: the run itself is UpdateRun.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "install_journal/updater_paths.h"
+#include "message_box.h"
 #include "update_run.h"
 #include "update_view.h"
 
@@ -20,7 +22,11 @@ class TForm1 : public QWidget, public tornel::UpdateView {
   Q_OBJECT
 
  public:
-  explicit TForm1(tornel::UpdaterPaths paths, QWidget* parent = nullptr);
+  // Shows a modal message over the window; returns when it has been closed.
+  using MessageShower = std::function<void(QWidget* parent, tornel::MessageIcon icon, const QString& text)>;
+
+  // The run's messages go to `showMessage`: the updater's message boxes unless a test records them.
+  explicit TForm1(tornel::UpdaterPaths paths, MessageShower showMessage = tornel::message_box::Show, QWidget* parent = nullptr);
   ~TForm1() override;
 
   bool LaunchRequested() const { return launch_; }
@@ -48,6 +54,7 @@ class TForm1 : public QWidget, public tornel::UpdateView {
   QProgressBar* transferProgressBar;
   QPlainTextEdit* logPane;
 
+  MessageShower showMessage_;
   std::unique_ptr<tornel::UpdateRun> run_;
   bool launch_ = false;
   bool closeAfterRun_ = false;

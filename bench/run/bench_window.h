@@ -1,12 +1,14 @@
 #pragma once
 // The converter's window on the work database that a batch's options name, for the programs
 // that drive the real window (window_run, window_gaps): the window, its database and store,
-// created and shown.
+// created and shown. Nobody is at it: its message boxes and file dialogs are answered from
+// `dialogs`.
 
 #include "batch/batch_options.h"
 #include "db/work_database.h"
 #include "ui/database_store.h"
 #include "ui/main_form.h"
+#include "ui/scripted_dialogs.h"
 
 namespace soranix {
 
@@ -27,7 +29,8 @@ class BenchWindow {
     return true;
   }
 
-  TMainForm form;  // first: the database reports to it
+  ui::ScriptedDialogs dialogs;
+  TMainForm form{dialogs};  // before the database: it reports to the window
 
  private:
   db::DatabaseSettings settings_;

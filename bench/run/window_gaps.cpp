@@ -20,7 +20,7 @@
 #include "batch/batch_options.h"
 #include "bench_window.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
+#include "ui/scripted_dialogs.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ class GapMeter : public QObject {
 };
 
 // Starts a run; `whenDue` is called once, at the first turn at which `due` holds.
-void RunUntilEnded(TMainForm& form, const std::function<bool()>& due = {}, const std::function<void()>& whenDue = {}) {
+void RunUntilEnded(TMainForm& form, ui::ScriptedDialogs& dialogs, const std::function<bool()>& due = {},
+                   const std::function<void()>& whenDue = {}) {
   QEventLoop ended;
   QObject::connect(&form, &TMainForm::RunFinished, &ended, &QEventLoop::quit);
   QTimer poll;
@@ -97,7 +98,7 @@ void RunUntilEnded(TMainForm& form, const std::function<bool()>& due = {}, const
   });
   poll.start(5);
   // The earlier run's results are not written back: the question before a new run is told so.
-  if (form.Results().Count() > 0) ui::MessageBox::SetNextAnswer(QMessageBox::No);
+  if (form.Results().Count() > 0) dialogs.SetNextAnswer(QMessageBox::No);
   form.convertAction->trigger();
   if (form.RunActive()) ended.exec();
 }
@@ -112,10 +113,9 @@ int main(int argc, char** argv) {
     std::cerr << "window_gaps: " << error << "\n\nusage: the arguments of soranix-batch\n";
     return 2;
   }
-  ui::MessageBox::SetTestMode(true);  // the stop question is answered by the probe
-
   BenchWindow window(*options);
   TMainForm& form = window.form;
+  ui::ScriptedDialogs& dialogs = window.dialogs;  // the stop question is answered by the probe
   if (!window.Show()) return 1;
   form.Settings() = options->settings;
   if (options->detectEncoding) form.Settings().Encoding = EncodingOf(DetectFileEncoding(options->settings.SourceFileName));
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     meter.Reset(label);
     QElapsedTimer run;
     run.start();
-    RunUntilEnded(form);
+    RunUntilEnded(form, dialogs);
     std::printf("%s convert: %zu results in %.2f s\n", label, form.Results().Count(), run.elapsed() / 1000.0);
     meter.Print();
   }
@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
   for (const auto& [where, due] : aborts) {
     meter.Reset(std::string("abort-") + where);
     QElapsedTimer sinceAbort;
-    RunUntilEnded(form, due, [&] {
-      ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
+    RunUntilEnded(form, dialogs, due, [&] {
+      dialogs.SetNextAnswer(QMessageBox::Yes);
       sinceAbort.start();
       form.abortAction->trigger();
     });
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
-  for (const ui::MessageBox::Shown& shown : ui::MessageBox::History()) {
+  for (const ui::ScriptedDialogs::Shown& shown : dialogs.History()) {
     if (shown.kind == ui::MessageKind::Error) {
       std::cerr << "window_gaps: " << shown.text.toStdString() << '\n';
       status = 1;

@@ -12,9 +12,7 @@
 #include "batch/batch_options.h"
 #include "bench_window.h"
 #include "results/write_back.h"
-#include "ui/file_dialog.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/qt_text.h"
 
 int main(int argc, char** argv) {
@@ -27,14 +25,12 @@ int main(int argc, char** argv) {
     std::cerr << "window_run: " << error << "\n\nusage: the arguments of soranix-batch\n";
     return 2;
   }
-  // Nothing may wait for a click: the boxes are answered with OK (and recorded), the save
-  // dialogs take the names given here.
-  ui::MessageBox::SetTestMode(true);
-  ui::FileDialog::SetTestMode(true);
-
   const auto start = std::chrono::steady_clock::now();
   BenchWindow window(*options);
   TMainForm& form = window.form;
+  // Nothing may wait for a click: the boxes are answered with OK (and recorded), the save
+  // dialogs take the names given here.
+  ui::ScriptedDialogs& dialogs = window.dialogs;
   if (!window.Show()) return 1;
 
   ImportSettings& settings = form.Settings();
@@ -50,11 +46,11 @@ int main(int argc, char** argv) {
   }
   const auto run = std::chrono::steady_clock::now();
   if (!options->reportFile.empty()) {
-    ui::FileDialog::SetNextFileName(QString::fromStdString(options->reportFile));
+    dialogs.SetNextFileName(QString::fromStdString(options->reportFile));
     if (const SaveOutcome e = ExportReport(settings, form.Results(), form, form); !e.error.empty()) form.Error(e.error);
   }
-  ui::FileDialog::SetNextFileName(QString::fromStdString(options->outputFile));
-  ui::MessageBox::SetNextAnswer(QMessageBox::Yes);  // replace the output file if it exists
+  dialogs.SetNextFileName(QString::fromStdString(options->outputFile));
+  dialogs.SetNextAnswer(QMessageBox::Yes);  // replace the output file if it exists
   form.saveAsAction->trigger();
   form.Flags().ResultsSaved = true;
   form.close();
@@ -62,7 +58,7 @@ int main(int argc, char** argv) {
   form.SetWorkStore(nullptr);
 
   int status = 0;
-  for (const ui::MessageBox::Shown& shown : ui::MessageBox::History()) {
+  for (const ui::ScriptedDialogs::Shown& shown : dialogs.History()) {
     if (shown.kind == ui::MessageKind::Error) {
       std::cerr << "window_run: " << shown.text.toStdString() << '\n';
       status = 1;

@@ -106,6 +106,7 @@ void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
     std::lock_guard lock(mutex_);
     index_.Clear();
     handedOut_.clear();
+    handedOutCount_ = 0;
     quietCursor_ = restCursor_ = 0;
     readingDone_ = searchesDone_ = false;
     pendingDropped_ = false;
@@ -183,6 +184,7 @@ db::RowFeed FastWorkTable::NextRows(db::RowBlock& block) {
 
 void FastWorkTable::Take(std::size_t row, db::RowBlock& block) {
   handedOut_[row] = true;
+  ++handedOutCount_;
   db::BatchRow batchRow;
   batchRow.code = index_.CodeAt(row);
   batchRow.texts[0] = index_.Name(batchRow.code);
@@ -217,6 +219,7 @@ void FastWorkTable::StoreRows() {
     late_.clear();
     if (!stored) {
       handedOut_.assign(handedOut_.size(), false);
+      handedOutCount_ = 0;
       restCursor_ = 0;
       late.clear();  // every row goes in with its last address
     }
@@ -267,6 +270,11 @@ void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressP
   std::lock_guard lock(mutex_);
   index_.UpdateRow(code, parts);
   if (handedOut_[index_.RowNumber(code)]) late_.push_back(code);
+}
+
+std::size_t FastWorkTable::RowsHandedOut() {
+  std::lock_guard lock(mutex_);
+  return handedOutCount_;
 }
 
 void FastWorkTable::DropPendingRows() {

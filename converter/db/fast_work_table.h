@@ -55,6 +55,9 @@ class FastWorkTable : public WorkTable {
   void FinishSearches() override;
   void DropPendingRows() override;
 
+  // How many rows of the last load have been handed out to be inserted so far.
+  std::size_t RowsHandedOut();
+
  private:
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
   void StartStore();
@@ -71,6 +74,7 @@ class FastWorkTable : public WorkTable {
   std::mutex mutex_;
   AddressIndex index_;
   std::vector<bool> handedOut_;  // row -> taken by the store
+  std::size_t handedOutCount_ = 0;
   std::size_t quietCursor_ = 0;  // the next row to look at while the searches run
   std::size_t restCursor_ = 0;   // the next row to look at once they are done
   bool readingDone_ = false;

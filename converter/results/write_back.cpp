@@ -128,11 +128,12 @@ std::string MakeBackup(const std::string& source, const std::string& bytes, cons
 
 // Converts the loaded bytes and writes them to `path` (replaced only once complete).
 std::string WriteConverted(const std::string& path, std::string_view loaded, const ImportSettings& settings,
-                           const ResultsList& results, UiHost& host, FileFingerprint* written = nullptr) {
+                           const ResultsList& results, UiHost& host, FileFingerprint* written = nullptr,
+                           const fileops::StepDone& stepDone = {}) {
   host.LogAdd("□データの更新処理中...");
   host.Repaint();
   RewriteResult rewritten = RewriteLines(loaded, settings, results);
-  std::string error = rewritten.error.empty() ? fileops::WriteWhole(path, rewritten.bytes) : rewritten.error;
+  std::string error = rewritten.error.empty() ? fileops::WriteWhole(path, rewritten.bytes, stepDone) : rewritten.error;
   host.LogReplaceLast("■データの更新処理完了");
   if (error.empty() && written != nullptr) {
     ContentHash hash;
@@ -165,7 +166,8 @@ std::string SuggestedCopyName(const std::string& source, std::string_view suffix
   return name;
 }
 
-SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs) {
+SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs,
+                      const fileops::StepDone& stepDone) {
   if (!dialogs.Confirm("オリジナルファイルを更新します\nよろしいですか？")) return {};
   const std::string& source = settings.SourceFileName;
   SourceState& state = results.Source();
@@ -185,12 +187,12 @@ SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHo
     host.LogReplaceLast("■バックアップファイルを作成できませんでした");
     return Failed("ファイルは変更していません。\n" + error);
   }
-  fileops::Step("backup");
+  if (stepDone) stepDone("backup");
   host.LogReplaceLast("■バックアップファイルの作成完了");
   state.backup = backup;
 
   FileFingerprint written;
-  if (error = WriteConverted(source, loaded, settings, results, host, &written); !error.empty()) return Failed(error);
+  if (error = WriteConverted(source, loaded, settings, results, host, &written, stepDone); !error.empty()) return Failed(error);
   state.written = written;
   dialogs.Information("ファイル名「" + platform::Utf8Of(fs::absolute(platform::PathOf(backup))) +
                       "」にオリジナルファイルをバックアップしました");

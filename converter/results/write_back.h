@@ -8,6 +8,7 @@
 #include "results/results_list.h"
 #include "results/ui_host.h"
 #include "results/user_dialogs.h"
+#include "text/file_ops.h"
 #include "text/import_settings.h"
 
 namespace soranix {
@@ -45,7 +46,10 @@ std::string BackupPathFor(const std::string& source);
 // the next free name ("customers-2.old"). A second overwrite in the same session keeps the
 // first one's backup. Every save converts the bytes that were loaded, wherever they are now,
 // and refuses when that file, or a source file written by an earlier save, has changed since.
-SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs);
+// `stepDone` is told each step as it is done: "backup" (the backup is in place), then those of
+// fileops::WriteWhole replacing the source.
+SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs,
+                      const fileops::StepDone& stepDone = {});
 
 // The save-as command: the converted file under a name the user chooses, offered in the
 // source's folder under a name no file has yet (SuggestedCopyName). Answering No to replacing

@@ -8,16 +8,16 @@ namespace soranix::fileops {
 
 namespace fs = std::filesystem;
 
-std::string WriteWhole(const std::string& path, std::string_view bytes) {
+std::string WriteWhole(const std::string& path, std::string_view bytes, const StepDone& stepDone) {
   platform::NewFile file(path, platform::NewFile::Kind::TemporaryBeside);
   file.Write(bytes);
   file.CopyPermissionsFrom(path);
   file.Sync();
   if (!file.Close()) return file.Error();
-  Step("written");
+  if (stepDone) stepDone("written");
   if (std::string error = platform::RenameOver(file.Path(), path); !error.empty()) return error;
   file.Keep();
-  Step("replaced");
+  if (stepDone) stepDone("replaced");
   return {};
 }
 
@@ -52,16 +52,6 @@ std::string CopyNew(const std::string& from, const std::string& to) {
 }
 
 std::string ReplaceFile(const std::string& from, const std::string& to) { return platform::RenameOver(from, to); }
-
-namespace {
-void (*stepHook)(const char*) = nullptr;
-}  // namespace
-
-void SetStepHook(void (*hook)(const char* step)) { stepHook = hook; }
-
-void Step(const char* step) {
-  if (stepHook != nullptr) stepHook(step);
-}
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;

@@ -2,6 +2,7 @@
 // File operations that never leave a half-written or missing file behind.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,15 @@ namespace soranix::fileops {
 
 // Paths are UTF-8. Each function returns the error (the system's message), empty on success.
 
+// Told the name of each step of replacing a file as it is done ("written": the new file is
+// complete beside the target; "replaced": it has taken the target's name), for a caller that
+// has to know where an operation stood, such as a test that ends the process there.
+using StepDone = std::function<void(const char* step)>;
+
 // The one way a file is replaced: writes `bytes` to a new file in the target's folder, flushes
 // it to disk and renames it over `path` in one step; the target keeps its permissions. On
 // failure the target is as it was.
-std::string WriteWhole(const std::string& path, std::string_view bytes);
+std::string WriteWhole(const std::string& path, std::string_view bytes, const StepDone& stepDone = {});
 
 // Writes `bytes` to a new file at `path` that must not exist yet (never replacing anything),
 // with the given modification time; flushed to disk. `exists` (when given) tells whether it
@@ -26,12 +32,6 @@ std::string CopyNew(const std::string& from, const std::string& to);
 // Renames `from` over `to` in one step, on the disk when it returns: a reader and a crash see
 // the old file or the new one, never a mix or none. On failure both are as they were.
 std::string ReplaceFile(const std::string& from, const std::string& to);
-
-// Tests: called with the name of each step of replacing a file ("written": the new file is
-// complete beside the target; "replaced": it has taken the target's name) and of an
-// overwrite ("backup": the backup is in place), so that a test can end the process there.
-void SetStepHook(void (*hook)(const char* step));
-void Step(const char* step);
 
 // Whether two paths name the same file: the same canonical path, or the same file reached
 // through a link, a hard link or another spelling.

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/desktop.h"
 #include "ui/help_page.h"
 #include "ui/images.h"
 #include "ui/system_font.h"
@@ -42,7 +41,8 @@ class LinkLabel : public QLabel {
 
 QString TAboutInfoForm::ProductPageAddress() { return QStringLiteral("https://soranix.example.jp/"); }
 
-TAboutInfoForm::TAboutInfoForm(QWidget* owner, const QString& programFolder) : QDialog(owner), programFolder_(programFolder) {
+TAboutInfoForm::TAboutInfoForm(QWidget* owner, const QString& programFolder, ui::Dialogs& dialogs)
+    : QDialog(owner), programFolder_(programFolder), dialogs_(dialogs) {
   setObjectName(QStringLiteral("TAboutInfoForm"));
   setWindowTitle(QStringLiteral("バージョン情報"));
   ui::ApplyIconTitleFont(this);
@@ -175,8 +175,8 @@ void TAboutInfoForm::FormCreate() {
   dataVersionLabel->setText(ui::ReadConversionDataVersion());
 }
 
-void TAboutInfoForm::HelpClicked() { ui::ShowHelpPage(this, programFolder_ + QStringLiteral("help/sub5.html")); }
+void TAboutInfoForm::HelpClicked() { ui::ShowHelpPage(dialogs_, this, programFolder_ + QStringLiteral("help/sub5.html")); }
 
-void TAboutInfoForm::ProductPageClicked() { ui::Desktop::Open(productPageLink->text()); }
+void TAboutInfoForm::ProductPageClicked() { dialogs_.Open(productPageLink->text()); }
 
 }  // namespace soranix

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "ui/dialogs.h"
+
 class QLabel;
 class QPushButton;
 
@@ -14,7 +16,7 @@ class TAboutInfoForm : public QDialog {
 
  public:
   // `programFolder` holds help/ (with its trailing separator).
-  TAboutInfoForm(QWidget* owner, const QString& programFolder);
+  TAboutInfoForm(QWidget* owner, const QString& programFolder, ui::Dialogs& dialogs);
 
   static QString ProductPageAddress();
 
@@ -24,6 +26,7 @@ class TAboutInfoForm : public QDialog {
   void ProductPageClicked();
 
   QString programFolder_;
+  ui::Dialogs& dialogs_;
   QLabel* iconImage = nullptr;
   QLabel* descriptionLabel = nullptr;
   QLabel* titleHighlightLabel = nullptr;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/sjis_edit.h"
 #include "ui/system_font.h"
@@ -23,7 +22,7 @@ constexpr int kPartCharacters = 44;
 
 }  // namespace
 
-TEditAddressForm::TEditAddressForm(QWidget* owner) : QDialog(owner) {
+TEditAddressForm::TEditAddressForm(QWidget* owner, ui::Dialogs& dialogs) : QDialog(owner), dialogs_(dialogs) {
   setObjectName(QStringLiteral("TEditAddressForm"));
   setWindowTitle(QStringLiteral("住所の編集"));
   ui::ApplyIconTitleFont(this);
@@ -102,11 +101,10 @@ void TEditAddressForm::accept() {
     const ui::EditedSjis edited =
         ui::EncodeEdited(origins_[i], std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
     if (!edited.ok()) {
-      ui::MessageBox::Show(
-          this, ui::MessageKind::Warning,
-          QStringLiteral("住所%1 の「%2」は Shift-JIS で表せない文字のため使えません。\n別の文字に置き換えてください。")
-              .arg(i + 1)
-              .arg(ui::Utf8(edited.refused)));
+      dialogs_.Show(this, ui::MessageKind::Warning,
+                    QStringLiteral("住所%1 の「%2」は Shift-JIS で表せない文字のため使えません。\n別の文字に置き換えてください。")
+                        .arg(i + 1)
+                        .arg(ui::Utf8(edited.refused)));
       combos_[i]->setFocus();
       return;
     }

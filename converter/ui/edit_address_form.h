@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/rewrite.h"
+#include "ui/dialogs.h"
 
 class QComboBox;
 class QLabel;
@@ -19,7 +20,7 @@ class TEditAddressForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TEditAddressForm(QWidget* owner);
+  TEditAddressForm(QWidget* owner, ui::Dialogs& dialogs);
 
   // The drop-down lists and the starting texts, Shift-JIS.
   void SetChoices(const std::array<std::vector<std::string>, 3>& choices);
@@ -32,6 +33,7 @@ class TEditAddressForm : public QDialog {
  private:
   QComboBox* Combo(std::size_t part) const { return combos_[part]; }
 
+  ui::Dialogs& dialogs_;
   std::array<QLabel*, 3> labels_{};
   std::array<QComboBox*, 3> combos_{};
   QPushButton* okButton = nullptr;

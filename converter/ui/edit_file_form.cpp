@@ -25,9 +25,7 @@
 #include <fstream>
 
 #include "text/fields.h"
-#include "ui/file_dialog.h"
 #include "ui/images.h"
-#include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/role_keys.h"
 #include "ui/sjis_edit.h"
@@ -97,7 +95,8 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-TEditFileForm::TEditFileForm(QWidget* owner, ImportSettings& settings) : QDialog(owner), settings_(settings) {
+TEditFileForm::TEditFileForm(QWidget* owner, ImportSettings& settings, ui::Dialogs& dialogs)
+    : QDialog(owner), settings_(settings), dialogs_(dialogs) {
   setObjectName(QStringLiteral("TEditFileForm"));
   setWindowTitle(QStringLiteral("更新対象ファイル設定"));
   BuildControls();
@@ -384,7 +383,7 @@ bool TEditFileForm::ShowDetectedEncoding() {
   if (IsConvertible(detected_)) return true;
   if (refusedPath_ != path_) {
     refusedPath_ = path_;
-    ui::MessageBox::Show(this, ui::MessageKind::Warning, ui::Utf8(RefusalText(detected_)));
+    dialogs_.Show(this, ui::MessageKind::Warning, ui::Utf8(RefusalText(detected_)));
   }
   return false;
 }
@@ -399,7 +398,7 @@ DelimiterSet TEditFileForm::Delimiters() const {
 
 void TEditFileForm::BrowseClicked() {
   const QString folder = path_.empty() ? startFolder_ : ui::FromPath(std::filesystem::path(path_).parent_path().string());
-  const QString chosen = ui::FileDialog::OpenFileName(this, folder);
+  const QString chosen = dialogs_.OpenFileName(this, folder);
   if (!chosen.isEmpty()) ChooseFile(chosen);
 }
 
@@ -543,7 +542,7 @@ void TEditFileForm::RefreshPreview() {
   okButton->setEnabled(true);
   previewView->setUpdatesEnabled(true);
   RedrawRows();
-  if (!failure.isEmpty()) ui::MessageBox::ShowError(this, failure);
+  if (!failure.isEmpty()) dialogs_.ShowError(this, failure);
 }
 
 void TEditFileForm::HeaderClicked(int column) {
@@ -605,7 +604,7 @@ void TEditFileForm::OkClicked() {
     if (roles_[c] != None) positions[static_cast<std::size_t>(roles_[c])] = static_cast<std::int32_t>(c);
   }
   if (positions[Address1] < 0 && positions[Address2] < 0 && positions[Address3] < 0) {
-    ui::MessageBox::Show(this, ui::MessageKind::Warning, QStringLiteral("住所列の位置指定が選択されていません"));
+    dialogs_.Show(this, ui::MessageKind::Warning, QStringLiteral("住所列の位置指定が選択されていません"));
     return;
   }
   std::vector<std::string> prefectures;
@@ -613,7 +612,7 @@ void TEditFileForm::OkClicked() {
     if (prefectureList->item(i)->checkState() == Qt::Checked) prefectures.push_back(PrefectureTable()[static_cast<std::size_t>(i)]);
   }
   if (prefectures.empty()) {
-    ui::MessageBox::Show(this, ui::MessageKind::Warning, QStringLiteral("コンバート対象都道府県が選択されていません"));
+    dialogs_.Show(this, ui::MessageKind::Warning, QStringLiteral("コンバート対象都道府県が選択されていません"));
     return;
   }
   // The default prefecture keeps the bytes it had (or the picked entry's) where the text is unchanged.
@@ -624,8 +623,8 @@ void TEditFileForm::OkClicked() {
   const ui::EditedSjis prefecture =
       ui::EncodeEdited(origin, std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
   if (!prefecture.ok()) {
-    ui::MessageBox::Show(this, ui::MessageKind::Warning,
-                         QStringLiteral("「%1」は Shift-JIS で表せない文字のため使えません。").arg(ui::Utf8(prefecture.refused)));
+    dialogs_.Show(this, ui::MessageKind::Warning,
+                  QStringLiteral("「%1」は Shift-JIS で表せない文字のため使えません。").arg(ui::Utf8(prefecture.refused)));
     return;
   }
 

@@ -12,6 +12,7 @@
 
 #include "mergerlist/record_dates.h"
 #include "text/import_settings.h"
+#include "ui/dialogs.h"
 #include "ui/stored_settings.h"
 
 class QAction;
@@ -31,7 +32,7 @@ class TEditFileForm : public QDialog {
   Q_OBJECT
 
  public:
-  TEditFileForm(QWidget* owner, ImportSettings& settings);
+  TEditFileForm(QWidget* owner, ImportSettings& settings, ui::Dialogs& dialogs);
 
   // The role of a preview column (ColumnRole), None when it has none.
   int RoleOf(int column) const;
@@ -72,6 +73,7 @@ class TEditFileForm : public QDialog {
   DelimiterSet Delimiters() const;
 
   ImportSettings& settings_;
+  ui::Dialogs& dialogs_;
   std::string path_;  // the chosen file, as the system names it
   std::vector<int> roles_;
   int selectedColumn_ = -1;

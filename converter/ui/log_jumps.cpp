@@ -58,8 +58,6 @@ void LogJumps::MarkLastLine(long lineIndex) {
   highlighter_->rehighlightBlock(block);
 }
 
-long LogJumps::LineIndexOf(int block) const { return AboutOf(pane_->document()->findBlockByNumber(block)); }
-
 long LogJumps::LineIndexAt(const QPoint& viewportPoint) const {
   const QTextCursor cursor = pane_->cursorForPosition(viewportPoint);
   // Only on the text itself, not in the empty room right of it.

@@ -22,8 +22,6 @@ class LogJumps : public QObject {
 
   // The last line of the pane is about `lineIndex`.
   void MarkLastLine(long lineIndex);
-  // The line index the pane's line `block` is about, -1 for none.
-  long LineIndexOf(int block) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

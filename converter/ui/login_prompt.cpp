@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include "ui/login_form.h"
-#include "ui/message_box.h"
 #include "ui/qt_text.h"
 
 namespace soranix::ui {
@@ -60,7 +59,7 @@ QString ServerUnreachableText(const QString& databasePath, db::EngineMode mode) 
 }
 
 void LoginDialogPrompt::ShowServerUnreachable() {
-  MessageBox::Show(owner_, MessageKind::Error, ServerUnreachableText(databasePath_, mode_));
+  dialogs_.Show(owner_, MessageKind::Error, ServerUnreachableText(databasePath_, mode_));
 }
 
 }  // namespace soranix::ui
@@ -68,6 +67,6 @@ void LoginDialogPrompt::ShowServerUnreachable() {
 namespace soranix::ui {
 
 // The database file is held by another program: its own message says which.
-void LoginDialogPrompt::ShowDatabaseBusy(std::string_view text) { MessageBox::Show(owner_, MessageKind::Error, Utf8(text)); }
+void LoginDialogPrompt::ShowDatabaseBusy(std::string_view text) { dialogs_.Show(owner_, MessageKind::Error, Utf8(text)); }
 
 }  // namespace soranix::ui

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "db/work_database.h"
+#include "ui/dialogs.h"
 
 namespace soranix::ui {
 
@@ -11,14 +12,15 @@ class LoginDialogPrompt : public db::LoginPrompt {
  public:
   // `databasePath` is named in the message for a database that cannot be reached, which
   // speaks of the server or of the file as `mode` says.
-  LoginDialogPrompt(QWidget* owner, QString databasePath, db::EngineMode mode = db::EngineMode::Server)
-      : owner_(owner), databasePath_(std::move(databasePath)), mode_(mode) {}
+  LoginDialogPrompt(QWidget* owner, Dialogs& dialogs, QString databasePath, db::EngineMode mode = db::EngineMode::Server)
+      : owner_(owner), dialogs_(dialogs), databasePath_(std::move(databasePath)), mode_(mode) {}
   bool AskLogin(db::DatabaseLogin& login) override;
   void ShowServerUnreachable() override;
   void ShowDatabaseBusy(std::string_view text) override;
 
  private:
   QWidget* owner_;
+  Dialogs& dialogs_;
   QString databasePath_;
   db::EngineMode mode_;
 };

@@ -43,7 +43,7 @@ QAction* MakeAction(QObject* parent, const QString& caption, const QString& hint
 
 }  // namespace
 
-TMainForm::TMainForm() {
+TMainForm::TMainForm(ui::Dialogs& dialogs) : dialogs_(dialogs) {
   setObjectName(QStringLiteral("TMainForm"));
   setWindowTitle(QStringLiteral("ソラニア"));
   setWindowIcon(ui::ProgramIcon());

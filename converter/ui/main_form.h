@@ -17,6 +17,7 @@
 #include "results/ui_host.h"
 #include "results/user_dialogs.h"
 #include "text/import_settings.h"
+#include "ui/dialogs.h"
 #include "ui/threaded_host.h"
 
 class QAction;
@@ -48,7 +49,8 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   Q_OBJECT
 
  public:
-  TMainForm();
+  // Every message box, file dialog and document the window and its dialogs open goes through `dialogs`.
+  explicit TMainForm(ui::Dialogs& dialogs);
   ~TMainForm() override;
 
   // The start of the window: font, splash, the database check (false from it ends the
@@ -196,6 +198,7 @@ class TMainForm : public QMainWindow, public UiHost, public UserDialogs {
   void SelectionChanged();
   void RemoveAlternativeEntries();
 
+  ui::Dialogs& dialogs_;
   ImportSettings settings_;
   ResultsList results_;
   RunFlags flags_;

@@ -18,7 +18,6 @@
 #include "ui/help_page.h"
 #include "ui/installed_copy.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/result_commands.h"
 #include "ui/results_desk.h"
@@ -28,7 +27,6 @@
 
 namespace soranix {
 
-using ui::MessageBox;
 using ui::MessageKind;
 using ui::Utf8;
 
@@ -47,7 +45,7 @@ void TMainForm::Guard(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    MessageBox::ShowError(this, Utf8(e.what()));
+    dialogs_.ShowError(this, Utf8(e.what()));
   }
   UpdateTitle();
 }
@@ -59,7 +57,7 @@ void TMainForm::LoadActionExecute() { OpenSourceFile(QString()); }
 void TMainForm::OpenSourceFile(const QString& file) {
   // The import dialog changes the settings the results belong to: decide about them first.
   if (!ResultsMayGo()) return;
-  TEditFileForm form(this, settings_);
+  TEditFileForm form(this, settings_, dialogs_);
   form.SetRecordDates(recordDates_);
   if (stored_) {
     form.SetStartFolder(stored_->LastFolder());
@@ -116,7 +114,7 @@ void TMainForm::RunEnded(RunJob& job) {
   if (convertAfterRun_) convertAction->setEnabled(*std::exchange(convertAfterRun_, std::nullopt));
   SelectionChanged();
   UpdateTitle();
-  if (!job.outcome.error.empty()) MessageBox::ShowError(this, Utf8(job.outcome.error));
+  if (!job.outcome.error.empty()) dialogs_.ShowError(this, Utf8(job.outcome.error));
   emit RunFinished();
   if (closePending_) {
     // The run has committed and disconnected: now the close may touch the work table.
@@ -131,32 +129,31 @@ void TMainForm::AbortActionExecute() { flags_.AbortRequested = true; }
 namespace {
 
 // A save that failed is shown; a refusal was shown by the save itself.
-bool ShowOutcome(QWidget* window, const SaveOutcome& outcome) {
-  if (outcome.status == SaveOutcome::Status::Failed) MessageBox::ShowError(window, Utf8(outcome.error));
+bool ShowOutcome(ui::Dialogs& dialogs, QWidget* window, const SaveOutcome& outcome) {
+  if (outcome.status == SaveOutcome::Status::Failed) dialogs.ShowError(window, Utf8(outcome.error));
   return outcome.Written();
 }
 
 }  // namespace
 
 void TMainForm::SaveActionExecute() {
-  if (ShowOutcome(this, Overwrite(settings_, results_, *this, *this))) ResultsWritten();
+  if (ShowOutcome(dialogs_, this, Overwrite(settings_, results_, *this, *this))) ResultsWritten();
 }
 
 void TMainForm::SaveAsActionExecute() {
-  if (ShowOutcome(this, SaveAs(settings_, results_, *this, *this))) ResultsWritten();
+  if (ShowOutcome(dialogs_, this, SaveAs(settings_, results_, *this, *this))) ResultsWritten();
 }
 
-void TMainForm::ReportClicked() { ShowOutcome(this, ExportReport(settings_, results_, *this, *this)); }
+void TMainForm::ReportClicked() { ShowOutcome(dialogs_, this, ExportReport(settings_, results_, *this, *this)); }
 
 bool TMainForm::ResultsMayGo() {
   if (results_.Count() == 0 || flags_.ResultsSaved) return true;
-  const auto answer =
-      MessageBox::Show(this, MessageKind::Confirmation, QStringLiteral("コンバート結果を元のファイルに反映しますか？"),
-                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  const auto answer = dialogs_.Show(this, MessageKind::Confirmation, QStringLiteral("コンバート結果を元のファイルに反映しますか？"),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   if (answer == QMessageBox::No) return true;
   if (answer != QMessageBox::Yes) return false;
   // Declining the overwrite's own question, or a failed overwrite, keeps the results.
-  const bool written = ShowOutcome(this, Overwrite(settings_, results_, *this, *this));
+  const bool written = ShowOutcome(dialogs_, this, Overwrite(settings_, results_, *this, *this));
   if (written) ResultsWritten();
   return written;
 }
@@ -165,7 +162,7 @@ void TMainForm::EditActionExecute() {
   const int row = SelectedRow();
   if (row < 0 || runActive_) return;
   const ConversionResult& result = results_.At(static_cast<std::size_t>(row));
-  TEditAddressForm form(this);
+  TEditAddressForm form(this, dialogs_);
   form.SetChoices(AlternativeChoices(result));
   form.SetTexts(result.NewAddress);
   if (form.exec() == QDialog::Accepted) SetNewAddress(row, form.Texts(), QStringLiteral("編集"));
@@ -222,11 +219,11 @@ void TMainForm::RemoveAlternativeEntries() {
   }
 }
 
-void TMainForm::HelpClicked() { ui::ShowHelpPage(this, programFolder_ + QStringLiteral("help/index.html")); }
+void TMainForm::HelpClicked() { ui::ShowHelpPage(dialogs_, this, programFolder_ + QStringLiteral("help/index.html")); }
 
 void TMainForm::UpdateClicked() {
   if (!ui::UpdaterCanReplaceFiles(programFolder_)) {
-    MessageBox::Show(this, MessageKind::Information, ui::PackageManagerUpdatesText(programFolder_));
+    dialogs_.Show(this, MessageKind::Information, ui::PackageManagerUpdatesText(programFolder_));
     return;
   }
   updateRequested_ = true;
@@ -234,7 +231,7 @@ void TMainForm::UpdateClicked() {
 }
 
 void TMainForm::AboutClicked() {
-  TAboutInfoForm form(this, programFolder_);
+  TAboutInfoForm form(this, programFolder_, dialogs_);
   form.exec();
 }
 
@@ -247,7 +244,7 @@ bool TMainForm::FormCloseQuery() {
     return true;
   }
   if (flags_.Loading) {
-    MessageBox::Show(this, MessageKind::Confirmation, QStringLiteral("データ取り込み中は終了できません"));
+    dialogs_.Show(this, MessageKind::Confirmation, QStringLiteral("データ取り込み中は終了できません"));
     return false;
   }
   return ResultsMayGo();
@@ -259,7 +256,7 @@ bool TMainForm::FormClose() {
     // On the run thread, like every use of the connection; the window repaints meanwhile.
     runThread_->RunAndWait([this] { store_->ClearCustomerRows(); });
   } catch (const std::exception& e) {
-    MessageBox::ShowError(this, Utf8(e.what()));
+    dialogs_.ShowError(this, Utf8(e.what()));
     return false;
   }
   return true;
@@ -296,9 +293,9 @@ void TMainForm::FormDestroy() {
   if (!updateRequested_) return;
   const QString updater = programFolder_ + QStringLiteral("tornel");
   if (QFileInfo(updater).isFile()) {
-    ui::Desktop::StartDetached(updater);
+    ui::StartDetached(updater);
   } else {
-    MessageBox::Show(nullptr, MessageKind::Error, QStringLiteral("アップデート用プログラムが見つかりません"));
+    dialogs_.Show(nullptr, MessageKind::Error, QStringLiteral("アップデート用プログラムが見つかりません"));
   }
 }
 

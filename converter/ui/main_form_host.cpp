@@ -8,9 +8,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "ui/file_dialog.h"
+#include "ui/dialogs.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/qt_text.h"
 
 namespace soranix {
@@ -132,18 +131,17 @@ void TMainForm::SetActionEnabled(ActionId action, bool enabled) {
 }
 
 bool TMainForm::Confirm(std::string_view question) {
-  return ui::MessageBox::Show(this, ui::MessageKind::Confirmation, Utf8(question), QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+  return dialogs_.Show(this, ui::MessageKind::Confirmation, Utf8(question), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void TMainForm::Information(std::string_view message) { ui::MessageBox::Show(this, ui::MessageKind::Information, Utf8(message)); }
+void TMainForm::Information(std::string_view message) { dialogs_.Show(this, ui::MessageKind::Information, Utf8(message)); }
 
-void TMainForm::Error(std::string_view message) { ui::MessageBox::Show(this, ui::MessageKind::Error, Utf8(message)); }
+void TMainForm::Error(std::string_view message) { dialogs_.Show(this, ui::MessageKind::Error, Utf8(message)); }
 
 std::optional<std::string> TMainForm::SaveFileName(const std::string& folder, const std::string& suggestedName) {
   // SaveDialog1: the same filter for the copy and the report.
   const QString filter = QStringLiteral("CSVファイル (*.csv);;テキストファイル (*.txt);;すべてのファイル (*)");
-  const QString chosen = ui::FileDialog::SaveFileName(this, ui::FromPath(folder), ui::FromPath(suggestedName), filter);
+  const QString chosen = dialogs_.SaveFileName(this, ui::FromPath(folder), ui::FromPath(suggestedName), filter);
   if (chosen.isEmpty()) return std::nullopt;
   return ui::ToPath(chosen);
 }

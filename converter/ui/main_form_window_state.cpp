@@ -8,9 +8,9 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "ui/dialogs.h"
 #include "ui/file_drop.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/recent_files_menu.h"
 #include "ui/stored_settings.h"
@@ -47,8 +47,8 @@ void TMainForm::RememberOpenedFile() {
 void TMainForm::OpenRecentFile(const QString& file) {
   if (!loadAction->isEnabled()) return;
   if (!QFileInfo(file).isFile()) {
-    ui::MessageBox::Show(this, ui::MessageKind::Warning,
-                         QStringLiteral("「%1」が見つかりません。最近使ったファイルの一覧から外します。").arg(file));
+    dialogs_.Show(this, ui::MessageKind::Warning,
+                  QStringLiteral("「%1」が見つかりません。最近使ったファイルの一覧から外します。").arg(file));
     QStringList files = recentMenu_->Files();
     files.removeAll(file);
     recentMenu_->SetFiles(files);

@@ -16,10 +16,8 @@ class ResultsFilterModel : public QSortFilterProxyModel {
   ResultsFilterModel(const ResultsList& results, QObject* parent);
 
   void SetFilter(ResultFilter filter);
-  ResultFilter Filter() const { return filter_; }
   // Shift-JIS; false when the text holds a character Shift-JIS cannot (nothing matches then).
   bool SetSearch(const QString& text);
-  QString Search() const { return searchText_; }
 
   // The list's row of a view row, and the view row of a list row (-1 when it is not shown).
   int SourceRow(int viewRow) const;

@@ -14,10 +14,10 @@
 #include "text/info_options.h"
 #include "text/platform.h"
 #include "ui/database_store.h"
+#include "ui/dialogs.h"
 #include "ui/images.h"
 #include "ui/login_prompt.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/stored_settings.h"
 #include "ui/termination.h"
@@ -51,18 +51,18 @@ int main(int argc, char** argv) {
   const auto install = tornel::FinishInterruptedInstall(
       tornel::UpdaterPaths(QCoreApplication::applicationDirPath() + QStringLiteral("/tornel")).JournalFile());
   if (install.outcome == tornel::InterruptedInstall::Outcome::Failed) {
-    ui::MessageBox::ShowError(
+    ui::SystemDialogs().ShowError(
         nullptr, QStringLiteral("中断された更新を元に戻せませんでした。tornel を起動してやり直してください: ") + install.error);
   }
 
-  TMainForm form;
+  TMainForm form(ui::SystemDialogs());
   try {
     const db::DatabaseSettings settings = db::ReadDatabaseSettings(db::DatabaseSettingsPath());
     const std::string databaseFile = db::PrepareWorkDatabase(settings);
     db::WorkDatabase database(databaseFile, settings.Mode, form.Progress());
     ui::DatabaseStore store(database, settings.ReferenceSearch);
     form.SetWorkStore(&store);
-    ui::LoginDialogPrompt prompt(&form, ui::FromPath(databaseFile), settings.Mode);
+    ui::LoginDialogPrompt prompt(&form, ui::SystemDialogs(), ui::FromPath(databaseFile), settings.Mode);
     if (!form.FormCreate([&] { return db::CheckServerAtStartup(database, settings.Login, prompt); })) return 1;
     ui::StoredSettings stored;
     form.UseStoredSettings(&stored);
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     form.FormDestroy();
     return status;
   } catch (const std::exception& e) {
-    ui::MessageBox::ShowError(&form, ui::Utf8(e.what()));
+    ui::SystemDialogs().ShowError(&form, ui::Utf8(e.what()));
     return 1;
   }
 }

@@ -110,16 +110,19 @@ TEST_F(FileOps, AReaderSeesTheOldOrTheNewFileWholeNeverAMix) {
   std::atomic<int> reads = 0;
   std::atomic<int> unopened = 0;
   std::atomic<int> wrong = 0;
+  std::atomic<int> attempts = 0;  // opens tried, whole reads or not
   std::thread reader([&] {
     while (!done) {
       std::ifstream in(platform::PathOf(target), std::ios::binary);
       if (!in.is_open()) {
         ++unopened;
+        ++attempts;
         continue;
       }
       const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       if (now != versions[0] && now != versions[1]) ++wrong;
       ++reads;
+      ++attempts;
       in.close();
       std::this_thread::sleep_for(kReaderPause);
     }
@@ -135,7 +138,8 @@ TEST_F(FileOps, AReaderSeesTheOldOrTheNewFileWholeNeverAMix) {
     } else {
       refused = error;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The next replacement waits for the reader to have tried again since this one.
+    for (const int before = attempts; attempts == before;) std::this_thread::yield();
   }
   done = true;
   reader.join();

@@ -4,7 +4,11 @@
 set -euo pipefail
 cd "$1"
 if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  echo "SKIPPED: $1 is not a git checkout"
+  if [ "${CI:-}" = true ]; then
+    echo "FAILED: path_case_check: $1 is not a git checkout"
+    exit 1
+  fi
+  echo "SKIPPED: path_case_check: $1 is not a git checkout"
   exit 77
 fi
 pairs=$(git ls-files | tr '[:upper:]' '[:lower:]' | sort | uniq -d)

@@ -293,22 +293,20 @@ TEST_F(TempFolder, ASourceChangedAfterAnOverwriteIsRefused) {
 
 // The overwrite that a killed process runs: it ends itself at the step named.
 void OverwriteKilledAt(const std::string& step, const ImportSettings& settings) {
-  static std::string killAt;
-  killAt = step;
-  fileops::SetStepHook([](const char* now) {
-    if (killAt != now) return;
+  const auto killAtStep = [step](const char* now) {
+    if (step != now) return;
 #ifdef _WIN32
     TerminateProcess(GetCurrentProcess(), kKilled);
 #else
     raise(SIGKILL);
 #endif
-  });
+  };
   ResultsList results;
   results.Source().loaded = FingerprintOf(settings.SourceFileName);
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
   host.answers = {true};
-  Overwrite(settings, results, host, host);
+  Overwrite(settings, results, host, host, killAtStep);
 }
 
 // Runs OverwriteKilledAt in another process; true when that process was killed. Windows has no

@@ -6,8 +6,8 @@ set -euo pipefail
 check=$1 list=$2 evidence=$3 postal=$4  # evidence: the folder; postal: today's areas, Shift-JIS
 for input in "$list" "$evidence/former_2012.tsv.gz" "$evidence/former_2015.tsv.gz" "$postal"; do
   if [ ! -f "$input" ]; then
-    echo "SKIPPED: $input is absent"
-    exit 77
+    echo "FAILED: $input is absent"
+    exit 1
   fi
 done
 work=$(mktemp -d)

@@ -139,36 +139,52 @@ TEST(FastMode, GivesWhatThePlainModeGives) {
   }
 }
 
-TEST(FastMode, ARowChangedAfterItsStoreEndsWithItsLastAddress) {
-  // Rows that hold no old name of the list go in while the file is still read; one changed
-  // afterwards (whichever way it went in) ends with its last address and the one it was read with.
+TEST(FastMode, ARowChangedBeforeOrAfterItsStoreEndsWithItsLastAddress) {
+  // Rows that hold no old name of the list go in while the file is still read. A row changed
+  // after the store took it is updated once the store has committed; one changed before goes in
+  // with its last address. Either way it ends with its last address and the one it was read with.
+  struct Order {
+    const char* name;
+    std::size_t connections;  // 1: no store of its own, the rows go in at the end
+    bool storedFirst;
+  };
+  const Order orders[] = {
+      {"changed after the store took the rows", 4, true},
+      {"changed before the rows went in", 1, false},
+  };
   std::string source = "h\n";
   for (int i = 1; i <= 6000; ++i) source += std::to_string(i) + ",x," + S("長野県東原市中野") + std::to_string(i) + "\n";
-  db::test::TempDatabase temp;
-  TestHost host;
-  db::WorkDatabase database(temp.File(), db::EngineMode::Server, host.progress);
-  database.Login() = db::test::ConfiguredLogin();
-  FastWorkTable table(database);
-  ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
-  settings.FirstRowIsHeader = true;
-  settings.ColumnPositions = {1, 2, -1, -1};
-  settings.SourceFileName = temp.WriteSource("c.csv", source);
-  table.Connect();
-  table.PrepareSearches({"CV,test", S("長野県,北山郡,南川町,東原市,南川町,2005/09/20"), S("以上,,")});
-  table.LoadCustomerRows(settings);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // lets the store take the rows first
-  table.StoreNewAddress("5", {S("長野県"), S("西原市"), S("中野5")});
-  table.StoreNewAddress("5", {S("長野県"), S("南原市"), S("中野5")});
-  table.FinishSearches();
-  table.Disconnect();
-  const auto rows = db::test::ReadTable(temp.File());
-  ASSERT_EQ(rows.size(), 6000u);
-  db::test::TableRow expected = db::test::Loaded(5, "x", S("長野県東原市中野5"), "", "");
-  expected.City = S("長野県");
-  expected.Town = S("南原市");
-  expected.Address = S("中野5");
-  EXPECT_EQ(rows[4], expected);
-  EXPECT_EQ(rows[5], db::test::Loaded(6, "x", S("長野県東原市中野6"), "", ""));
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    db::test::TempDatabase temp;
+    TestHost host;
+    db::WorkDatabase database(temp.File(), db::EngineMode::Server, host.progress);
+    database.Login() = db::test::ConfiguredLogin();
+    database.SetLoadConnections(order.connections);
+    FastWorkTable table(database);
+    ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
+    settings.FirstRowIsHeader = true;
+    settings.ColumnPositions = {1, 2, -1, -1};
+    settings.SourceFileName = temp.WriteSource("c.csv", source);
+    table.Connect();
+    table.PrepareSearches({"CV,test", S("長野県,北山郡,南川町,東原市,南川町,2005/09/20"), S("以上,,")});
+    table.LoadCustomerRows(settings);
+    // The store's connections take every row in the end: until then, none is changed.
+    while (order.storedFirst && table.RowsHandedOut() < 6000) std::this_thread::yield();
+    EXPECT_EQ(table.RowsHandedOut(), order.storedFirst ? 6000u : 0u);
+    table.StoreNewAddress("5", {S("長野県"), S("西原市"), S("中野5")});
+    table.StoreNewAddress("5", {S("長野県"), S("南原市"), S("中野5")});
+    table.FinishSearches();
+    table.Disconnect();
+    const auto rows = db::test::ReadTable(temp.File());
+    ASSERT_EQ(rows.size(), 6000u);
+    db::test::TableRow expected = db::test::Loaded(5, "x", S("長野県東原市中野5"), "", "");
+    expected.City = S("長野県");
+    expected.Town = S("南原市");
+    expected.Address = S("中野5");
+    EXPECT_EQ(rows[4], expected);
+    EXPECT_EQ(rows[5], db::test::Loaded(6, "x", S("長野県東原市中野6"), "", ""));
+  }
 }
 
 TEST(FastMode, ALoadFailsAtTheSameLineKeepingTheSameRows) {
@@ -227,11 +243,12 @@ TEST(FastMode, ConvertsTheFixtureOfTheEndToEndTest) {
   EXPECT_NE(plain.report.find(S("西原市")), std::string::npos);
 }
 
-// The shipped merger list on customer files made from the public postal data (see
-// realistic_customers.py; the test script skips when the data are absent).
+// The shipped merger list on a customer file made from the public postal data by
+// realistic_customers.py: the committed one (make_fixture.sh), or the one that
+// SORANIX_REALISTIC_CUSTOMERS names (realistic_test.sh makes a fresh one).
 TEST(FastMode, GivesWhatThePlainModeGivesWithTheShippedListOnRealisticFiles) {
-  const char* file = std::getenv("SORANIX_REALISTIC_CUSTOMERS");
-  if (!file) GTEST_SKIP() << "SORANIX_REALISTIC_CUSTOMERS names no customer file";
+  const char* named = std::getenv("SORANIX_REALISTIC_CUSTOMERS");
+  const std::string file = named != nullptr ? named : SORANIX_TEST_REALISTIC_CUSTOMERS;
   const ConversionDataFile data = LoadConversionDataFrom(SORANIX_TEST_DATA_FILE);
   ASSERT_TRUE(data.ok()) << data.error;
   const std::string source = FileBytes(file);

@@ -16,7 +16,6 @@
 #include "ui/edit_address_form.h"
 #include "ui/login_form.h"
 #include "ui/login_prompt.h"
-#include "ui/message_box.h"
 #include "ui/sjis_edit.h"
 
 using namespace soranix;
@@ -80,7 +79,7 @@ class EditAddressTest : public QObject {
   }
 
   void dialogListsChoicesAndKeepsBytes() {
-    TEditAddressForm form(nullptr);
+    TEditAddressForm form(nullptr, uitest::Dialogs());
     QCOMPARE(form.windowTitle(), QStringLiteral("住所の編集"));
     ConversionResult row;
     row.NewAddress = {Sjis("静岡県湖西市"), kNecTaka + Sjis("橋"), Sjis("1")};
@@ -103,20 +102,20 @@ class EditAddressTest : public QObject {
   }
 
   void dialogRefusesAnUnencodableCharacterAndStaysOpen() {
-    TEditAddressForm form(nullptr);
+    TEditAddressForm form(nullptr, uitest::Dialogs());
     form.SetTexts({Sjis("吉野"), "", ""});
     form.show();
     uitest::Retype(Combo(&form, 1), QStringLiteral("𠮷野"));
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     uitest::OkButton(&form)->click();
     QVERIFY(form.isVisible());
-    QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
-    QVERIFY(ui::MessageBox::History()[0].text.contains(QStringLiteral("𠮷")));
-    QCOMPARE(ui::MessageBox::History()[0].kind, ui::MessageKind::Warning);
+    QCOMPARE(uitest::Dialogs().History().size(), std::size_t(1));
+    QVERIFY(uitest::Dialogs().History()[0].text.contains(QStringLiteral("𠮷")));
+    QCOMPARE(uitest::Dialogs().History()[0].kind, ui::MessageKind::Warning);
   }
 
   void dialogCancelledByEscapeAfterTyping() {
-    TEditAddressForm form(nullptr);
+    TEditAddressForm form(nullptr, uitest::Dialogs());
     form.SetTexts({Sjis("旧"), "", ""});
     uitest::WhenModal<TEditAddressForm>([](TEditAddressForm* dialog) {
       uitest::Retype(Combo(dialog, 1), QStringLiteral("新しい住所"));
@@ -144,7 +143,7 @@ class EditAddressTest : public QObject {
   }
 
   void loginPromptAsksAndReportsAnUnreachableServer() {
-    ui::LoginDialogPrompt prompt(nullptr, QStringLiteral("/srv/soranix/data/DAT.FDB"));
+    ui::LoginDialogPrompt prompt(nullptr, uitest::Dialogs(), QStringLiteral("/srv/soranix/data/DAT.FDB"));
     db::DatabaseLogin login{"SYSDBA", "old"};
     uitest::WhenModal<TLoginForm>([](TLoginForm* dialog) {
       QCOMPARE(dialog->UserName(), QStringLiteral("SYSDBA"));
@@ -161,11 +160,11 @@ class EditAddressTest : public QObject {
     QVERIFY(!prompt.AskLogin(login));
     QCOMPARE(login.Password, std::string("pw"));
 
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     prompt.ShowServerUnreachable();
-    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Error);
+    QCOMPARE(uitest::Dialogs().History().back().kind, ui::MessageKind::Error);
     // It speaks of this program and this system, names the database, and says what to do.
-    const QString text = ui::MessageBox::History().back().text;
+    const QString text = uitest::Dialogs().History().back().text;
     QVERIFY(text.startsWith(QStringLiteral("ソラニアの作業用データベースに接続できません。")));
     QVERIFY(text.contains(QStringLiteral("作業用データベース: /srv/soranix/data/DAT.FDB")));
     QVERIFY(text.contains(QStringLiteral("sudo systemctl start firebird3.0")));

@@ -16,8 +16,6 @@
 #include "support.h"
 #include "text/sjis.h"
 #include "ui/edit_file_form.h"
-#include "ui/file_dialog.h"
-#include "ui/message_box.h"
 
 using namespace soranix;
 
@@ -54,7 +52,7 @@ class EditFileTest : public QObject {
   }
   // Opens the dialog on `path` through "参照(&Q)...".
   static void Browse(TEditFileForm& form, const std::string& path) {
-    ui::FileDialog::SetNextFileName(QString::fromStdString(path));
+    uitest::Dialogs().SetNextFileName(QString::fromStdString(path));
     Find<QPushButton>(&form, "Button4")->click();
   }
 
@@ -67,7 +65,7 @@ class EditFileTest : public QObject {
   void cleanup() { QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems())); }
 
   void firstOpeningShowsTheDefaults() {
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     QCOMPARE(form.windowTitle(), QStringLiteral("更新対象ファイル設定"));
     QVERIFY(Find<QCheckBox>(&form, "CheckBox3")->isChecked());
     QVERIFY(!Find<QCheckBox>(&form, "CheckBox1")->isChecked());
@@ -111,7 +109,7 @@ class EditFileTest : public QObject {
     QFETCH(int, rows);
     const std::string path = WriteFile("preview.csv", content.toStdString());
     settings_.FirstRowIsHeader = header;
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     Browse(form, path);
     QTableWidget* preview = Preview(&form);
     QStringList shown;
@@ -123,7 +121,7 @@ class EditFileTest : public QObject {
 
   void rolesAreExclusiveAndGoWithARefresh() {
     const std::string path = WriteFile("roles.csv", "1,山田,静岡県,湖西市\n2,鈴木,長野県,佐久市\n");
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     Browse(form, path);
     GiveRole(&form, 1, "N3");
     QCOMPARE(form.RoleOf(1), int(CustomerName));
@@ -146,7 +144,7 @@ class EditFileTest : public QObject {
 
   void tabWalksTheDialogAndLeavesThePreview() {
     const std::string path = WriteFile("tab.csv", "1,山田,静岡県\n2,鈴木,長野県\n");
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     Browse(form, path);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -216,7 +214,7 @@ class EditFileTest : public QObject {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     const std::string path = WriteFile("keys.csv", "1,山田,静岡県,湖西市\n2,鈴木,長野県,佐久市\n");
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     Browse(form, path);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -242,21 +240,21 @@ class EditFileTest : public QObject {
   void headerOnlyFileShowsNoMenuAndRefusesOk() {
     const std::string path = WriteFile("header.csv", "コード,名前,住所");
     settings_.FirstRowIsHeader = true;
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     Browse(form, path);
     Preview(&form)->horizontalHeader()->sectionClicked(2);
     QCOMPARE(form.SelectedColumn(), -1);
     QVERIFY(!form.findChild<QMenu*>(QStringLiteral("PopupMenu1"))->isVisible());
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     uitest::OkButton(&form)->click();
-    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("住所列の位置指定が選択されていません"));
+    QCOMPARE(uitest::Dialogs().History().back().text, QStringLiteral("住所列の位置指定が選択されていません"));
     QCOMPARE(form.result(), 0);
   }
 
   void acceptanceWritesSettingsAndReopeningShowsThem() {
     const std::string path = WriteFile("accept.txt", "コード\t名前\t住所1\t住所2\n1\t山田\t静岡県浜名郡新居町\t新居1234\n");
     {
-      TEditFileForm form(nullptr, settings_);
+      TEditFileForm form(nullptr, settings_, uitest::Dialogs());
       Browse(form, path);
       Find<QCheckBox>(&form, "CheckBox2")->click();
       Find<QCheckBox>(&form, "CheckBox4")->click();
@@ -267,9 +265,9 @@ class EditFileTest : public QObject {
       Find<QDateEdit>(&form, "DateTimePicker1")->setDate(QDate(2005, 1, 1));
       // Unticking every prefecture is refused; ticking them back is accepted.
       Find<QPushButton>(&form, "Button3")->click();
-      ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+      uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
       uitest::OkButton(&form)->click();
-      QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("コンバート対象都道府県が選択されていません"));
+      QCOMPARE(uitest::Dialogs().History().back().text, QStringLiteral("コンバート対象都道府県が選択されていません"));
       QCOMPARE(settings_.SourceFileName, std::string());
       Find<QPushButton>(&form, "Button3")->click();
       Find<QListWidget>(&form, "CheckListBox1")->item(0)->setCheckState(Qt::Unchecked);
@@ -284,7 +282,7 @@ class EditFileTest : public QObject {
     QCOMPARE(settings_.DateFrom, (Date{2005, 1, 1}));
     QCOMPARE(settings_.TargetPrefectures.size(), std::size_t(46));
 
-    TEditFileForm again(nullptr, settings_);
+    TEditFileForm again(nullptr, settings_, uitest::Dialogs());
     QCOMPARE(Find<QLineEdit>(&again, "Edit1")->text(), QString::fromStdString(path));
     QCOMPARE(again.RoleOf(1), int(CustomerName));
     QCOMPARE(again.RoleOf(3), int(Address2));
@@ -298,7 +296,7 @@ class EditFileTest : public QObject {
     const std::string first = WriteFile("first.csv", "a,b\n");
     const std::string second = WriteFile("second.csv", "c,d\n");
     settings_.SourceFileName = first;
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     Browse(form, second);
     QCOMPARE(Find<QLineEdit>(&form, "Edit1")->text(), QString::fromStdString(second));
     uitest::CancelButton(&form)->click();
@@ -324,7 +322,7 @@ class EditFileTest : public QObject {
     const std::string path = dir_.filePath(QStringLiteral("encoded.csv")).toStdString();
     std::ofstream(path, std::ios::binary) << bytes.toStdString();
     {
-      TEditFileForm form(nullptr, settings_);
+      TEditFileForm form(nullptr, settings_, uitest::Dialogs());
       Browse(form, path);
       QCOMPARE(Find<QLabel>(&form, "detectedLabel")->text(), detected);
       QCOMPARE(Preview(&form)->item(0, 0)->text(), QStringLiteral("1"));  // no mark before the first field
@@ -339,14 +337,14 @@ class EditFileTest : public QObject {
     // The user's choice wins, keeps the roles, and is what the dialog shows next time.
     const TextEncoding other = found == TextEncoding::Utf8 ? TextEncoding::ShiftJis : TextEncoding::Utf8;
     {
-      TEditFileForm form(nullptr, settings_);
+      TEditFileForm form(nullptr, settings_, uitest::Dialogs());
       Find<QComboBox>(&form, "encodingBox")->setCurrentIndex(other == TextEncoding::Utf8 ? 2 : 1);
       QCOMPARE(form.RoleOf(1), int(Address1));
       QVERIFY(Preview(&form)->item(0, 1)->text() != QStringLiteral("静岡県"));
       uitest::OkButton(&form)->click();
     }
     QCOMPARE(settings_.Encoding, other);
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     QCOMPARE(Find<QComboBox>(&form, "encodingBox")->currentIndex(), other == TextEncoding::Utf8 ? 2 : 1);
   }
 
@@ -365,28 +363,28 @@ class EditFileTest : public QObject {
     QFETCH(QString, found);
     const std::string path = dir_.filePath(QStringLiteral("refused.csv")).toStdString();
     std::ofstream(path, std::ios::binary) << bytes.toStdString();
-    TEditFileForm form(nullptr, settings_);
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     Browse(form, path);
-    QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
-    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Warning);
-    QVERIFY2(ui::MessageBox::History().back().text.contains(found), qPrintable(ui::MessageBox::History().back().text));
+    QCOMPARE(uitest::Dialogs().History().size(), std::size_t(1));
+    QCOMPARE(uitest::Dialogs().History().back().kind, ui::MessageKind::Warning);
+    QVERIFY2(uitest::Dialogs().History().back().text.contains(found), qPrintable(uitest::Dialogs().History().back().text));
     QVERIFY(Find<QLabel>(&form, "detectedLabel")->text().contains(found));
     QVERIFY(!uitest::OkButton(&form)->isEnabled());
     QCOMPARE(Preview(&form)->columnCount(), 0);
     Find<QCheckBox>(&form, "CheckBox2")->click();  // a refresh does not ask again
-    QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
+    QCOMPARE(uitest::Dialogs().History().size(), std::size_t(1));
   }
 
   void defaultPrefectureOutsideCodePage932IsRefused() {
     const std::string path = WriteFile("pref.csv", "a,b\n");
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     Browse(form, path);
     GiveRole(&form, 0, "N11");
     uitest::Retype(Find<QComboBox>(&form, "ComboBox1"), QStringLiteral("𠮷県"));
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     uitest::OkButton(&form)->click();
-    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Warning);
+    QCOMPARE(uitest::Dialogs().History().back().kind, ui::MessageKind::Warning);
     QCOMPARE(form.result(), 0);
     QCOMPARE(settings_.SourceFileName, std::string());
   }

@@ -2,6 +2,7 @@
 // item in a copy whose folder the user cannot write (the Debian package's).
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,7 +11,6 @@
 #include "ui/edit_file_form.h"
 #include "ui/installed_copy.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 
 using namespace soranix;
 
@@ -48,7 +48,7 @@ class InstalledCopyTest : public QObject {
     file.write("1,a,b\r\n");
     file.close();
 
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     QString shown;
     uitest::WhenModal<TEditFileForm>([&shown](TEditFileForm* dialog) {
@@ -71,19 +71,27 @@ class InstalledCopyTest : public QObject {
     const QString marker = WriteStandInUpdater(folder);
     QVERIFY(!marker.isEmpty());
     QVERIFY(QFile::setPermissions(folder.path(), kReadOnlyFolder));
-    const auto restore =
-        qScopeGuard([&] { QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
-    if (ui::UpdaterCanReplaceFiles(folder.path() + QLatin1Char('/'))) QSKIP("this user (root) may write any folder");
+    // Root may write a folder whatever its mode, but not an immutable one.
+    const bool root = ui::UpdaterCanReplaceFiles(folder.path() + QLatin1Char('/'));
+    if (root) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder.path()});
+    const auto restore = qScopeGuard([&] {
+      if (root) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder.path()});
+      QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (ui::UpdaterCanReplaceFiles(folder.path() + QLatin1Char('/'))) {
+      if (qgetenv("CI") == "true") QFAIL("no folder this user cannot write: chattr +i did not take");
+      QSKIP("no folder this user cannot write: chattr +i did not take");
+    }
 
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.SetProgramFolder(folder.path() + QLatin1Char('/'));
     form.show();
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     form.updateAction->trigger();
-    QCOMPARE(ui::MessageBox::History().size(), std::size_t{1});
-    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Information);
-    QVERIFY(ui::MessageBox::History().back().text.contains(QStringLiteral("パッケージ管理")));
+    QCOMPARE(uitest::Dialogs().History().size(), std::size_t{1});
+    QCOMPARE(uitest::Dialogs().History().back().kind, ui::MessageKind::Information);
+    QVERIFY(uitest::Dialogs().History().back().text.contains(QStringLiteral("パッケージ管理")));
     QVERIFY(form.isVisible());  // the converter stays open
     QVERIFY(!form.UpdateRequested());
     form.FormDestroy();

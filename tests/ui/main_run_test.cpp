@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <condition_variable>
 #include <fstream>
@@ -28,11 +29,9 @@
 #include "text/sjis.h"
 #include "ui/edit_address_form.h"
 #include "ui/edit_file_form.h"
-#include "ui/file_dialog.h"
 #include "ui/login_form.h"
 #include "ui/login_prompt.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/work_store.h"
 
 using namespace soranix;
@@ -195,7 +194,7 @@ class MainRunTest : public QObject {
   // Opens the source through the import dialog, giving the roles by the column headers.
   void OpenSource() {
     uitest::WhenModal<TEditFileForm>([this](TEditFileForm* dialog) {
-      ui::FileDialog::SetNextFileName(QString::fromStdString(source_));
+      uitest::Dialogs().SetNextFileName(QString::fromStdString(source_));
       dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
       dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox4"))->click();
       auto* header = dialog->findChild<QTableWidget*>(QStringLiteral("ListView1"))->horizontalHeader();
@@ -216,7 +215,7 @@ class MainRunTest : public QObject {
 
   void init() {
     uitest::Reset();
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(uitest::Dialogs());
     const db::DatabaseSettings settings = db::ReadDatabaseSettings(SORANIX_TEST_SETTINGS);
     file_ = std::make_unique<soranix::db::test::TempDatabase>();
     heldLoad_ = std::make_unique<HeldLoad>(form_->Progress(), loadGate_);
@@ -244,9 +243,9 @@ class MainRunTest : public QObject {
 
   void refusedPasswordAsksForALoginAtStart() {
     const db::DatabaseLogin configured = db::ReadDatabaseSettings(SORANIX_TEST_SETTINGS).Login;
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     db::WorkDatabase database(file_->File(), db::EngineMode::Server, form.Progress());
-    ui::LoginDialogPrompt prompt(&form, QString());
+    ui::LoginDialogPrompt prompt(&form, uitest::Dialogs(), QString());
     int asked = 0;
     // A wrong password first, then the configured one.
     std::function<void(TLoginForm*)> answer = [&](TLoginForm* dialog) {
@@ -316,7 +315,7 @@ class MainRunTest : public QObject {
 
     // Save as: a name without extension gets ".csv".
     const QString copy = dir_.filePath(QStringLiteral("converted"));
-    ui::FileDialog::SetNextFileName(copy);
+    uitest::Dialogs().SetNextFileName(copy);
     form_->saveAsAction->trigger();
     QVERIFY(form_->Flags().ResultsSaved);
     const std::string expected = Sjis(
@@ -330,8 +329,8 @@ class MainRunTest : public QObject {
     const std::string original = FileBytes(source_);
     form_->resultsView->selectRow(0);
     form_->excludeAction->trigger();
-    ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Yes);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     form_->saveAction->trigger();
     const std::string backup = dir_.filePath(QStringLiteral("customers.old")).toStdString();
     QCOMPARE(FileBytes(backup), original);
@@ -339,7 +338,7 @@ class MainRunTest : public QObject {
                                       "1,山田,長野県北山郡南川町,大字中野字上野12\r\n"
                                       "2,鈴木 花子,静岡県湖西市新居町,新居１２３４\r\n"
                                       "3,佐藤,東京都千代田区,丸の内1\r\n"));
-    QVERIFY(ui::MessageBox::History().back().text.contains(QString::fromStdString(backup)));
+    QVERIFY(uitest::Dialogs().History().back().text.contains(QString::fromStdString(backup)));
 
     // Saved: the close asks nothing and empties the work table.
     QVERIFY(form_->close());
@@ -362,21 +361,21 @@ class MainRunTest : public QObject {
         "3,佐藤,東京都千代田区,丸の内1\r\n");
     const std::string backup = dir_.filePath(QStringLiteral("customers.old")).toStdString();
     for (int save = 0; save < 2; ++save) {
-      ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
-      ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+      uitest::Dialogs().SetNextAnswer(QMessageBox::Yes);
+      uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
       form_->saveAction->trigger();
       QCOMPARE(FileBytes(source_), once);
       QCOMPARE(FileBytes(backup), original);
     }
     const QString copy = dir_.filePath(QStringLiteral("copy.csv"));
     QFile::remove(copy);
-    ui::FileDialog::SetNextFileName(copy);
+    uitest::Dialogs().SetNextFileName(copy);
     form_->saveAsAction->trigger();
     QCOMPARE(FileBytes(copy.toStdString()), once);
     QVERIFY(form_->close());
     QCOMPARE(FileBytes(source_), once);
     QCOMPARE(FileBytes(backup), original);
-    QCOMPARE(ui::MessageBox::History().size(), std::size_t(4));  // two questions, two backup notices
+    QCOMPARE(uitest::Dialogs().History().size(), std::size_t(4));  // two questions, two backup notices
   }
 
   void abortKeepsTheRowsListed() {
@@ -386,14 +385,14 @@ class MainRunTest : public QObject {
     Once([this] { return !form_->Flags().RunStopped && store_->searchGate.Waiting(); },
          [this] {
            // Asked in the search, which keeps the record's rows found so far, and again at the next line.
-           ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
-           ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
+           uitest::Dialogs().SetNextAnswer(QMessageBox::Yes);
+           uitest::Dialogs().SetNextAnswer(QMessageBox::Yes);
            form_->abortAction->trigger();
            store_->searchGate.Release();
          });
     Convert();
-    QCOMPARE(ui::MessageBox::History().size(), std::size_t(2));
-    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("中断しますか?"));
+    QCOMPARE(uitest::Dialogs().History().size(), std::size_t(2));
+    QCOMPARE(uitest::Dialogs().History().back().text, QStringLiteral("中断しますか?"));
     QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析を中止しました")));
     QVERIFY(form_->loadAction->isEnabled() && form_->convertAction->isEnabled());
     QVERIFY(!form_->abortAction->isEnabled());
@@ -408,13 +407,13 @@ class MainRunTest : public QObject {
     Once([this] { return form_->Flags().Loading && loadGate_.Waiting(); },
          [this, &abortDuringLoad] {
            abortDuringLoad = form_->abortAction->isEnabled();
-           ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+           uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
            QVERIFY(!form_->close());
            loadGate_.Release();
          });
     Convert();
     QVERIFY(abortDuringLoad);  // the load can be aborted, though not closed
-    QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("データ取り込み中は終了できません"));
+    QCOMPARE(uitest::Dialogs().History().front().text, QStringLiteral("データ取り込み中は終了できません"));
     QVERIFY(form_->isVisible());
     QCOMPARE(form_->Results().Count(), std::size_t(2));  // the load went on and the run ended normally
     QCOMPARE(store_->calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("empty")}));
@@ -426,12 +425,12 @@ class MainRunTest : public QObject {
     loadGate_.Hold();
     Once([this] { return form_->Flags().Loading && form_->abortAction->isEnabled() && loadGate_.Waiting(); },
          [this] {
-           ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
+           uitest::Dialogs().SetNextAnswer(QMessageBox::Yes);
            form_->abortAction->trigger();
            loadGate_.Release();
          });
     Convert();
-    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("中断しますか?"));
+    QCOMPARE(uitest::Dialogs().History().back().text, QStringLiteral("中断しますか?"));
     QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析を中止しました")));
     QCOMPARE(form_->Results().Count(), std::size_t(0));
     QVERIFY(!form_->Flags().Loading);
@@ -462,10 +461,10 @@ class MainRunTest : public QObject {
     WriteSource();
     OpenSource();
     std::ofstream(source_, std::ios::binary | std::ios::trunc) << replacement.toStdString();
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     Convert();
-    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Error);
-    const QString text = ui::MessageBox::History().back().text;
+    QCOMPARE(uitest::Dialogs().History().back().kind, ui::MessageKind::Error);
+    const QString text = uitest::Dialogs().History().back().text;
     for (const QString& part : told) QVERIFY2(text.contains(part), qPrintable(text));
     const QStringList log = LogLines(*form_);
     QVERIFY2(!log.contains(QStringLiteral("■データ解析完了")), qPrintable(log.join(QLatin1Char('\n'))));
@@ -488,7 +487,7 @@ class MainRunTest : public QObject {
     QCOMPARE(form_->Results().Count(), std::size_t(2));
     QCOMPARE(form_->Results().At(1).Name, Sjis("鈴木, 花子"));
     const QString copy = dir_.filePath(QStringLiteral("utf8-converted.csv"));
-    ui::FileDialog::SetNextFileName(copy);
+    uitest::Dialogs().SetNextFileName(copy);
     form_->saveAsAction->trigger();
     QCOMPARE(FileBytes(copy.toStdString()), std::string("\xEF\xBB\xBF"
                                                         "コード,名前,住所1,住所2\r\n"
@@ -503,7 +502,7 @@ class MainRunTest : public QObject {
     OpenSource();
     for (int run = 0; run < 2; ++run) {
       // The first run's results are not written back: the second asks, and is told to go on.
-      if (run > 0) ui::MessageBox::SetNextAnswer(QMessageBox::No);
+      if (run > 0) uitest::Dialogs().SetNextAnswer(QMessageBox::No);
       Convert();
       QCOMPARE(form_->Results().Count(), std::size_t(2));
       QVERIFY(db::test::ReadTable(file_->File()).empty());
@@ -548,22 +547,25 @@ class MainRunTest : public QObject {
     store_->searchGate.Hold();
     Once([this] { return !form_->Flags().RunStopped && store_->searchGate.Waiting(); },
          [this, stop] {
-           ui::MessageBox::SetNextAnswer(stop ? QMessageBox::Yes : QMessageBox::No);
+           uitest::Dialogs().SetNextAnswer(stop ? QMessageBox::Yes : QMessageBox::No);
            QVERIFY(!form_->close());  // never while the run is still on its way out
            store_->searchGate.Release();
          });
     form_->convertAction->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!form_->RunActive(), 60000);
-    QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("中断しますか?"));
+    QCOMPARE(uitest::Dialogs().History().front().text, QStringLiteral("中断しますか?"));
     if (stop) {
       // The run's end steps disconnected before the close emptied the table, and no
       // question about unsaved results came in between.
       QTRY_VERIFY(!form_->isVisible());
       QCOMPARE(store_->calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("empty"), QStringLiteral("clear")}));
-      QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
+      QCOMPARE(uitest::Dialogs().History().size(), std::size_t(1));
       QCOMPARE(LogLines(*form_).last(), QStringLiteral("■終了処理が完了しました"));
     } else {
-      QTest::qWait(50);
+      // A close the run's end allowed would be queued by now: let what is queued run first.
+      bool queuedRan = false;
+      QTimer::singleShot(0, form_.get(), [&queuedRan] { queuedRan = true; });
+      QTRY_VERIFY(queuedRan);
       QVERIFY(form_->isVisible());
       QCOMPARE(form_->Results().Count(), std::size_t(2));
       QVERIFY(LogLines(*form_).contains(QStringLiteral("■データ解析完了")));

@@ -20,14 +20,11 @@
 #include "text/sjis.h"
 #include "ui/about_info_form.h"
 #include "ui/alternative_text.h"
-#include "ui/desktop.h"
 #include "ui/edit_address_form.h"
 #include "ui/edit_file_form.h"
-#include "ui/file_dialog.h"
 #include "ui/login_form.h"
 #include "ui/login_prompt.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/splash.h"
 #include "ui/termination.h"
 #include "ui/version_info.h"
@@ -52,7 +49,7 @@ void Select(TMainForm& form, int row) {
 // Opens `source` through "開く(&O)...": its column 2 gets the first address part by keyboard,
 // and the dialog is accepted.
 void OpenThroughDialog(TMainForm& form, const QString& source) {
-  ui::FileDialog::SetNextFileName(source);
+  uitest::Dialogs().SetNextFileName(source);
   uitest::WhenModal<QDialog>([](QDialog* dialog) {
     dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
     auto* preview = dialog->findChild<QTableView*>(QStringLiteral("ListView1"));
@@ -104,7 +101,7 @@ class MainWindowTest : public QObject {
   void cleanup() { QVERIFY2(uitest::Problems().isEmpty(), qPrintable(uitest::Problems())); }
 
   void startShowsTheWindowAndItsCommands() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     bool checked = false;
     QVERIFY(form.FormCreate([&] { return checked = true; }));
     QVERIFY(checked);
@@ -147,26 +144,31 @@ class MainWindowTest : public QObject {
   }
 
   void splashClosesOneSecondAfterTheFirstActivation() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     auto splashes = [] {
-      int shown = 0;
-      for (QWidget* w : QApplication::topLevelWidgets()) shown += qobject_cast<TSplashForm*>(w) != nullptr;
+      QList<TSplashForm*> shown;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* splash = qobject_cast<TSplashForm*>(w)) shown << splash;
+      }
       return shown;
     };
-    QCOMPARE(splashes(), 1);
-    QTest::qWait(1200);
-    QCOMPARE(splashes(), 1);  // not before the main window was activated
+    QCOMPARE(splashes().size(), 1);
+    // Only its timer closes it: not armed before the main window was activated.
+    QVERIFY(!splashes().front()->closeTimer->isActive());
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_COMPARE_WITH_TIMEOUT(splashes(), 0, 3000);
+    QCOMPARE(splashes().size(), 1);
+    QVERIFY(splashes().front()->closeTimer->isActive());
+    QCOMPARE(splashes().front()->closeTimer->interval(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(splashes().size(), 0, 3000);
   }
 
   // The splash stays on top: it must not hide the login dialog shown during the start.
   void loginDialogIsNotCoveredByTheSplash() {
-    TMainForm form;
-    ui::LoginDialogPrompt prompt(&form, QString());
+    TMainForm form(uitest::Dialogs());
+    ui::LoginDialogPrompt prompt(&form, uitest::Dialogs(), QString());
     bool splashVisible = true;
     uitest::WhenModal<TLoginForm>([&splashVisible](TLoginForm* dialog) {
       splashVisible = false;
@@ -180,7 +182,7 @@ class MainWindowTest : public QObject {
   }
 
   void logPaneAddsReplacesAndRemovesLines() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.LogAdd("■開始ボタンをクリックしてコンバートを開始してください");
     form.LogSetText("□データベースに接続中...");
@@ -198,12 +200,12 @@ class MainWindowTest : public QObject {
   }
 
   void refusedDatabaseCheckEndsTheStart() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     QVERIFY(!form.FormCreate([] { return false; }));
   }
 
   void viewDrawsMarksColoursAndBlueBold() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Results().Append(Row(1, "新居町", "湖西市新居町", ResultMark::rmNone));
     form.Results().Append(Row(2, "芝川町", "芝川町", ResultMark::rmHasAlternatives, {"静岡県,富士宮市,1"}));
@@ -248,7 +250,7 @@ class MainWindowTest : public QObject {
   }
 
   void selectionOffersTheRowsAlternativesOnly() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Results().Append(Row(1, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,x,1", "静岡県,y,1", "A&B,z,1"}));
     form.Results().Append(Row(2, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,p,1", "静岡県,q,1"}));
@@ -285,7 +287,7 @@ class MainWindowTest : public QObject {
   }
 
   void doubleClickEditsTheSelectedRow() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Results().Append(Row(1, "新居町", "湖西市新居町", ResultMark::rmHasAlternatives, {"A,x,1", "A,y,1", "B,y,2"}));
     form.resize(1100, 400);
@@ -346,7 +348,7 @@ class MainWindowTest : public QObject {
     QFETCH(bool, inList);
     QFETCH(QString, action);
     QFETCH(int, answer);
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Settings().SourceFileName = dir_.filePath(QStringLiteral("keys.csv")).toStdString();
     form.Results().Append(Row(0, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,x,1"}));
@@ -357,8 +359,8 @@ class MainWindowTest : public QObject {
     QWidget* target = inList ? static_cast<QWidget*>(form.resultsView) : static_cast<QWidget*>(form.logPane);
     target->setFocus();
     if (answer == 1) uitest::WhenModal<QDialog>([](QDialog* dialog) { dialog->reject(); });
-    if (answer == 2) ui::MessageBox::SetNextAnswer(QMessageBox::No);
-    if (answer == 3) ui::FileDialog::SetNextFileName(QString());
+    if (answer == 2) uitest::Dialogs().SetNextAnswer(QMessageBox::No);
+    if (answer == 3) uitest::Dialogs().SetNextFileName(QString());
 
     // Every command of the menus, and which of them the key ran.
     QList<QAction*> fired;
@@ -369,7 +371,15 @@ class MainWindowTest : public QObject {
     }
     QTest::keySequence(target, key);
     if (action.isEmpty()) {
-      QTest::qWait(50);
+      // A key of no command's, sent after the one under test: once it has reached the window,
+      // so has every command the key under test ran.
+      QAction after;
+      after.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+      form.addAction(&after);
+      bool afterFired = false;
+      connect(&after, &QAction::triggered, &form, [&afterFired] { afterFired = true; });
+      QTest::keySequence(target, after.shortcut());
+      QTRY_VERIFY(afterFired);
       QVERIFY(fired.isEmpty());
       QCOMPARE(form.Results().Count(), std::size_t(1));
       return;
@@ -408,7 +418,7 @@ class MainWindowTest : public QObject {
   }
 
   void nextWarningSelectsAndShowsTheRow() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     for (int i = 0; i < 200; ++i)
       form.Results().Append(Row(i, "a", "b", i == 150 ? ResultMark::rmOldNameMissing : ResultMark::rmNone));
@@ -425,7 +435,7 @@ class MainWindowTest : public QObject {
   void titleShowsTheFileAndItsUnsavedState() {
     const QString source = dir_.filePath(QStringLiteral("顧客.csv"));
     std::ofstream(source.toStdString(), std::ios::binary) << "0,a,b\n";
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.show();
     auto shownTitle = [&] { return form.windowHandle()->title(); };
@@ -447,8 +457,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv* - ソラニア"));
     form.Results().Source().loaded = FingerprintOf(source.toStdString());  // as the run leaves it
     form.saveAction->setEnabled(true);
-    ui::MessageBox::SetNextAnswer(QMessageBox::Yes);
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);  // the backup notice
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Yes);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);  // the backup notice
     form.saveAction->trigger();
     QVERIFY(form.Flags().ResultsSaved);
     QCOMPARE(shownTitle(), QStringLiteral("顧客.csv - ソラニア"));
@@ -461,7 +471,7 @@ class MainWindowTest : public QObject {
   void titleIsSetWhenItsUnsavedMarkChangesNotPerRow() {
     const QString source = dir_.filePath(QStringLiteral("多数.csv"));
     std::ofstream(source.toStdString(), std::ios::binary) << "0,a,b\n";
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.show();
     OpenThroughDialog(form, source);
@@ -496,7 +506,7 @@ class MainWindowTest : public QObject {
     QFETCH(QKeySequence, key);
     QFETCH(bool, leaves);
     QFETCH(bool, menu);
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Results().Append(Row(0, "a", "b", ResultMark::rmHasAlternatives, {"静岡県,x,1"}));
     form.Results().Append(Row(1, "c", "d", ResultMark::rmNone));
@@ -552,7 +562,7 @@ class MainWindowTest : public QObject {
     const std::string source = at.filePath(QStringLiteral("save.csv")).toStdString();
     std::ofstream(source, std::ios::binary) << Sjis("0,山田,静岡県,新居町,1\n");
     for (const QString& name : existing) std::ofstream(at.filePath(name).toStdString(), std::ios::binary) << "keep";
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Settings().SourceFileName = source;
     form.Settings().ColumnPositions = {1, 2, 3, 4};
@@ -560,14 +570,14 @@ class MainWindowTest : public QObject {
     form.Results().Source().loaded = FingerprintOf(source);
     form.Flags().ResultsSaved = false;
     form.saveAsAction->setEnabled(true);
-    for (const QString& name : chosen) ui::FileDialog::SetNextFileName(name.isEmpty() ? name : at.filePath(name));
-    for (const int answer : answers) ui::MessageBox::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    for (const QString& name : chosen) uitest::Dialogs().SetNextFileName(name.isEmpty() ? name : at.filePath(name));
+    for (const int answer : answers) uitest::Dialogs().SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
     form.saveAsAction->trigger();
 
     QStringList expectedOffers;
     for (const QString& name : offered) expectedOffers << at.filePath(name);
-    QCOMPARE(ui::FileDialog::OfferedSaveNames(), expectedOffers);
-    for (const auto& shown : ui::MessageBox::History()) {
+    QCOMPARE(uitest::Dialogs().OfferedSaveNames(), expectedOffers);
+    for (const auto& shown : uitest::Dialogs().History()) {
       QCOMPARE(
           shown.text,
           QStringLiteral("同名ファイル「%1」が既にあります。\n上書きしますか？").arg(at.filePath(QStringLiteral("taken.csv"))));
@@ -598,7 +608,7 @@ class MainWindowTest : public QObject {
     const std::string source = dir_.filePath(QStringLiteral("close.csv")).toStdString();
     std::ofstream(source, std::ios::binary | std::ios::trunc) << Sjis("0,山田,静岡県,新居町,1\n");
     std::remove((source.substr(0, source.size() - 4) + ".old").c_str());
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Settings().SourceFileName = source;
     form.Settings().ColumnPositions = {1, 2, 3, 4};
@@ -607,13 +617,13 @@ class MainWindowTest : public QObject {
     form.Flags().ResultsSaved = false;
     form.show();
 
-    ui::MessageBox::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    uitest::Dialogs().SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
     if (answer == QMessageBox::Yes) {
-      ui::MessageBox::SetNextAnswer(overwriteConfirmed ? QMessageBox::Yes : QMessageBox::No);
-      if (overwriteConfirmed) ui::MessageBox::SetNextAnswer(QMessageBox::Ok);  // the backup notice
+      uitest::Dialogs().SetNextAnswer(overwriteConfirmed ? QMessageBox::Yes : QMessageBox::No);
+      if (overwriteConfirmed) uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);  // the backup notice
     }
     QCOMPARE(form.close(), closed);
-    QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("コンバート結果を元のファイルに反映しますか？"));
+    QCOMPARE(uitest::Dialogs().History().front().text, QStringLiteral("コンバート結果を元のファイルに反映しますか？"));
     std::ifstream in(source, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     QCOMPARE(content == Sjis("0,山田,静岡県,湖西市新居町,1\r\n"), written);
@@ -643,7 +653,7 @@ class MainWindowTest : public QObject {
     const std::string source = dir_.filePath(QStringLiteral("reopen.csv")).toStdString();
     std::ofstream(source, std::ios::binary | std::ios::trunc) << Sjis("0,山田,静岡県,新居町,1\n");
     std::remove((source.substr(0, source.size() - 4) + ".old").c_str());
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     UnreachableStore store;
     form.SetWorkStore(&store);
@@ -654,7 +664,7 @@ class MainWindowTest : public QObject {
     form.Flags().ResultsSaved = false;
     form.convertAction->setEnabled(true);
     form.show();
-    for (const int answer : answers) ui::MessageBox::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    for (const int answer : answers) uitest::Dialogs().SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
     bool shown = false;
     // An import dialog that was not expected is closed by the watchdog and fails the test.
     if (goesOn && command == QStringLiteral("LoadAction")) {
@@ -663,9 +673,9 @@ class MainWindowTest : public QObject {
         dialog->reject();
       });
     }
-    if (goesOn && command == QStringLiteral("ConvertAction")) ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    if (goesOn && command == QStringLiteral("ConvertAction")) uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     form.findChild<QAction*>(command)->trigger();
-    QCOMPARE(ui::MessageBox::History().front().text, QStringLiteral("コンバート結果を元のファイルに反映しますか？"));
+    QCOMPARE(uitest::Dialogs().History().front().text, QStringLiteral("コンバート結果を元のファイルに反映しますか？"));
     if (command == QStringLiteral("LoadAction")) QCOMPARE(shown, goesOn);
     if (command == QStringLiteral("ConvertAction")) {
       // The run goes on a thread of its own: its end is awaited before looking at what it did.
@@ -680,7 +690,7 @@ class MainWindowTest : public QObject {
   }
 
   void excludeCanBeUndoneAndTheCountStaysTrue() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Results().Append(Row(1, "a", "b", ResultMark::rmNone));
     form.Results().Append(Row(2, "c", "d", ResultMark::rmHasAlternatives, {"静岡県,d,1", "静岡県,e,1"}));
@@ -731,36 +741,36 @@ class MainWindowTest : public QObject {
   void closeWithoutQuestion() {
     QFETCH(bool, rows);
     QFETCH(bool, saved);
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     if (rows) form.Results().Append(Row(0, "a", "b", ResultMark::rmNone));
     form.Flags().ResultsSaved = saved;
     form.show();
     QVERIFY(form.close());
-    QVERIFY(ui::MessageBox::History().empty());
+    QVERIFY(uitest::Dialogs().History().empty());
   }
 
   void closeRefusedWhileLoading() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Flags().Loading = true;
     form.show();
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     QVERIFY(!form.close());
-    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("データ取り込み中は終了できません"));
-    QCOMPARE(ui::MessageBox::History().back().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(uitest::Dialogs().History().back().text, QStringLiteral("データ取り込み中は終了できません"));
+    QCOMPARE(uitest::Dialogs().History().back().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     form.Flags().Loading = false;
   }
 
   void terminationSignalClosesThroughTheCloseQuery() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.Flags().Loading = true;  // the close query refuses: the window stays
     form.show();
     QVERIFY(ui::CloseOnTermination(&form));
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     std::raise(SIGTERM);
-    QTRY_COMPARE(ui::MessageBox::History().size(), std::size_t(1));
+    QTRY_COMPARE(uitest::Dialogs().History().size(), std::size_t(1));
     QVERIFY(form.isVisible());
     form.Flags().Loading = false;
     std::raise(SIGTERM);
@@ -768,11 +778,11 @@ class MainWindowTest : public QObject {
   }
 
   void helpAboutAndVersion() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.SetProgramFolder(QStringLiteral("/opt/soranix/"));
     form.helpAction->trigger();
-    QCOMPARE(ui::Desktop::Opened(), QStringList{QStringLiteral("/opt/soranix/help/index.html")});
+    QCOMPARE(uitest::Dialogs().Opened(), QStringList{QStringLiteral("/opt/soranix/help/index.html")});
     QCOMPARE(ui::ReadVersionString(QStringLiteral("ProductName")), QStringLiteral("ソラニア"));
     QVERIFY(!ui::ReadVersionString(QStringLiteral("FileVersion")).isEmpty());
     QVERIFY(ui::ReadVersionString(QStringLiteral("NoSuchName")).isEmpty());
@@ -787,7 +797,7 @@ class MainWindowTest : public QObject {
       about->accept();
     });
     form.aboutAction->trigger();
-    QCOMPARE(ui::Desktop::Opened().last(), QStringLiteral("/opt/soranix/help/sub5.html"));
+    QCOMPARE(uitest::Dialogs().Opened().last(), QStringLiteral("/opt/soranix/help/sub5.html"));
   }
 
   // Without a browser the help says where its pages are, from the menu and from the about box.
@@ -800,11 +810,11 @@ class MainWindowTest : public QObject {
   void helpWithoutABrowserSaysWhereItIs() {
     QFETCH(bool, fromAbout);
     QFETCH(QString, page);
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.SetProgramFolder(QStringLiteral("/opt/soranix/"));
-    ui::Desktop::SetOpenFails(true);
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetOpenFails(true);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     if (fromAbout) {
       uitest::WhenModal<TAboutInfoForm>([](TAboutInfoForm* about) {
         uitest::HelpButton(about)->click();
@@ -814,10 +824,10 @@ class MainWindowTest : public QObject {
     } else {
       form.helpAction->trigger();
     }
-    QCOMPARE(ui::Desktop::Opened(), QStringList{page});
-    QCOMPARE(ui::MessageBox::History().size(), std::size_t(1));
-    QCOMPARE(ui::MessageBox::History().back().kind, ui::MessageKind::Information);
-    QVERIFY(ui::MessageBox::History().back().text.contains(page));
+    QCOMPARE(uitest::Dialogs().Opened(), QStringList{page});
+    QCOMPARE(uitest::Dialogs().History().size(), std::size_t(1));
+    QCOMPARE(uitest::Dialogs().History().back().kind, ui::MessageKind::Information);
+    QVERIFY(uitest::Dialogs().History().back().text.contains(page));
   }
 
   void updateStartsTheUpdaterAfterTheClose() {
@@ -829,7 +839,7 @@ class MainWindowTest : public QObject {
     script.close();
     script.setPermissions(script.permissions() | QFile::ExeOwner);
 
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.SetProgramFolder(folder.path() + QLatin1Char('/'));
     form.show();
@@ -849,22 +859,22 @@ class MainWindowTest : public QObject {
 
   void updateWithoutTheUpdaterSaysSo() {
     QTemporaryDir folder;
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.SetProgramFolder(folder.path() + QLatin1Char('/'));
     form.updateAction->trigger();
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     form.FormDestroy();
-    QCOMPARE(ui::MessageBox::History().back().text, QStringLiteral("アップデート用プログラムが見つかりません"));
+    QCOMPARE(uitest::Dialogs().History().back().text, QStringLiteral("アップデート用プログラムが見つかりません"));
   }
 
   void normalCloseNeverStartsTheUpdater() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.SetProgramFolder(QStringLiteral("/nonexistent/"));
     form.exitAction->trigger();
     form.FormDestroy();  // no message about a missing updater either
-    QVERIFY(ui::MessageBox::History().empty());
+    QVERIFY(uitest::Dialogs().History().empty());
   }
 };
 

@@ -26,9 +26,7 @@
 #include "text/sjis.h"
 #include "text/source_lines.h"
 #include "ui/edit_address_form.h"
-#include "ui/file_dialog.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/results_desk.h"
 #include "ui/results_filter.h"
 #include "ui/results_view.h"
@@ -164,7 +162,7 @@ class ReviewTest : public QObject {
         "コード,名前,住所1,住所2\r\n1,山田,山梨県中巨摩郡竜王町,篠原100\r\n2,鈴木,群馬県勢多郡宮城村,大字鼻毛石1\r\n"
         "3,佐藤,静岡県浜名郡新居町,新居1234\r\n");
     MemoryStore store;
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.SetWorkStore(&store);
     form.SetDataLoader(TestMergerList);
     StartForm(form);
@@ -261,7 +259,7 @@ class ReviewTest : public QObject {
     const QString source = dir_.filePath(QStringLiteral("order.csv"));
     std::ofstream(source.toStdString(), std::ios::binary | std::ios::trunc)
         << Sjis("0,山田,静岡県,新居町,1\r\n1,鈴木,静岡県,舞阪町,1\r\n2,佐藤,静岡県,雄踏町,1\r\n");
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     StartForm(form);
     form.Settings().SourceFileName = source.toStdString();
     form.Settings().ColumnPositions = {1, 2, 3, 4};
@@ -283,7 +281,7 @@ class ReviewTest : public QObject {
     form.resultsView->sortByColumn(6, Qt::DescendingOrder);
     QCOMPARE(ViewOrder(form), (QList<int>{3, 1, 2, 0}));
     const QString sorted = dir_.filePath(QStringLiteral("sorted.csv"));
-    ui::FileDialog::SetNextFileName(sorted);
+    uitest::Dialogs().SetNextFileName(sorted);
     form.saveAsAction->trigger();
     QCOMPARE(FileBytes(sorted), expected);
 
@@ -294,7 +292,7 @@ class ReviewTest : public QObject {
     QTest::keyClick(form.resultsDesk->SearchEdit(), Qt::Key_Return);
     QCOMPARE(ViewOrder(form), (QList<int>{3}));
     const QString filtered = dir_.filePath(QStringLiteral("filtered.csv"));
-    ui::FileDialog::SetNextFileName(filtered);
+    uitest::Dialogs().SetNextFileName(filtered);
     form.saveAsAction->trigger();
     QCOMPARE(FileBytes(filtered), expected);
     QCOMPARE(results.At(2).LineIndex, 0L);  // the list itself never moved
@@ -319,7 +317,7 @@ class ReviewTest : public QObject {
     const QString source = dir_.filePath(QStringLiteral("undo.csv"));
     std::ofstream(source.toStdString(), std::ios::binary | std::ios::trunc)
         << Sjis("0,a,群馬県前橋市,鼻毛石1\r\n1,b,静岡県,新居町,1\r\n2,c,静岡県,舞阪町,1\r\n");
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     StartForm(form);
     form.Settings().SourceFileName = source.toStdString();
     form.Settings().ColumnPositions = {1, 2, 3, -1};
@@ -399,7 +397,7 @@ class ReviewTest : public QObject {
     }
 
     // The unsaved-work flag follows the steps: saved at the step a save wrote, and only there.
-    ui::FileDialog::SetNextFileName(dir_.filePath(QStringLiteral("undo-copy.csv")));
+    uitest::Dialogs().SetNextFileName(dir_.filePath(QStringLiteral("undo-copy.csv")));
     form.saveAsAction->trigger();
     QVERIFY(form.Flags().ResultsSaved);
     form.undoAction->trigger();
@@ -416,7 +414,7 @@ class ReviewTest : public QObject {
   }
 
   void nextWarningPassesCheckedRowsInTheViewsOrder() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     StartForm(form);
     ResultsList& results = form.Results();
     results.Append(Row(0, "a", "b", ResultMark::rmOldNameMissing));
@@ -466,7 +464,7 @@ class ReviewTest : public QObject {
   }
 
   void filterCountsSearchAndToolTips() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     StartForm(form);
     ResultsList& results = form.Results();
     results.Append(Row(0, "竜王町", "甲斐市竜王", ResultMark::rmNone));
@@ -522,7 +520,7 @@ class ReviewTest : public QObject {
 
   // A cell cut short shows its whole text as a tip; a cell that shows it all needs none.
   void tipsForCellsCutShort() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     StartForm(form);
     form.Results().Append(Row(0, "新居町", "湖西市新居町", ResultMark::rmNone));
     form.resultsView->setColumnWidth(6, 30);
@@ -539,7 +537,7 @@ class ReviewTest : public QObject {
   }
 
   void logLinesLeadToTheirRows() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     StartForm(form);
     ResultsList& results = form.Results();
     results.Append(Row(1, "a", "b", ResultMark::rmNone));
@@ -584,7 +582,7 @@ class ReviewTest : public QObject {
 
   // While a run fills the list it stays in the list's order: the header takes no clicks.
   void aRunKeepsTheListsOrderWhileItFillsIt() {
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     StartForm(form);
     QHeaderView* header = form.resultsView->horizontalHeader();
     form.resultsView->sortByColumn(2, Qt::AscendingOrder);

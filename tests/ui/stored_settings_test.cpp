@@ -22,9 +22,7 @@
 #include "support.h"
 #include "text/sjis.h"
 #include "ui/edit_file_form.h"
-#include "ui/file_dialog.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/recent_files_menu.h"
 #include "ui/stored_settings.h"
 
@@ -79,7 +77,7 @@ class StoredSettingsTest : public QObject {
     QFile::remove(Ini("round.ini"));
     {
       ui::StoredSettings stored(Ini("round.ini"));
-      TMainForm form;
+      TMainForm form(uitest::Dialogs());
       form.FormCreate({});
       form.UseStoredSettings(&stored);
       form.resize(870, 530);
@@ -87,7 +85,7 @@ class StoredSettingsTest : public QObject {
       form.logSplitter->setSizes({300, 150});
       form.show();
       QVERIFY(QTest::qWaitForWindowExposed(&form));
-      ui::FileDialog::SetNextFileName(source);
+      uitest::Dialogs().SetNextFileName(source);
       uitest::WhenModal<TEditFileForm>([](TEditFileForm* dialog) {
         dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
         dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->click();               // tab
@@ -112,7 +110,7 @@ class StoredSettingsTest : public QObject {
     }
 
     ui::StoredSettings stored(Ini("round.ini"));
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.UseStoredSettings(&stored);
     QCOMPARE(form.size(), QSize(870, 530));
@@ -162,7 +160,7 @@ class StoredSettingsTest : public QObject {
         "columns=@ByteArray(\\0\\0\\0\\xff)\n");
     ini.close();
     ui::StoredSettings stored(Ini("damaged.ini"));
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.UseStoredSettings(&stored);
     const ImportSettings defaults = DefaultImportSettings(Today());
@@ -219,15 +217,15 @@ class StoredSettingsTest : public QObject {
     QFile::remove(Ini("recent.ini"));
     ui::StoredSettings stored(Ini("recent.ini"));
     stored.SetRecentFiles({gone, present});
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.UseStoredSettings(&stored);
     auto* menu = form.findChild<QMenu*>(QStringLiteral("RecentFilesMenu"));
     QCOMPARE(menu->actions().size(), 2);
 
-    ui::MessageBox::SetNextAnswer(QMessageBox::Ok);
+    uitest::Dialogs().SetNextAnswer(QMessageBox::Ok);
     menu->actions()[0]->trigger();
-    QVERIFY(ui::MessageBox::History().back().text.contains(gone));
+    QVERIFY(uitest::Dialogs().History().back().text.contains(gone));
     QCOMPARE(stored.RecentFiles(), QStringList{present});
     QCOMPARE(menu->actions().size(), 1);
 
@@ -275,7 +273,7 @@ class StoredSettingsTest : public QObject {
     ui::StoredSettings stored(Ini("columns.ini"));
     stored.SaveColumns(earlier, {kDelimiterTab, false, TextEncoding::ShiftJis, {0, -1, 2, -1}});
     stored.SetRecentFiles({last, earlier, never});
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.UseStoredSettings(&stored);
     form.Settings().SourceFileName = last.toStdString();
@@ -287,7 +285,7 @@ class StoredSettingsTest : public QObject {
     uitest::WhenModal<TEditFileForm>([&](TEditFileForm* dialog) {
       shown = true;
       if (way == u"browse") {
-        ui::FileDialog::SetNextFileName(chosen);
+        uitest::Dialogs().SetNextFileName(chosen);
         dialog->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
       }
       QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), chosen);
@@ -339,7 +337,7 @@ class StoredSettingsTest : public QObject {
       chosen.DateFrom = *ParseDate(stored.toStdString());
       settings.SaveImport(chosen);
     }
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.SetDataLoader([listReadable] {
       ConversionDataFile data;
       if (!listReadable) data.error = "unreadable in this test";
@@ -404,7 +402,7 @@ class StoredSettingsTest : public QObject {
     if (what == u"web") mime->setUrls({QUrl(QStringLiteral("http://127.0.0.1/dropped.csv"))});
     if (what == u"text") mime->setText(file);
 
-    TMainForm form;
+    TMainForm form(uitest::Dialogs());
     form.FormCreate({});
     form.loadAction->setEnabled(loadEnabled);
     form.show();

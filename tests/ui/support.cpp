@@ -7,9 +7,6 @@
 #include <QLineEdit>
 
 #include "text/sjis.h"
-#include "ui/desktop.h"
-#include "ui/file_dialog.h"
-#include "ui/message_box.h"
 
 namespace uitest {
 
@@ -70,27 +67,27 @@ Watchdog* watchdog = nullptr;
 
 }  // namespace
 
+soranix::ui::ScriptedDialogs& Dialogs() {
+  static soranix::ui::ScriptedDialogs dialogs;
+  return dialogs;
+}
+
 void Setup() {
-  soranix::ui::MessageBox::SetTestMode(true);
-  soranix::ui::FileDialog::SetTestMode(true);
-  soranix::ui::Desktop::SetTestMode(true);
   if (!watchdog) watchdog = new Watchdog;
 }
 
 void Reset() {
-  soranix::ui::MessageBox::ClearHistory();
-  soranix::ui::FileDialog::Clear();
-  soranix::ui::Desktop::Clear();
+  Dialogs().Clear();
   if (watchdog) watchdog->fired.clear();
 }
 
 QString Problems() {
   QStringList problems;
   if (watchdog && !watchdog->fired.isEmpty()) problems << watchdog->fired;
-  if (soranix::ui::MessageBox::Unexpected() > 0) {
-    problems << QStringLiteral("message box without an answer: ") + soranix::ui::MessageBox::History().back().text;
+  if (Dialogs().UnansweredBoxes() > 0) {
+    problems << QStringLiteral("message box without an answer: ") + Dialogs().History().back().text;
   }
-  if (soranix::ui::FileDialog::Unexpected() > 0) problems << QStringLiteral("file dialog without a name");
+  if (Dialogs().UnnamedFileDialogs() > 0) problems << QStringLiteral("file dialog without a name");
   return problems.join(QLatin1Char('\n'));
 }
 

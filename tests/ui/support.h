@@ -14,13 +14,16 @@
 #include <vector>
 
 #include "results/results_list.h"
+#include "ui/scripted_dialogs.h"
 
 namespace uitest {
 
-// Puts the message boxes, file dialogs and the desktop into their test modes and starts the
-// watchdog; call from initTestCase().
+// The dialogs every window of a test is handed: boxes answered and file names given in advance,
+// documents recorded instead of opened.
+soranix::ui::ScriptedDialogs& Dialogs();
+// Starts the watchdog; call from initTestCase().
 void Setup();
-// Clears what the wrappers remember; call from init().
+// Clears what the dialogs remember; call from init().
 void Reset();
 // Fails (returns a message) when a dialog had to be closed by the watchdog, a message box
 // came without an answer, or a file dialog came without a name; empty when all is well.

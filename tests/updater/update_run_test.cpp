@@ -421,7 +421,10 @@ void UpdateRunTest::checksServerCertificates() {
                  QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
                  QStringLiteral("-keyout"), keys.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
                  keys.filePath(QStringLiteral("cert.pem"))});
-  if (!openssl.waitForStarted()) QSKIP("openssl is not installed");
+  if (!openssl.waitForStarted()) {
+    if (qgetenv("CI") == "true") QFAIL("checksServerCertificates needs openssl, which is not installed");
+    QSKIP("openssl is not installed");
+  }
   QVERIFY(openssl.waitForFinished(60000));
   QCOMPARE(openssl.exitCode(), 0);
   TestServer https;

@@ -35,6 +35,12 @@ class WindowTest : public QObject {
   void startSettlesAnInterruptedInstall();
 
  private:
+  struct Shown {
+    MessageIcon icon;
+    QString title;
+    QString text;
+  };
+
   template <typename T>
   T* Control(const char* name) const {
     return form_->findChild<T*>(QLatin1String(name));
@@ -45,15 +51,23 @@ class WindowTest : public QObject {
   void WhenBytesArrive(std::function<void()> action);
   void Serve(const QString& name, const QByteArray& bytes);
   QString File(const QString& name) const { return server_.Url(QStringLiteral("/files/") + name); }
+  // The window, its messages recorded instead of shown.
+  std::unique_ptr<TForm1> NewForm() {
+    return std::make_unique<TForm1>(folder_->Paths(), [this](QWidget*, MessageIcon icon, const QString& text) {
+      shown_.append({icon, message_box::TitleOf(icon), text});
+    });
+  }
+  // The messages shown since the last call.
+  QList<Shown> TakeShown() { return std::exchange(shown_, {}); }
 
   QTemporaryDir served_;
   TestServer server_;
   std::unique_ptr<UpdaterFolder> folder_;
   std::unique_ptr<TForm1> form_;
+  QList<Shown> shown_;
 };
 
 void WindowTest::initTestCase() {
-  message_box::SetRecording(true);
   QVERIFY(server_.Start(served_.path()));
   Serve(QStringLiteral("soranix.new"), "new soranix");
   Serve(QStringLiteral("big"), RandomBytes(200000, 5));
@@ -65,7 +79,7 @@ void WindowTest::initTestCase() {
 void WindowTest::init() {
   folder_ = std::make_unique<UpdaterFolder>();
   QVERIFY(QFile::copy(QStringLiteral(STANDIN_EXECUTABLE), folder_->Path(QStringLiteral("soranix"))));
-  form_ = std::make_unique<TForm1>(folder_->Paths());
+  form_ = NewForm();
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
@@ -73,7 +87,7 @@ void WindowTest::init() {
 void WindowTest::cleanup() {
   form_.reset();
   folder_.reset();
-  message_box::TakeRecorded();
+  TakeShown();
 }
 
 void WindowTest::Serve(const QString& name, const QByteArray& bytes) {
@@ -132,21 +146,21 @@ void WindowTest::opensIdleWithItsControls() {
   QCOMPARE(Control<QLabel>("Label2")->text(), QString());
   QCOMPARE(Control<QProgressBar>("ProgressBar1")->maximum(), 100);
   QCOMPARE(Control<QPlainTextEdit>("Memo1")->toPlainText(), QString());
-  QVERIFY(message_box::TakeRecorded().isEmpty());
+  QVERIFY(TakeShown().isEmpty());
 }
 
 void WindowTest::missingSettingsFileIsReportedAndNoTargetMatches() {
   form_.reset();
   QFile::remove(folder_->Path(QStringLiteral("tornel.ini")));
-  form_ = std::make_unique<TForm1>(folder_->Paths());
-  auto shown = message_box::TakeRecorded();
+  form_ = NewForm();
+  auto shown = TakeShown();
   QCOMPARE(shown.size(), 1);
   QCOMPARE(shown[0].title, QStringLiteral("エラー"));
   QVERIFY(shown[0].text.contains(folder_->Path(QStringLiteral("tornel.ini"))));
 
   form_->show();
   Start(File(QStringLiteral("update.txt")));
-  shown = message_box::TakeRecorded();
+  shown = TakeShown();
   QCOMPARE(shown.size(), 1);
   QCOMPARE(shown[0].title, QStringLiteral("警告"));
   QCOMPARE(shown[0].text, QStringLiteral("アップデート対象が異なります"));
@@ -155,7 +169,7 @@ void WindowTest::missingSettingsFileIsReportedAndNoTargetMatches() {
 
 void WindowTest::successfulUpdateClosesAndStartsTheProgram() {
   Start(File(QStringLiteral("update.txt")));
-  const auto shown = message_box::TakeRecorded();
+  const auto shown = TakeShown();
   QCOMPARE(shown.size(), 1);
   QCOMPARE(shown[0].title, QStringLiteral("情報"));
   QCOMPARE(shown[0].text, QStringLiteral("ソラニアを起動します"));
@@ -175,7 +189,7 @@ void WindowTest::successfulUpdateClosesAndStartsTheProgram() {
 
 void WindowTest::failedFetchReturnsToIdle() {
   Start(File(QStringLiteral("none.txt")));
-  const auto shown = message_box::TakeRecorded();
+  const auto shown = TakeShown();
   QCOMPARE(shown.size(), 1);
   QCOMPARE(shown[0].title, QStringLiteral("エラー"));
   QCOMPARE(shown[0].text, QStringLiteral("ファイルの受信に失敗しました"));
@@ -198,7 +212,7 @@ void WindowTest::abortButtonStopsASlowTransfer() {
   Start(File(QStringLiteral("slow.txt")));
 
   QVERIFY(buttonsDuringTheRun);
-  const auto shown = message_box::TakeRecorded();
+  const auto shown = TakeShown();
   QCOMPARE(shown.size(), 1);
   QCOMPARE(shown[0].title, QStringLiteral("情報"));
   QCOMPARE(shown[0].text, QStringLiteral("ファイルの受信を中断しました"));
@@ -223,7 +237,7 @@ void WindowTest::closingDuringARunAbortsItFirst() {
 
   QVERIFY(!form_->isVisible());
   QVERIFY(!form_->LaunchRequested());
-  const auto shown = message_box::TakeRecorded();
+  const auto shown = TakeShown();
   QCOMPARE(shown.size(), 1);
   QCOMPARE(shown[0].text, QStringLiteral("ファイルの受信を中断しました"));
   QVERIFY(QFileInfo(folder_->Path(QStringLiteral("soranix"))).size() > 0);
@@ -249,9 +263,9 @@ void WindowTest::startSettlesAnInterruptedInstall() {
                  R"({"state": "prepared", "files": [{"destination": "soranix", "existed": true}], "temporaries": ["1"]})");
   folder_->Write(QStringLiteral("1"), "new soranix");
 
-  form_ = std::make_unique<TForm1>(folder_->Paths());
+  form_ = NewForm();
   QCOMPARE(Log(), QStringList{QStringLiteral("中断された更新を取り消し、ファイルを更新前に戻しました")});
-  QVERIFY(message_box::TakeRecorded().isEmpty());
+  QVERIFY(TakeShown().isEmpty());
   QCOMPARE(folder_->Read(QStringLiteral("soranix")), installed);
   for (const char* left : {"soranix.tornel-old", "tornel.journal", "1"})
     QVERIFY2(!QFile::exists(folder_->Path(QLatin1String(left))), left);

@@ -21,12 +21,10 @@
 
 #include "text/sjis.h"
 #include "ui/about_info_form.h"
-#include "ui/desktop.h"
 #include "ui/edit_address_form.h"
 #include "ui/edit_file_form.h"
-#include "ui/file_dialog.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
+#include "ui/scripted_dialogs.h"
 #include "ui/splash.h"
 #ifdef SORANIX_SCREENSHOTS_WITH_DB
 #include "db/work_database.h"
@@ -73,9 +71,7 @@ void GiveRole(TEditFileForm& form, int column, const char* item) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-  ui::MessageBox::SetTestMode(true);
-  ui::FileDialog::SetTestMode(true);
-  ui::Desktop::SetTestMode(true);
+  ui::ScriptedDialogs dialogs;  // nobody answers: nothing may wait for a click
   QTemporaryDir dir;
   const std::string customers = WriteCustomers(dir);
   bool ok = true;
@@ -85,11 +81,11 @@ int main(int argc, char** argv) {
     ok &= Save(&splash, out, "splash.png");
   }
 
-  TMainForm form;
+  TMainForm form(dialogs);
   form.FormCreate({});
   {
-    TEditFileForm dialog(&form, form.Settings());
-    ui::FileDialog::SetNextFileName(QString::fromStdString(customers));
+    TEditFileForm dialog(&form, form.Settings(), dialogs);
+    dialogs.SetNextFileName(QString::fromStdString(customers));
     dialog.findChild<QPushButton*>(QStringLiteral("Button4"))->click();
     dialog.findChild<QCheckBox*>(QStringLiteral("CheckBox4"))->click();
     GiveRole(dialog, 1, "N3");
@@ -117,7 +113,7 @@ int main(int argc, char** argv) {
     form.convertAction->trigger();
     if (form.RunActive()) ended.exec();
   }
-  if (ui::MessageBox::Unexpected() > 0 || form.Results().Count() == 0) {
+  if (dialogs.UnansweredBoxes() > 0 || form.Results().Count() == 0) {
     std::fprintf(stderr, "the conversion did not list any row (is the Firebird server running?)\n");
     return 1;
   }
@@ -126,7 +122,7 @@ int main(int argc, char** argv) {
 
   {
     const ConversionResult& row = form.Results().At(0);
-    TEditAddressForm edit(&form);
+    TEditAddressForm edit(&form, dialogs);
     edit.SetChoices(AlternativeChoices(row));
     edit.SetTexts(row.NewAddress);
     ok &= Save(&edit, out, "edit-address.png");
@@ -136,7 +132,7 @@ int main(int argc, char** argv) {
 #endif
 
   {
-    TAboutInfoForm about(&form, QString());
+    TAboutInfoForm about(&form, QString(), dialogs);
     ok &= Save(&about, out, "about.png");
   }
   form.close();
