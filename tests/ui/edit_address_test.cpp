@@ -197,9 +197,9 @@ class EditAddressTest : public QObject {
     QFETCH(QStringList, tabOrder);
     QFETCH(QStringList, together);
     std::unique_ptr<QDialog> form;
-    if (dialog == QLatin1String("address")) form = std::make_unique<TEditAddressForm>(nullptr);
+    if (dialog == QLatin1String("address")) form = std::make_unique<TEditAddressForm>(nullptr, uitest::Dialogs());
     if (dialog == QLatin1String("login")) form = std::make_unique<TLoginForm>(nullptr, QStringLiteral("SORANIX"));
-    if (dialog == QLatin1String("about")) form = std::make_unique<TAboutInfoForm>(nullptr, QString());
+    if (dialog == QLatin1String("about")) form = std::make_unique<TAboutInfoForm>(nullptr, QString(), uitest::Dialogs());
     QVERIFY(form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));

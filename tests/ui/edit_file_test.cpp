@@ -179,7 +179,7 @@ class EditFileTest : public QObject {
   void dialogFitsAFullHdScreenAtTwiceTheScale() {
     const std::string path =
         WriteFile("wide.csv", "1001,山田 太郎,静岡県,浜名郡新居町,新居1234,備考\n1002,鈴木 花子,静岡県,富士郡芝川町,長貫567,\n");
-    TEditFileForm form(nullptr, settings_);
+    TEditFileForm form(nullptr, settings_, uitest::Dialogs());
     form.SetRecordDates(RecordDates{{Date{1999, 4, 1}, Date{2010, 3, 23}, Date{2030, 1, 1}}});
     Browse(form, path);
     QVERIFY(Find<QLabel>(&form, "rangeNoteLabel")->text().contains(QStringLiteral("範囲の外")));
