@@ -157,8 +157,8 @@ TEST(FastMode, ARowChangedAfterItsStoreEndsWithItsLastAddress) {
   table.PrepareSearches({"CV,test", S("長野県,北山郡,南川町,東原市,南川町,2005/09/20"), S("以上,,")});
   table.LoadCustomerRows(settings);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // lets the store take the rows first
-  table.StoreNewAddress("5", {S("長野県"), S("西原市"), S("中野5")});
-  table.StoreNewAddress("5", {S("長野県"), S("南原市"), S("中野5")});
+  table.StoreNewAddress(5, {S("長野県"), S("西原市"), S("中野5")});
+  table.StoreNewAddress(5, {S("長野県"), S("南原市"), S("中野5")});
   table.FinishSearches();
   table.Disconnect();
   const auto rows = db::test::ReadTable(temp.File());
