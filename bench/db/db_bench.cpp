@@ -285,7 +285,7 @@ void Run(const Options& options, EngineMode mode, long rows, const DatabaseLogin
   const std::array<std::string, 3> parts{sjis::Literal("東京都港区"), sjis::Literal("芝公園"), sjis::Literal("１丁目２番３号")};
   const auto storeStart = Clock::now();
   for (int i = 0; i < stores; ++i) {
-    database.StoreNewAddress(std::to_string(std::uniform_int_distribution<long>(0, rows - 1)(random)), parts);
+    database.StoreNewAddress(std::uniform_int_distribution<long>(0, rows - 1)(random), parts);
   }
   std::printf("StoreNewAddress:      %8.3f ms a row (%d rows, one transaction each)\n", Seconds(storeStart) * 1000.0 / stores,
               stores);

@@ -61,15 +61,15 @@ class MemoryWorkTable : public WorkTable {
   std::vector<RowInput> FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) override {
     return Rows(MatchingRows(index_, prefecture, record.OldName2, &record));
   }
-  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
-    index_.UpdateRow(std::stol(lineIndex), parts);
-  }
+  void StoreNewAddress(RowKey lineIndex, const AddressParts& parts) override { index_.UpdateRow(lineIndex, parts); }
+  // As the fast mode does: the searches' matcher goes before the postal check is loaded.
+  void FinishSearches() override { index_.ForgetSearchTexts(); }
 
  private:
-  std::vector<RowInput> Rows(const std::vector<long>& codes) const {
+  std::vector<RowInput> Rows(const std::vector<RowKey>& codes) const {
     std::vector<RowInput> rows;
     rows.reserve(codes.size());
-    for (const long code : codes) rows.push_back(index_.Row(code));
+    for (const RowKey code : codes) rows.push_back(index_.Row(code));
     return rows;
   }
   AddressIndex index_;

@@ -46,10 +46,10 @@ class TimedWorkTable : public WorkTable {
     Time(search, [&] { rows = inner_.FindRecordCandidates(record, prefecture); });
     return rows;
   }
-  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
+  void StoreNewAddress(RowKey lineIndex, const AddressParts& parts) override {
     Time(store, [&] { inner_.StoreNewAddress(lineIndex, parts); });
   }
-  bool RowHasStandIns(long lineIndex) const override { return inner_.RowHasStandIns(lineIndex); }
+  bool RowHasStandIns(RowKey lineIndex) const override { return inner_.RowHasStandIns(lineIndex); }
   // A table that stores its rows in the background starts on the last of them here; waiting
   // for them falls to the commit that follows.
   void FinishSearches() override {

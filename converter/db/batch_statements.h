@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/row_key.h"
+
 namespace soranix::db {
 
 class Connection;
 
 // The values of one row for a batch: the key and up to seven texts.
 struct BatchRow {
-  long code = 0;
+  RowKey code = 0;
   std::array<std::string, 7> texts;
 };
 

@@ -10,7 +10,7 @@ namespace soranix {
 inline std::vector<RowInput> ToRowInputs(std::vector<db::SearchRow> found) {
   std::vector<RowInput> rows;
   rows.reserve(found.size());
-  for (db::SearchRow& row : found) rows.push_back({std::move(row.LineIndex), std::move(row.Name), std::move(row.Address)});
+  for (db::SearchRow& row : found) rows.push_back({row.LineIndex, std::move(row.Name), std::move(row.Address)});
   return rows;
 }
 
@@ -27,10 +27,8 @@ class DatabaseWorkTable : public WorkTable {
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
     return ToRowInputs(database_.FindCandidates(prefecture, oldName2));
   }
-  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
-    database_.StoreNewAddress(lineIndex, parts);
-  }
-  bool RowHasStandIns(long lineIndex) const override { return database_.RowHasStandIns(lineIndex); }
+  void StoreNewAddress(RowKey lineIndex, const AddressParts& parts) override { database_.StoreNewAddress(lineIndex, parts); }
+  bool RowHasStandIns(RowKey lineIndex) const override { return database_.RowHasStandIns(lineIndex); }
 
  private:
   db::WorkDatabase& database_;

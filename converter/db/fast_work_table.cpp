@@ -1,14 +1,12 @@
 #include "db/fast_work_table.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "db/sjis_like.h"
 #include "db/work_database_loaders.h"
 #include "engine/rewrite.h"
 #include "mergerlist/merger_record.h"
 #include "text/comma_text.h"
-#include "text/platform.h"
 #include "text/sjis.h"
 
 namespace soranix {
@@ -59,8 +57,8 @@ std::vector<std::string> SearchTexts(const std::vector<std::string>& dataLines) 
   return texts;
 }
 
-std::vector<long> MatchingRows(const AddressIndex& index, const std::string& prefecture, const std::string& oldName2,
-                               const MergerRecord* record) {
+std::vector<RowKey> MatchingRows(const AddressIndex& index, const std::string& prefecture, const std::string& oldName2,
+                                 const MergerRecord* record) {
   // Without a wildcard LIKE '%value%' is plain containment, which the index answers itself.
   const bool wildcards = HasWildcard(prefecture) || HasWildcard(oldName2);
   const std::string prefecturePattern = Containing(prefecture);
@@ -112,14 +110,10 @@ void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
     pendingDropped_ = false;
     late_.clear();
   }
-  // The rows' texts are at most the file's bytes.
-  std::error_code unknownSize;
-  const auto fileBytes = std::filesystem::file_size(platform::PathOf(settings.SourceFileName), unknownSize);
-  if (!unknownSize) index_.ReserveText(static_cast<std::size_t>(fileBytes));
   try {
     database_.ReadCustomerRows(
         settings, [this] { StartStore(); },
-        [this](long code, std::string_view name, const std::array<std::string, 3>& address) { AddRow(code, name, address); });
+        [this](RowKey code, std::string_view name, const std::array<std::string, 3>& address) { AddRow(code, name, address); });
   } catch (...) {
     // The rows read before the failure are stored, as the plain load keeps them.
     EndReading(false);
@@ -139,7 +133,7 @@ void FastWorkTable::StartStore() {
   }
 }
 
-void FastWorkTable::AddRow(long code, std::string_view name, const AddressParts& address) {
+void FastWorkTable::AddRow(RowKey code, std::string_view name, const AddressParts& address) {
   bool blockReady = false;
   {
     std::lock_guard lock(mutex_);
@@ -212,7 +206,7 @@ void FastWorkTable::StoreRows() {
     }
     DropStore();
   }
-  std::vector<long> late;
+  std::vector<RowKey> late;
   {
     std::lock_guard lock(mutex_);
     late = std::move(late_);
@@ -229,7 +223,7 @@ void FastWorkTable::StoreRows() {
   // the store has committed them.
   std::sort(late.begin(), late.end());
   late.erase(std::unique(late.begin(), late.end()), late.end());
-  database_.UpdateRows(late, [this](long code, db::BatchRow& row) {
+  database_.UpdateRows(late, [this](RowKey code, db::BatchRow& row) {
     const AddressParts address = index_.Address(code);
     std::copy(address.begin(), address.end(), row.texts.begin());
   });
@@ -251,22 +245,21 @@ std::vector<RowInput> FastWorkTable::FindRecordCandidates(const MergerRecord& re
 
 std::vector<RowInput> FastWorkTable::Search(const std::string& prefecture, const std::string& oldName2,
                                             const MergerRecord* record) {
-  const std::vector<long> codes = MatchingRows(index_, prefecture, oldName2, record);
+  const std::vector<RowKey> codes = MatchingRows(index_, prefecture, oldName2, record);
 
   // Row by row, as the database search hands them over: the window stays usable and an
   // abort keeps the rows found so far.
   WorkProgress& progress = database_.Progress();
   std::vector<RowInput> rows;
   rows.reserve(codes.size());
-  for (const long code : codes) {
+  for (const RowKey code : codes) {
     rows.push_back(index_.Row(code));
     if (progress.StopRequested()) break;
   }
   return rows;
 }
 
-void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) {
-  const long code = std::stol(lineIndex);
+void FastWorkTable::StoreNewAddress(RowKey code, const AddressParts& parts) {
   std::lock_guard lock(mutex_);
   index_.UpdateRow(code, parts);
   if (handedOut_[index_.RowNumber(code)]) late_.push_back(code);

@@ -24,8 +24,8 @@ std::vector<std::string> SearchTexts(const std::vector<std::string>& dataLines);
 // The codes of the rows the database search would find, in key order: the joined address
 // holds both values under LIKE '%value%' (character-aware). With a record, leaves out the
 // rows whose address already shows its new names.
-std::vector<long> MatchingRows(const AddressIndex& index, const std::string& prefecture, const std::string& oldName2,
-                               const MergerRecord* record);
+std::vector<RowKey> MatchingRows(const AddressIndex& index, const std::string& prefecture, const std::string& oldName2,
+                                 const MergerRecord* record);
 
 class FastWorkTable : public WorkTable {
  public:
@@ -50,8 +50,8 @@ class FastWorkTable : public WorkTable {
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override;
   // Leaves out the rows whose address already shows the record's new names.
   std::vector<RowInput> FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) override;
-  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override;
-  bool RowHasStandIns(long lineIndex) const override { return database_.RowHasStandIns(lineIndex); }
+  void StoreNewAddress(RowKey lineIndex, const AddressParts& parts) override;
+  bool RowHasStandIns(RowKey lineIndex) const override { return database_.RowHasStandIns(lineIndex); }
   void FinishSearches() override;
   void DropPendingRows() override;
 
@@ -61,7 +61,7 @@ class FastWorkTable : public WorkTable {
  private:
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
   void StartStore();
-  void AddRow(long code, std::string_view name, const AddressParts& address);
+  void AddRow(RowKey code, std::string_view name, const AddressParts& address);
   void EndReading(bool searchesDone);
   db::RowFeed NextRows(db::RowBlock& block);
   void Take(std::size_t row, db::RowBlock& block);
@@ -80,7 +80,7 @@ class FastWorkTable : public WorkTable {
   bool readingDone_ = false;
   bool searchesDone_ = false;
   bool pendingDropped_ = false;                 // after an abort: rows not handed to the store yet stay out
-  std::vector<long> late_;                      // codes of rows changed after the store took them
+  std::vector<RowKey> late_;                    // codes of rows changed after the store took them
   bool storing_ = false;                        // rows of the last load are not yet all stored and committed
   std::unique_ptr<db::BackgroundStore> store_;  // declared last: it ends before the rows it reads
 };

@@ -274,14 +274,16 @@ void Connection::CloseCursor() noexcept {
   current_->cursorOpen = false;
 }
 
-std::string Connection::Column(std::string_view name) const {
+int Connection::ColumnIndex(std::string_view name) const {
   for (int i = 0; i < current_->columns.Size(); ++i) {
     const XSQLVAR& var = current_->columns.Var(i);
-    if (EqualIgnoringAsciiCase(std::string_view(var.aliasname, static_cast<std::size_t>(var.aliasname_length)), name)) {
-      return current_->columns.Text(i);
-    }
+    if (EqualIgnoringAsciiCase(std::string_view(var.aliasname, static_cast<std::size_t>(var.aliasname_length)), name)) return i;
   }
   throw std::invalid_argument("the statement has no column " + AsciiUpper(name));
 }
+
+std::string Connection::Column(std::string_view name) const { return current_->columns.Text(ColumnIndex(name)); }
+
+std::int64_t Connection::IntegerColumn(std::string_view name) const { return current_->columns.Integer(ColumnIndex(name)); }
 
 }  // namespace soranix::db

@@ -41,6 +41,8 @@ class SqlArea {
   bool IsNull(int index) const;
   // The value as bytes: text as stored, integers in decimal.
   std::string Text(int index) const;
+  // An integer column's value; a NULL column gives 0.
+  std::int64_t Integer(int index) const;
 
  private:
   struct Buffer {
@@ -94,8 +96,10 @@ class Connection {
   void CloseCursor() noexcept;  // ends an open result; raises nothing
   // The column of the current row as bytes; a NULL column gives an empty text.
   std::string Column(std::string_view name) const;
+  std::int64_t IntegerColumn(std::string_view name) const;
 
  private:
+  int ColumnIndex(std::string_view name) const;
   // One prepared statement with its parameters and columns. Slot 0 serves Prepare; the
   // others keep batch statements prepared between their uses.
   struct Statement {

@@ -26,6 +26,6 @@ enum class RowFeed {
 // Fills a block with the next rows. Called from the store's threads.
 using NextRows = std::function<RowFeed(RowBlock& block)>;
 // Fills in the current address of a row (city, town and address as texts 0-2).
-using CurrentAddress = std::function<void(long code, BatchRow& row)>;
+using CurrentAddress = std::function<void(RowKey code, BatchRow& row)>;
 
 }  // namespace soranix::db

@@ -92,6 +92,34 @@ bool SqlArea::IsNull(int index) const {
   return (var.sqltype & 1) != 0 && var.sqlind != nullptr && *var.sqlind < 0;
 }
 
+std::int64_t SqlArea::Integer(int index) const {
+  if (IsNull(index)) return 0;
+  const XSQLVAR& var = Var(index);
+  if (var.sqlscale != 0)
+    throw std::invalid_argument("column " + std::string(var.aliasname, static_cast<std::size_t>(var.aliasname_length)) +
+                                " is no integer");
+  switch (var.sqltype & ~1) {
+    case SQL_SHORT: {
+      std::int16_t value = 0;
+      std::memcpy(&value, var.sqldata, sizeof value);
+      return value;
+    }
+    case SQL_LONG: {
+      std::int32_t value = 0;
+      std::memcpy(&value, var.sqldata, sizeof value);
+      return value;
+    }
+    case SQL_INT64: {
+      std::int64_t value = 0;
+      std::memcpy(&value, var.sqldata, sizeof value);
+      return value;
+    }
+    default:
+      throw std::invalid_argument("column " + std::string(var.aliasname, static_cast<std::size_t>(var.aliasname_length)) +
+                                  " is no integer");
+  }
+}
+
 std::string SqlArea::Text(int index) const {
   if (IsNull(index)) return {};
   const XSQLVAR& var = Var(index);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/row_feed.h"
+#include "engine/row_key.h"
 #include "engine/work_progress.h"
 #include "text/file_fingerprint.h"
 #include "text/import_settings.h"
@@ -83,7 +84,7 @@ class DatabaseError : public std::runtime_error {
 
 // A row as the candidate search returns it; every value as Shift-JIS text.
 struct SearchRow {
-  std::string LineIndex;  // CUSTCODE
+  RowKey LineIndex = 0;  // CUSTCODE
   std::string Name;
   std::array<std::string, 3> Address;  // CITY, TOWN, ADDRESS
 };
@@ -120,7 +121,7 @@ class WorkDatabase {
   // Rows whose joined CITY, TOWN and ADDRESS contain both values (LIKE '%value%', checked
   // character-aware). Asks whether to stop once per fetched row; a stop returns the rows so far.
   std::vector<SearchRow> FindCandidates(const std::string& prefecture, const std::string& oldName2);
-  void StoreNewAddress(const std::string& lineIndex, const std::array<std::string, 3>& parts);
+  void StoreNewAddress(RowKey lineIndex, const std::array<std::string, 3>& parts);
   // Empties CUSTOMERS: connects, deletes, commits, disconnects.
   void ClearCustomerRows();
   // The same, telling no one: the end of the window's run, whose log stays as the run left
@@ -128,7 +129,7 @@ class WorkDatabase {
   void EmptyAfterRun();
 
   // For a table that keeps its rows in memory and stores them itself.
-  using RowSink = std::function<void(long code, std::string_view name, const std::array<std::string, 3>& address)>;
+  using RowSink = std::function<void(RowKey code, std::string_view name, const std::array<std::string, 3>& address)>;
   // Reads the source file as LoadCustomerRows does, with the same reports, checks and errors
   // and the table emptied first, but stores no row: hands each to onRow. `onReady` runs once
   // the table is this run's and empty, before the first row.
@@ -141,10 +142,10 @@ class WorkDatabase {
   void StoreAllRows(const NextRows& next);
   // Writes the current address of the rows `codes` on this connection, in its transaction,
   // which Commit ends.
-  void UpdateRows(const std::vector<long>& codes, const CurrentAddress& currentAddress);
+  void UpdateRows(const std::vector<RowKey>& codes, const CurrentAddress& currentAddress);
 
   // Whether the last load gave the row a stand-in for a character Shift-JIS cannot hold.
-  bool RowHasStandIns(long code) const;
+  bool RowHasStandIns(RowKey code) const;
 
   struct Impl;  // what the files of the database layer share
 

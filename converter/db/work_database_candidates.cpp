@@ -30,7 +30,7 @@ bool FetchCandidates(Connection& connection, WorkProgress& progress, const std::
                      const std::string& namePattern, std::vector<SearchRow>& rows) {
   while (connection.Fetch()) {
     SearchRow row;
-    row.LineIndex = connection.Column("CUSTCODE");
+    row.LineIndex = connection.IntegerColumn("CUSTCODE");
     row.Name = connection.Column("NAME");
     row.Address = {connection.Column("CITY"), connection.Column("TOWN"), connection.Column("ADDRESS")};
     const std::string joined = row.Address[0] + row.Address[1] + row.Address[2];
@@ -62,13 +62,13 @@ std::vector<SearchRow> WorkDatabase::FindCandidates(const std::string& prefectur
   return rows;
 }
 
-void WorkDatabase::StoreNewAddress(const std::string& lineIndex, const std::array<std::string, 3>& parts) {
+void WorkDatabase::StoreNewAddress(RowKey lineIndex, const std::array<std::string, 3>& parts) {
   Connection& connection = impl_->connection;
   try {
     RestoreKeyIndex(*impl_);
     connection.StartTransaction();
     connection.Prepare(kStoreAddress);
-    connection.SetText("CUSTCODE", lineIndex);
+    connection.SetInteger("CUSTCODE", lineIndex);
     connection.SetText("CITY", parts[0]);
     connection.SetText("TOWN", parts[1]);
     connection.SetText("ADDRESS", parts[2]);

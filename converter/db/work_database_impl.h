@@ -32,7 +32,7 @@ struct WorkDatabase::Impl {
   Connection connection;
   std::optional<FileFingerprint> loadedSource;  // the file the last complete load read
   std::unique_ptr<RunLock> runLock;             // held from a load until the disconnect
-  std::vector<long> standInRows;                // rows of the last load with a stand-in character, ascending
+  std::vector<RowKey> standInRows;              // rows of the last load with a stand-in character, ascending
   std::size_t loadConnections = DefaultLoadConnections();
   // Set while a load has the key index of CUSTOMERS turned off, with the owner who turns it on.
   bool keyIndexOff = false;

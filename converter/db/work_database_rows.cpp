@@ -115,7 +115,7 @@ void WorkDatabase::StoreAllRows(const NextRows& next) {
   }
 }
 
-void WorkDatabase::UpdateRows(const std::vector<long>& codes, const CurrentAddress& currentAddress) {
+void WorkDatabase::UpdateRows(const std::vector<RowKey>& codes, const CurrentAddress& currentAddress) {
   // A few thousand rows at a time, so that their copies stay small.
   constexpr std::size_t kRowsAtOnce = 2000;
   // The rows are all in: from here the key finds them.
@@ -147,7 +147,7 @@ void TakeRunLock(WorkDatabase::Impl& impl) {
 struct ReadOutcome {
   bool aborted = false;
   bool anyAddress = false;
-  std::vector<long> standInRows;  // ascending
+  std::vector<RowKey> standInRows;  // ascending
 };
 
 // Hands every row of the source file to `take`, reporting the count and asking whether to
@@ -242,7 +242,7 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const ReadSi
   progress.LoadFinished();
 }
 
-bool WorkDatabase::RowHasStandIns(long code) const {
+bool WorkDatabase::RowHasStandIns(RowKey code) const {
   return std::binary_search(impl_->standInRows.begin(), impl_->standInRows.end(), code);
 }
 

@@ -11,9 +11,6 @@ namespace soranix {
 namespace {
 
 constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
-// Set in a place's name length when the row was updated: the place it was added with lies
-// in the store right before its name.
-constexpr std::uint32_t kUpdated = 0x80000000;
 
 }  // namespace
 
@@ -24,98 +21,132 @@ bool HasWildcard(std::string_view value) {
   return false;
 }
 
-AddressIndex::Place AddressIndex::Append(std::string_view name, const AddressParts& address) {
+namespace {
+
+void PutLength(char*& at, std::size_t length) {
+  for (; length >= 0x80; length >>= 7) *at++ = static_cast<char>((length & 0x7F) | 0x80);
+  *at++ = static_cast<char>(length);
+}
+
+std::size_t LengthBytes(std::size_t length) {
+  std::size_t bytes = 1;
+  for (; length >= 0x80; length >>= 7) ++bytes;
+  return bytes;
+}
+
+std::size_t TakeLength(const char*& at) {
+  std::size_t length = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*at++);
+    length |= std::size_t{byte & 0x7Fu} << shift;
+    if (!(byte & 0x80)) return length;
+  }
+}
+
+}  // namespace
+
+TextArena::Offset AddressIndex::Append(std::string_view name, const AddressParts& address, std::optional<TextArena::Offset> added) {
+  const std::size_t header = added ? sizeof(TextArena::Offset) : 0;
+  const std::size_t flagAndName = name.size() * 2 + (added ? 1 : 0);
+  std::size_t bytes = header + LengthBytes(flagAndName) + name.size();
+  for (const std::string& part : address) bytes += LengthBytes(part.size()) + part.size();
+  TextArena::Offset entry = 0;
+  char* at = store_.Allocate(bytes, entry);
+  if (added) std::memcpy(at, &*added, sizeof *added);
+  at += header;
+  PutLength(at, flagAndName);
+  for (const std::string& part : address) PutLength(at, part.size());
+  if (!name.empty()) std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  for (const std::string& part : address) {
+    if (!part.empty()) std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
+  return entry + header;
+}
+
+AddressIndex::Place AddressIndex::PlaceOf(TextArena::Offset entry) const {
+  const char* at = store_.Data(entry);
   Place place;
-  place.offset = store_.size();
-  place.nameLength = static_cast<std::uint32_t>(name.size());
-  store_ += name;
-  for (std::size_t p = 0; p < 3; ++p) {
-    place.partLength[p] = static_cast<std::uint32_t>(address[p].size());
-    store_ += address[p];
+  const std::size_t flagAndName = TakeLength(at);
+  place.nameLength = static_cast<std::uint32_t>(flagAndName / 2);
+  for (std::uint32_t& length : place.partLength) length = static_cast<std::uint32_t>(TakeLength(at));
+  place.name = at;
+  if (flagAndName & 1) {
+    TextArena::Offset added = 0;
+    std::memcpy(&added, store_.Data(entry) - sizeof added, sizeof added);
+    place.added = added;
   }
   return place;
 }
 
-void AddressIndex::AddRow(long code, std::string_view name, const AddressParts& address) {
+void AddressIndex::AddRow(RowKey code, std::string_view name, const AddressParts& address) {
   if (code < 0) return;
+  if (static_cast<std::uint64_t>(code) >= kNoRow) throw std::length_error("too many rows for the index");
   const auto row = static_cast<std::uint32_t>(codes_.size());
-  codes_.push_back(code);
-  places_.push_back(Append(name, address));
+  codes_.push_back(static_cast<std::uint32_t>(code));
+  places_.push_back(Append(name, address, std::nullopt));
   if (static_cast<std::size_t>(code) >= rowOfCode_.size()) rowOfCode_.resize(static_cast<std::size_t>(code) + 1, kNoRow);
   rowOfCode_[static_cast<std::size_t>(code)] = row;
   watchedRows_.push_back(false);
   if (matcher_) IndexRow(row);
 }
 
-std::uint32_t AddressIndex::RowOf(long code) const {
+std::uint32_t AddressIndex::RowOf(RowKey code) const {
   if (code < 0 || static_cast<std::size_t>(code) >= rowOfCode_.size()) return kNoRow;
   return rowOfCode_[static_cast<std::size_t>(code)];
 }
 
-void AddressIndex::UpdateRow(long code, const AddressParts& address) {
+void AddressIndex::UpdateRow(RowKey code, const AddressParts& address) {
   const std::uint32_t row = RowOf(code);
   if (row == kNoRow) return;
-  const Place old = places_[row];
-  const Place added = AddedPlace(old);
-  // The name is copied along so that a row's texts stay together.
-  const std::string name(NameAt(old));
-  store_.append(reinterpret_cast<const char*>(&added), sizeof added);
-  Place updated = Append(name, address);
-  updated.nameLength |= kUpdated;
-  places_[row] = updated;
+  const Place old = PlaceOf(places_[row]);
+  // The name is copied along so that a row's texts stay together; the store never moves
+  // what it holds, so the old name can be read while the new entry is written.
+  places_[row] = Append({old.name, old.nameLength}, address, old.added.value_or(places_[row]));
   if (matcher_) IndexRow(row);
 }
 
 std::string_view AddressIndex::JoinedOf(std::uint32_t row) const {
-  const Place& place = places_[row];
-  return std::string_view(store_).substr(place.offset + NameLength(place),
-                                         std::size_t{place.partLength[0]} + place.partLength[1] + place.partLength[2]);
+  const Place place = PlaceOf(places_[row]);
+  return {place.name + place.nameLength, std::size_t{place.partLength[0]} + place.partLength[1] + place.partLength[2]};
 }
 
-std::size_t AddressIndex::RowNumber(long code) const {
+std::size_t AddressIndex::RowNumber(RowKey code) const {
   const std::uint32_t row = RowOf(code);
   if (row == kNoRow) throw std::out_of_range("no row " + std::to_string(code));
   return row;
 }
 
-AddressParts AddressIndex::Address(long code) const { return PartsAt(places_[RowNumber(code)]); }
+AddressParts AddressIndex::Address(RowKey code) const { return PartsAt(PlaceOf(places_[RowNumber(code)])); }
 
-std::optional<AddressParts> AddressIndex::AddedAddress(long code) const {
-  const Place& place = places_[RowNumber(code)];
-  if (!(place.nameLength & kUpdated)) return std::nullopt;
-  return PartsAt(AddedPlace(place));
+std::optional<AddressParts> AddressIndex::AddedAddress(RowKey code) const {
+  const Place place = PlaceOf(places_[RowNumber(code)]);
+  if (!place.added) return std::nullopt;
+  return PartsAt(PlaceOf(*place.added));
 }
 
-std::string_view AddressIndex::Name(long code) const { return NameAt(places_[RowNumber(code)]); }
-
-std::uint32_t AddressIndex::NameLength(const Place& place) { return place.nameLength & ~kUpdated; }
-
-std::string_view AddressIndex::NameAt(const Place& place) const {
-  return std::string_view(store_).substr(place.offset, NameLength(place));
+std::string_view AddressIndex::Name(RowKey code) const {
+  const Place place = PlaceOf(places_[RowNumber(code)]);
+  return {place.name, place.nameLength};
 }
 
-AddressIndex::Place AddressIndex::AddedPlace(const Place& place) const {
-  if (!(place.nameLength & kUpdated)) return place;
-  Place added;
-  std::memcpy(&added, store_.data() + place.offset - sizeof added, sizeof added);
-  return added;
-}
-
-AddressParts AddressIndex::PartsAt(const Place& place) const {
+AddressParts AddressIndex::PartsAt(const Place& place) {
   AddressParts parts;
-  std::size_t at = place.offset + NameLength(place);
+  const char* at = place.name + place.nameLength;
   for (std::size_t p = 0; p < 3; ++p) {
-    parts[p] = store_.substr(at, place.partLength[p]);
+    parts[p].assign(at, place.partLength[p]);
     at += place.partLength[p];
   }
   return parts;
 }
 
-RowInput AddressIndex::Row(long code) const {
+RowInput AddressIndex::Row(RowKey code) const {
+  const Place place = PlaceOf(places_[RowNumber(code)]);
   RowInput input;
-  input.LineIndex = std::to_string(code);
-  input.Address = Address(code);
-  input.Name = std::string(Name(code));
+  input.LineIndex = code;
+  input.Address = PartsAt(place);
+  input.Name.assign(place.name, place.nameLength);
   return input;
 }
 
@@ -161,8 +192,8 @@ void AddressIndex::IndexRow(std::uint32_t row) {
   }
 }
 
-std::vector<long> AddressIndex::Candidates(const std::string& prefecture, const std::string& oldName2,
-                                           const std::function<bool(std::string_view)>& keep) const {
+std::vector<RowKey> AddressIndex::Candidates(const std::string& prefecture, const std::string& oldName2,
+                                             const std::function<bool(std::string_view)>& keep) const {
   // The shortest known list of rows that may hold one of the texts; every row otherwise.
   const std::vector<std::uint32_t>* list = nullptr;
   for (const std::string* text : {&oldName2, &prefecture}) {
@@ -185,7 +216,7 @@ std::vector<long> AddressIndex::Candidates(const std::string& prefecture, const 
   auto holds = [](std::string_view text, const std::string& value) {
     return value.empty() || HasWildcard(value) || sjis::Contains(text, value);
   };
-  std::vector<long> codes;
+  std::vector<RowKey> codes;
   for (const std::uint32_t row : rows) {
     const std::string_view text = JoinedOf(row);
     if (holds(text, prefecture) && holds(text, oldName2) && (!keep || keep(text))) codes.push_back(codes_[row]);
@@ -196,7 +227,7 @@ std::vector<long> AddressIndex::Candidates(const std::string& prefecture, const 
 void AddressIndex::Clear() {
   codes_.clear();
   places_.clear();
-  store_.clear();
+  store_.Clear();
   rowOfCode_.clear();
   watchedRows_.clear();
   for (auto& rows : rowsHolding_) rows.clear();

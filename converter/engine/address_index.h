@@ -14,6 +14,7 @@
 
 #include "engine/pattern_matcher.h"
 #include "engine/rewrite.h"
+#include "engine/text_arena.h"
 
 namespace soranix {
 
@@ -24,11 +25,11 @@ bool HasWildcard(std::string_view value);
 class AddressIndex {
  public:
   // Rows are added in load order, which is key order.
-  void AddRow(long code, std::string_view name, const AddressParts& address);
+  void AddRow(RowKey code, std::string_view name, const AddressParts& address);
   // A row with only a joined address (CITY, TOWN and ADDRESS written together).
-  void AddRow(long code, std::string_view joined) { AddRow(code, {}, {std::string(joined), {}, {}}); }
-  void UpdateRow(long code, const AddressParts& address);
-  void UpdateRow(long code, std::string_view joined) { UpdateRow(code, {std::string(joined), {}, {}}); }
+  void AddRow(RowKey code, std::string_view joined) { AddRow(code, {}, {std::string(joined), {}, {}}); }
+  void UpdateRow(RowKey code, const AddressParts& address);
+  void UpdateRow(RowKey code, std::string_view joined) { UpdateRow(code, {std::string(joined), {}, {}}); }
   // The texts searches will ask for; rows are indexed for them at once and on every update.
   // A row is watched while its address holds one of `watched` (texts among `texts`).
   void SetSearchTexts(const std::vector<std::string>& texts, const std::vector<std::string>& watched = {});
@@ -40,51 +41,48 @@ class AddressIndex {
   // empty text asks for nothing), in load order. Texts not given to SetSearchTexts are
   // looked for in every row. A text with a wildcard is not looked for here: `keep` decides.
   // `keep`, when given, may leave out more rows by their current address.
-  std::vector<long> Candidates(const std::string& prefecture, const std::string& oldName2,
-                               const std::function<bool(std::string_view)>& keep = nullptr) const;
+  std::vector<RowKey> Candidates(const std::string& prefecture, const std::string& oldName2,
+                                 const std::function<bool(std::string_view)>& keep = nullptr) const;
 
   // The row as the candidate search gives it; the code must be one of the table's.
-  RowInput Row(long code) const;
-  AddressParts Address(long code) const;
-  std::string_view Name(long code) const;
+  RowInput Row(RowKey code) const;
+  AddressParts Address(RowKey code) const;
+  std::string_view Name(RowKey code) const;
   // The address the row was added with; nullopt while no update has touched the row.
-  std::optional<AddressParts> AddedAddress(long code) const;
+  std::optional<AddressParts> AddedAddress(RowKey code) const;
 
   // Frees what SetSearchTexts built once no search is to come; the rows stay.
   void ForgetSearchTexts();
 
   std::size_t RowCount() const { return codes_.size(); }
   // The code of the row added `row`-th (0 first).
-  long CodeAt(std::size_t row) const { return codes_[row]; }
+  RowKey CodeAt(std::size_t row) const { return codes_[row]; }
   // The row's place in the order of adding; the code must be one of the table's.
-  std::size_t RowNumber(long code) const;
+  std::size_t RowNumber(RowKey code) const;
   void Clear();
-  // Room for rows whose texts take up to `textBytes` in all: a large file's texts then grow
-  // in place instead of being copied at every doubling (untouched room costs no memory).
-  void ReserveText(std::size_t textBytes) { store_.reserve(textBytes); }
 
  private:
-  // Where a row's name and address parts lie, one after the other, in the text store.
+  // A row's entry in the text store: when the row was updated, the offset of the entry it
+  // was added with; then its flag and the lengths (7 bits a byte), the name and the parts.
   struct Place {
-    std::size_t offset = 0;
+    const char* name = nullptr;  // the parts follow it
     std::uint32_t nameLength = 0;
     std::array<std::uint32_t, 3> partLength{};
+    std::optional<TextArena::Offset> added;
   };
 
-  std::uint32_t RowOf(long code) const;
-  Place Append(std::string_view name, const AddressParts& address);
+  std::uint32_t RowOf(RowKey code) const;
+  TextArena::Offset Append(std::string_view name, const AddressParts& address, std::optional<TextArena::Offset> added);
+  Place PlaceOf(TextArena::Offset entry) const;
   std::string_view JoinedOf(std::uint32_t row) const;
-  AddressParts PartsAt(const Place& place) const;
-  static std::uint32_t NameLength(const Place& place);
-  std::string_view NameAt(const Place& place) const;
-  Place AddedPlace(const Place& place) const;
+  static AddressParts PartsAt(const Place& place);
   void IndexRow(std::uint32_t row);
 
-  std::vector<long> codes_;
-  std::vector<Place> places_;
-  // Every row's texts in one block: far less memory than a string each for a million rows.
-  // An updated row's texts are appended anew, after the place it was added with.
-  std::string store_;
+  std::vector<std::uint32_t> codes_;
+  std::vector<TextArena::Offset> places_;  // row -> its entry in the store
+  // Every row's texts, far less memory than a string each for a million rows. An updated
+  // row's texts are added anew, right after the place it was added with.
+  TextArena store_;
   std::vector<std::uint32_t> rowOfCode_;  // code -> row; codes are line numbers, so the table is dense
   std::optional<PatternMatcher> matcher_;
   std::unordered_map<std::string, std::uint32_t> textId_;

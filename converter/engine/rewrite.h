@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/row_key.h"
 #include "mergerlist/merger_record.h"
 
 namespace soranix {
@@ -16,7 +17,7 @@ using AddressParts = std::array<std::string, 3>;
 using PartOffsets = std::array<std::size_t, 3>;
 
 struct CandidateRow {
-  std::string LineIndex;
+  RowKey LineIndex = 0;
   std::string Name;
   AddressParts OldAddress;
   AddressParts NewAddress;
@@ -29,7 +30,7 @@ struct CandidateRow {
 
 // What the candidate search hands to ApplyRecord.
 struct RowInput {
-  std::string LineIndex;
+  RowKey LineIndex = 0;
   std::string Name;
   AddressParts Address;
 };

@@ -34,10 +34,10 @@ class WorkTable {
   virtual std::vector<RowInput> FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) {
     return FindCandidates(prefecture, record.OldName2);
   }
-  virtual void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) = 0;
+  virtual void StoreNewAddress(RowKey lineIndex, const AddressParts& parts) = 0;
   // Whether the last load gave the row a stand-in for a character Shift-JIS cannot hold (a
   // UTF-8 file's address): the run leaves such a row unchanged and marks it.
-  virtual bool RowHasStandIns(long /*lineIndex*/) const { return false; }
+  virtual bool RowHasStandIns(RowKey /*lineIndex*/) const { return false; }
   // Called when the run has read its last line (also after an abort): no row changes any
   // more. A table that holds stored rows back may write them from now on; Commit and
   // Disconnect wait until they are written.

@@ -161,7 +161,7 @@ void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t r
 
   for (CandidateRow& row : candidates) {
     if (row.NewAddress == row.OldAddress && !row.Alternatives) continue;
-    const long lineIndex = std::stol(row.LineIndex);
+    const RowKey lineIndex = row.LineIndex;
     if (const auto mark = UnchangeableMark(lineIndex, row.NewAddress)) {
       ListUnchanged(lineIndex, std::move(row), record, *mark);
       continue;
@@ -193,10 +193,10 @@ void ConversionRun::CheckNewAddresses() {
     return;
   }
   std::vector<std::size_t> marked;
-  std::unordered_set<long> lastSeen;
+  std::unordered_set<RowKey> lastSeen;
   for (std::size_t row = results_.Count(); row-- > 0;) {
-    const ConversionResult& result = results_.At(row);
-    if (!lastSeen.insert(result.LineIndex).second) continue;
+    if (!lastSeen.insert(results_.LineIndexAt(row)).second) continue;
+    const ConversionResult result = results_.At(row);
     if (LeftUnchanged(result.Mark)) continue;  // it keeps its old address and says why
     const PostalReview review =
         ReviewNewAddress(*postal.check, result.NewAddress, result.OldName2, result.Alternatives.has_value());
@@ -209,7 +209,7 @@ void ConversionRun::CheckNewAddresses() {
   // A broken list could mark every row; the list shows them all, the log the first ones.
   constexpr std::size_t kLoggedRows = 1000;
   for (std::size_t n = marked.size(); n-- > 0 && marked.size() - n <= kLoggedRows;) {
-    const ConversionResult& result = results_.At(marked[n]);
+    const ConversionResult result = results_.At(marked[n]);
     // The line number as an editor shows it, counted from 1.
     host_.LogAddAboutLine(
         "※行 " + std::to_string(result.LineIndex + 1) +
@@ -220,7 +220,7 @@ void ConversionRun::CheckNewAddresses() {
   host_.LogAdd("※郵便番号データにない新住所: " + std::to_string(marked.size()) + " 件");
 }
 
-std::optional<ResultMark> ConversionRun::UnchangeableMark(long lineIndex, const AddressParts& newAddress) const {
+std::optional<ResultMark> ConversionRun::UnchangeableMark(RowKey lineIndex, const AddressParts& newAddress) const {
   if (table_.RowHasStandIns(lineIndex)) return ResultMark::rmNotShiftJis;
   for (const std::string& part : newAddress) {
     if (part.size() > kWorkTextBytes) return ResultMark::rmTooLong;
@@ -228,7 +228,7 @@ std::optional<ResultMark> ConversionRun::UnchangeableMark(long lineIndex, const 
   return std::nullopt;
 }
 
-void ConversionRun::ListUnchanged(long lineIndex, CandidateRow row, const MergerRecord& record, ResultMark mark) {
+void ConversionRun::ListUnchanged(RowKey lineIndex, CandidateRow row, const MergerRecord& record, ResultMark mark) {
   // One entry a row: its address stays as loaded, so later records would find it again.
   if (!leftUnchanged_.insert(lineIndex).second) return;
   ConversionResult result;

@@ -41,8 +41,8 @@ class ConversionRun {
   void CheckNewAddresses();
   // Why a changed row must stay as it is, if it must: a stand-in character, or a new part
   // longer than the work table holds.
-  std::optional<ResultMark> UnchangeableMark(long lineIndex, const AddressParts& newAddress) const;
-  void ListUnchanged(long lineIndex, CandidateRow row, const MergerRecord& record, ResultMark mark);
+  std::optional<ResultMark> UnchangeableMark(RowKey lineIndex, const AddressParts& newAddress) const;
+  void ListUnchanged(RowKey lineIndex, CandidateRow row, const MergerRecord& record, ResultMark mark);
 
   UiHost& host_;
   ResultsList& results_;
@@ -50,7 +50,7 @@ class ConversionRun {
   WorkTable& table_;
   DataLoader loadData_;
   PostalLoader loadPostal_;
-  std::set<long> leftUnchanged_;  // rows listed as left unchanged in this run
+  std::set<RowKey> leftUnchanged_;  // rows listed as left unchanged in this run
 };
 
 // Empties the results list and disables the save commands.

@@ -15,13 +15,136 @@ ResultMark MarkFor(bool hasAlternatives, const std::string& oldName1, const Addr
   return ResultMark::rmNone;
 }
 
+namespace {
+
+constexpr std::uint8_t kChecked = 1;
+constexpr std::uint8_t kEdited = 2;
+// Bits 2-4: the new part is the old part, and its text is not kept twice.
+constexpr std::uint8_t SameNewPart(std::size_t part) { return static_cast<std::uint8_t>(4u << part); }
+
+void PutLength(std::string& out, std::size_t length) {
+  for (; length >= 0x80; length >>= 7) out += static_cast<char>((length & 0x7F) | 0x80);
+  out += static_cast<char>(length);
+}
+
+std::size_t TakeLength(const char*& at) {
+  std::size_t length = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*at++);
+    length |= std::size_t{byte & 0x7Fu} << shift;
+    if (!(byte & 0x80)) return length;
+  }
+}
+
+std::string TakeText(const char*& at) {
+  const std::size_t length = TakeLength(at);
+  std::string text(at, length);
+  at += length;
+  return text;
+}
+
+}  // namespace
+
+std::uint32_t ResultsList::Share(const std::string& text) {
+  const auto [place, added] = sharedPlace_.try_emplace(text, static_cast<std::uint32_t>(shared_.size()));
+  if (added) shared_.push_back(text);
+  return place->second;
+}
+
+TextArena::Offset ResultsList::PackTexts(const ConversionResult& result, std::uint8_t& flags) {
+  thread_local std::string packed;
+  packed.clear();
+  PutLength(packed, result.Name.size());
+  packed += result.Name;
+  for (const std::string& part : result.OldAddress) {
+    PutLength(packed, part.size());
+    packed += part;
+  }
+  for (std::size_t p = 0; p < 3; ++p) {
+    if (result.NewAddress[p] == result.OldAddress[p]) {
+      flags |= SameNewPart(p);
+      continue;
+    }
+    PutLength(packed, result.NewAddress[p].size());
+    packed += result.NewAddress[p];
+  }
+  return texts_.Add(packed);
+}
+
+ResultsList::RowTexts ResultsList::UnpackTexts(const StoredResult& stored) const {
+  RowTexts texts;
+  const char* at = texts_.Data(stored.texts);
+  texts.name = TakeText(at);
+  for (std::string& part : texts.oldAddress) part = TakeText(at);
+  for (std::size_t p = 0; p < 3; ++p) {
+    texts.newAddress[p] = (stored.flags & SameNewPart(p)) ? texts.oldAddress[p] : TakeText(at);
+  }
+  return texts;
+}
+
+ResultsList::StoredResult ResultsList::Pack(ConversionResult result, const StoredResult* before) {
+  StoredResult stored;
+  stored.lineIndex = result.LineIndex;
+  stored.mergerDate = Share(result.MergerDate);
+  stored.oldName2 = Share(result.OldName2);
+  stored.mark = static_cast<std::uint8_t>(result.Mark);
+  stored.markBeforeCheck = static_cast<std::uint8_t>(result.MarkBeforeCheck);
+  stored.addressCheck = static_cast<std::uint8_t>(result.AddressCheck);
+  stored.flags = static_cast<std::uint8_t>((result.Checked ? kChecked : 0) | (result.Edited ? kEdited : 0));
+  // A row put back with the texts it had (a check, a mark, a flag) keeps them where they are.
+  bool sameTexts = false;
+  if (before) {
+    const RowTexts texts = UnpackTexts(*before);
+    sameTexts = texts.name == result.Name && texts.oldAddress == result.OldAddress && texts.newAddress == result.NewAddress;
+  }
+  if (sameTexts) {
+    stored.texts = before->texts;
+    stored.flags |= static_cast<std::uint8_t>(before->flags & (SameNewPart(0) | SameNewPart(1) | SameNewPart(2)));
+  } else {
+    stored.texts = PackTexts(result, stored.flags);
+  }
+  if (result.Alternatives) {
+    if (before && before->alternatives != 0) {
+      stored.alternatives = before->alternatives;
+      alternatives_[before->alternatives - 1] = std::move(*result.Alternatives);
+    } else {
+      alternatives_.push_back(std::move(*result.Alternatives));
+      stored.alternatives = static_cast<std::uint32_t>(alternatives_.size());
+    }
+  }
+  return stored;
+}
+
+ConversionResult ResultsList::At(std::size_t row) const {
+  const StoredResult& stored = rows_.at(row);
+  RowTexts texts = UnpackTexts(stored);
+  ConversionResult result;
+  result.LineIndex = stored.lineIndex;
+  result.Name = std::move(texts.name);
+  result.OldAddress = std::move(texts.oldAddress);
+  result.NewAddress = std::move(texts.newAddress);
+  result.MergerDate = shared_[stored.mergerDate];
+  if (stored.alternatives != 0) result.Alternatives = alternatives_[stored.alternatives - 1];
+  result.Mark = static_cast<ResultMark>(stored.mark);
+  result.AddressCheck = static_cast<PostalCheckResult>(stored.addressCheck);
+  result.OldName2 = shared_[stored.oldName2];
+  result.MarkBeforeCheck = static_cast<ResultMark>(stored.markBeforeCheck);
+  result.Checked = (stored.flags & kChecked) != 0;
+  result.Edited = (stored.flags & kEdited) != 0;
+  return result;
+}
+
 void ResultsList::Append(ConversionResult result) {
-  rows_.push_back(std::make_unique<ConversionResult>(std::move(result)));
+  rows_.push_back(Pack(std::move(result)));
   if (observer_.appended) observer_.appended(rows_.size() - 1);
 }
 
 void ResultsList::Reset() {
-  rows_.clear();
+  rows_ = {};
+  texts_.Clear();
+  shared_ = {};
+  sharedPlace_ = {};
+  alternatives_ = {};
   source_ = {};
   if (observer_.reset) observer_.reset();
 }
@@ -34,13 +157,16 @@ void ResultsList::Exclude(std::size_t row) {
 
 void ResultsList::Insert(std::size_t row, ConversionResult result) {
   row = std::min(row, rows_.size());
-  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), std::make_unique<ConversionResult>(std::move(result)));
+  StoredResult stored = Pack(std::move(result));
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), stored);
   if (observer_.inserted) observer_.inserted(row);
 }
 
 void ResultsList::SetNewAddress(std::size_t row, const AddressParts& parts) {
   if (row >= rows_.size()) return;
-  rows_[row]->NewAddress = parts;
+  ConversionResult result = At(row);
+  result.NewAddress = parts;
+  rows_[row] = Pack(std::move(result), &rows_[row]);
   if (observer_.changed) observer_.changed(row);
 }
 
@@ -59,7 +185,7 @@ bool ResultsList::ApplyAlternative(std::size_t row, const std::string& commaText
 
 void ResultsList::Replace(std::size_t row, ConversionResult result) {
   if (row >= rows_.size()) return;
-  *rows_[row] = std::move(result);
+  rows_[row] = Pack(std::move(result), &rows_[row]);
   if (observer_.changed) observer_.changed(row);
 }
 
@@ -84,13 +210,17 @@ void OfferTodaysAddresses(ConversionResult& result, const std::vector<AddressPar
 
 void ResultsList::MarkNotCurrent(std::size_t row, PostalCheckResult why) {
   if (row >= rows_.size() || why == PostalCheckResult::Current) return;
-  SetAddressCheck(*rows_[row], why);
+  ConversionResult result = At(row);
+  SetAddressCheck(result, why);
+  rows_[row] = Pack(std::move(result), &rows_[row]);
   if (observer_.changed) observer_.changed(row);
 }
 
 void ResultsList::OfferTodaysAddresses(std::size_t row, const std::vector<AddressParts>& addresses) {
-  if (row >= rows_.size() || addresses.empty() || rows_[row]->Alternatives) return;
-  soranix::OfferTodaysAddresses(*rows_[row], addresses);
+  if (row >= rows_.size() || addresses.empty() || rows_[row].alternatives != 0) return;
+  ConversionResult result = At(row);
+  soranix::OfferTodaysAddresses(result, addresses);
+  rows_[row] = Pack(std::move(result), &rows_[row]);
   if (observer_.changed) observer_.changed(row);
 }
 

@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/postal_check.h"
 #include "engine/rewrite.h"
+#include "engine/text_arena.h"
 #include "text/file_fingerprint.h"
 
 namespace soranix {
@@ -31,7 +33,7 @@ enum class ResultMark {
 inline bool LeftUnchanged(ResultMark mark) { return mark == ResultMark::rmNotShiftJis || mark == ResultMark::rmTooLong; }
 
 struct ConversionResult {
-  long LineIndex = 0;
+  RowKey LineIndex = 0;
   std::string Name;
   AddressParts OldAddress;
   AddressParts NewAddress;
@@ -85,7 +87,10 @@ class ResultsList {
   void SetObserver(ResultsListObserver observer) { observer_ = std::move(observer); }
 
   std::size_t Count() const { return rows_.size(); }
-  const ConversionResult& At(std::size_t row) const { return *rows_.at(row); }
+  // A copy of the row: the list keeps its rows packed, not as ConversionResult.
+  ConversionResult At(std::size_t row) const;
+  // The row's line, without unpacking the row.
+  RowKey LineIndexAt(std::size_t row) const { return rows_.at(row).lineIndex; }
 
   void Append(ConversionResult result);
   void Reset();
@@ -111,9 +116,35 @@ class ResultsList {
   const SourceState& Source() const { return source_; }
 
  private:
-  // Each row on its own: a million rows grow the list by pointers, never by copies of
-  // every row at once (that was the converter's peak memory).
-  std::vector<std::unique_ptr<ConversionResult>> rows_;
+  // A row packed: its texts in the arena, the texts many rows share by number, and the
+  // alternatives only where there are any. A million rows then cost about their bytes.
+  struct StoredResult {
+    TextArena::Offset texts = 0;  // the name, the old parts and the new parts that differ from them
+    RowKey lineIndex = 0;
+    std::uint32_t alternatives = 0;  // 1 + its place in alternatives_; 0 for none
+    std::uint32_t mergerDate = 0;    // places in shared_
+    std::uint32_t oldName2 = 0;
+    std::uint8_t mark = 0;             // ResultMark
+    std::uint8_t markBeforeCheck = 0;  // ResultMark
+    std::uint8_t addressCheck = 0;     // PostalCheckResult
+    std::uint8_t flags = 0;
+  };
+  struct RowTexts {
+    std::string name;
+    AddressParts oldAddress;
+    AddressParts newAddress;
+  };
+
+  StoredResult Pack(ConversionResult result, const StoredResult* before = nullptr);
+  TextArena::Offset PackTexts(const ConversionResult& result, std::uint8_t& flags);
+  RowTexts UnpackTexts(const StoredResult& stored) const;
+  std::uint32_t Share(const std::string& text);
+
+  std::vector<StoredResult> rows_;
+  TextArena texts_;
+  std::vector<std::string> shared_;  // merger dates and second old names, each once
+  std::unordered_map<std::string, std::uint32_t> sharedPlace_;
+  std::vector<std::vector<std::string>> alternatives_;
   SourceState source_;
   ResultsListObserver observer_;
 };

@@ -112,9 +112,9 @@ int CompareForColumn(const ConversionResult& a, const ConversionResult& b, int c
 
 bool IsLastOfLine(const ResultsList& results, std::size_t row) {
   if (row >= results.Count()) return false;
-  const long line = results.At(row).LineIndex;
+  const RowKey line = results.LineIndexAt(row);
   for (std::size_t later = row + 1; later < results.Count(); ++later) {
-    if (results.At(later).LineIndex == line) return false;
+    if (results.LineIndexAt(later) == line) return false;
   }
   return true;
 }

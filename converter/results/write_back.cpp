@@ -19,15 +19,15 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
   RewriteResult result;
   const std::vector<std::string_view> lines = SourceLineViews(original);
   // The rows of each line, in list order: a line is rewritten by its rows one after the other.
-  auto rows = [&results](std::size_t i) -> const ConversionResult& { return results.At(i); };
+  auto lineOf = [&results](std::size_t i) { return results.LineIndexAt(i); };
   std::vector<std::size_t> order(results.Count());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows(a).LineIndex < rows(b).LineIndex; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lineOf(a) < lineOf(b); });
   for (const std::size_t i : order) {
-    if (rows(i).LineIndex < 0 || static_cast<std::size_t>(rows(i).LineIndex) >= lines.size()) {
+    if (lineOf(i) < 0 || static_cast<std::size_t>(lineOf(i)) >= lines.size()) {
       // Counted from 1, as the list and an editor show lines.
-      result.error = "行 " + std::to_string(rows(i).LineIndex + 1) + " がファイルにありません (ファイルは " +
-                     std::to_string(lines.size()) + " 行です)。読み込み後にファイルが変わっています。";
+      result.error = "行 " + std::to_string(lineOf(i) + 1) + " がファイルにありません (ファイルは " + std::to_string(lines.size()) +
+                     " 行です)。読み込み後にファイルが変わっています。";
       return result;
     }
   }
@@ -35,7 +35,7 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
   result.bytes.reserve(original.size() + lines.size() * 2);
   std::size_t next = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (next >= order.size() || static_cast<std::size_t>(rows(order[next]).LineIndex) != k) {
+    if (next >= order.size() || static_cast<std::size_t>(lineOf(order[next])) != k) {
       result.bytes += lines[k];
       result.bytes += "\r\n";
       continue;
@@ -44,8 +44,8 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
     // part of the first field, as loading read it.
     const BomSplit bom = SplitBom(lines[k], k == 0 ? settings.Encoding : TextEncoding::ShiftJis);
     std::string line(bom.rest);
-    for (; next < order.size() && static_cast<std::size_t>(rows(order[next]).LineIndex) == k; ++next) {
-      const ConversionResult& row = rows(order[next]);
+    for (; next < order.size() && static_cast<std::size_t>(lineOf(order[next])) == k; ++next) {
+      const ConversionResult row = results.At(order[next]);
       std::vector<std::string> pieces = SplitRawPieces(line, settings.Delimiters);
       for (std::size_t part = 0; part < 3; ++part) {
         const int column = settings.ColumnPositions[part + 1];

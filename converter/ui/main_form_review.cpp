@@ -162,7 +162,7 @@ void TMainForm::ResultsWritten() { undoStack_->setClean(); }
 void TMainForm::JumpToLine(long lineIndex) {
   // The line's last result: the one the run checked and named in the log.
   for (std::size_t row = results_.Count(); row-- > 0;) {
-    if (results_.At(row).LineIndex != lineIndex) continue;
+    if (results_.LineIndexAt(row) != lineIndex) continue;
     resultsDesk->ShowSourceRow(static_cast<int>(row));
     resultsView->setFocus(Qt::OtherFocusReason);
     return;

@@ -80,3 +80,42 @@ TEST(AddressIndex, WatchesTheRowsThatHoldAWatchedTextAndKeepsTheirFirstAddress) 
   EXPECT_FALSE(index.Watched(0));
   EXPECT_EQ(index.Address(0), (AddressParts{S("長野県"), S("西原市"), S("南川")}));
 }
+
+// The rows' texts lie in blocks one after the other: rows that fill a block to its last byte
+// (here a trail byte 0x5C), the rows after it, a row longer than a block and rows updated
+// far from where they were added must all read back whole, and searches must see them so.
+TEST(AddressIndex, KeepsRowsWholeAcrossTheBlocksOfItsTexts) {
+  // 64 bytes a row, so that rows end exactly where a block of 1 MiB ends.
+  const std::string name = std::string(14, 'n') + S("ソ");  // ends on the trail byte 0x5C
+  auto address = [](std::size_t row) {
+    std::string text = S("長野県") + std::to_string(100000 + row % 100000) + std::string(34, 'x') + S("表");
+    return AddressParts{text, "", ""};
+  };
+  const std::size_t rows = 40000;  // about two and a half blocks
+  AddressIndex index;
+  index.SetSearchTexts({S("長野県"), "\\", S("南川町")});
+  for (std::size_t row = 0; row < rows; ++row) {
+    ASSERT_EQ(name.size() + address(row)[0].size(), 64u);
+    index.AddRow(static_cast<RowKey>(row), name, address(row));
+  }
+  const std::string longAddress = S("南川町") + std::string(3u << 20, 'y');
+  index.AddRow(static_cast<RowKey>(rows), name, AddressParts{"", longAddress, S("ソ")});
+  for (std::size_t row = 0; row < rows; row += 997) index.UpdateRow(static_cast<RowKey>(row), AddressParts{S("南川町"), "", ""});
+
+  for (std::size_t row = 0; row < rows; ++row) {
+    const bool updated = row % 997 == 0;
+    ASSERT_EQ(index.Name(static_cast<RowKey>(row)), name) << row;
+    const AddressParts current = updated ? AddressParts{S("南川町"), "", ""} : address(row);
+    ASSERT_EQ(index.Address(static_cast<RowKey>(row)), current) << row;
+    const std::optional<AddressParts> added = updated ? std::optional(address(row)) : std::nullopt;
+    ASSERT_EQ(index.AddedAddress(static_cast<RowKey>(row)), added) << row;
+  }
+  EXPECT_EQ(index.Address(static_cast<RowKey>(rows)), (AddressParts{"", longAddress, S("ソ")}));
+  EXPECT_EQ(index.Row(static_cast<RowKey>(rows)).LineIndex, static_cast<RowKey>(rows));
+  EXPECT_TRUE(index.Candidates("", "\\").empty());  // every 0x5C is a trail byte
+  std::vector<RowKey> holding;
+  for (std::size_t row = 0; row <= rows; row += 997) holding.push_back(static_cast<RowKey>(row));
+  holding.push_back(static_cast<RowKey>(rows));
+  EXPECT_EQ(index.Candidates("", S("南川町")), holding);
+  EXPECT_EQ(index.Candidates(S("長野県"), "").size(), rows - holding.size() + 1);
+}

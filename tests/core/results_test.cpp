@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "test_text.h"
 
 using namespace soranix;
@@ -134,4 +136,83 @@ TEST(ResultsList, OffersTodaysAddressesForARowThatIsNotCurrent) {
   list.OfferTodaysAddresses(0, {});  // nothing to offer changes nothing
   EXPECT_EQ(list.At(0).Alternatives->size(), 2u);
   EXPECT_EQ(events, (std::vector<std::string>{"change 0", "change 0", "change 1"}));
+}
+
+namespace {
+
+// Every field of a row, for comparing rows the list gives back with the rows it was given.
+auto Fields(const ConversionResult& r) {
+  return std::tie(r.LineIndex, r.Name, r.OldAddress, r.NewAddress, r.MergerDate, r.Alternatives, r.Mark, r.AddressCheck, r.OldName2,
+                  r.MarkBeforeCheck, r.Checked, r.Edited);
+}
+
+}  // namespace
+
+// The list keeps its rows packed (texts together, shared texts once, a new part equal to its
+// old part once): each row must come back as it went in, whatever its texts hold.
+TEST(ResultsList, GivesBackEveryRowAsItWasAdded) {
+  std::vector<ConversionResult> rows;
+  rows.emplace_back();  // every text empty, no alternatives
+  ConversionResult trail;
+  trail.LineIndex = 3;
+  trail.Name = S("ソ表");                                             // trail bytes 0x5C
+  trail.OldAddress = {S("長野県北山郡南川町"), S("大字ソ"), "\x83"};  // a lone lead byte at a part's end
+  trail.NewAddress = {S("長野県東原市"), S("南川町ソ"), "\x83"};
+  trail.MergerDate = "2005/10/01";
+  trail.OldName2 = S("南川町");
+  trail.Mark = ResultMark::rmOldNameMissing;
+  rows.push_back(trail);
+  ConversionResult otherDay = trail;  // shared texts that differ by one byte stay apart
+  otherDay.LineIndex = 4;
+  otherDay.MergerDate = "2005/10/02";
+  otherDay.OldName2 = S("南川村");
+  otherDay.NewAddress = otherDay.OldAddress;
+  otherDay.Alternatives = std::vector<std::string>{};  // offered, though empty
+  rows.push_back(otherDay);
+  ConversionResult longTexts;  // lengths that take two and three bytes to write, and more than a block
+  longTexts.LineIndex = 2000000000;
+  longTexts.Name = std::string(127, 'n');
+  longTexts.OldAddress = {std::string(128, 'a'), std::string(20000, 'b'), std::string(3u << 20, 'c')};
+  longTexts.NewAddress = {std::string(128, 'a'), std::string(16384, 'B'), ""};
+  longTexts.Alternatives = std::vector<std::string>{S("長野県東原市,南川町,1"), ""};
+  longTexts.Mark = ResultMark::rmNotCurrentAddress;
+  longTexts.MarkBeforeCheck = ResultMark::rmHasAlternatives;
+  longTexts.AddressCheck = PostalCheckResult::UnknownMunicipality;
+  longTexts.Checked = true;
+  longTexts.Edited = true;
+  rows.push_back(longTexts);
+
+  ResultsList list;
+  for (const ConversionResult& row : rows) list.Append(row);
+  ASSERT_EQ(list.Count(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Fields(list.At(i)), Fields(rows[i]));
+    EXPECT_EQ(list.LineIndexAt(i), rows[i].LineIndex);
+  }
+
+  // Changes keep the other rows and the row's other fields; an excluded row put back is whole.
+  list.SetNewAddress(1, trail.OldAddress);
+  rows[1].NewAddress = trail.OldAddress;
+  list.SetNewAddress(2, trail.NewAddress);
+  rows[2].NewAddress = trail.NewAddress;
+  ConversionResult replaced = rows[3];
+  replaced.Name = S("表");
+  replaced.Alternatives.reset();
+  replaced.Checked = false;
+  list.Replace(3, replaced);
+  rows[3] = replaced;
+  list.Replace(0, trail);
+  rows[0] = trail;
+  const ConversionResult excluded = list.At(2);
+  list.Exclude(2);
+  list.Insert(2, excluded);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Fields(list.At(i)), Fields(rows[i]));
+  }
+
+  list.Reset();
+  list.Append(otherDay);
+  EXPECT_EQ(Fields(list.At(0)), Fields(otherDay));
 }

@@ -16,7 +16,7 @@ MergerRecord Record(const std::string& utf8Line) {
 }
 
 RowInput Row(const std::string& a1, const std::string& a2 = "", const std::string& a3 = "") {
-  return RowInput{"7", S("山田"), {S(a1), S(a2), S(a3)}};
+  return RowInput{7, S("山田"), {S(a1), S(a2), S(a3)}};
 }
 
 AddressParts Parts(const std::string& a1, const std::string& a2 = "", const std::string& a3 = "") { return {S(a1), S(a2), S(a3)}; }
@@ -75,7 +75,7 @@ TEST(ApplyRecord, WorkedExampleOne) {
   EXPECT_EQ(row->EndPos, (PartOffsets{18, 0, 0}));
   EXPECT_EQ(row->FirstChangedPart, 1);
   EXPECT_EQ(row->FirstChangedPos, 18u);
-  EXPECT_EQ(row->LineIndex, "7");
+  EXPECT_EQ(row->LineIndex, 7);
   EXPECT_FALSE(row->Alternatives);
 }
 

@@ -29,7 +29,7 @@ class WorkTableTest : public ::testing::Test {
 
   std::vector<std::string> FoundLines(const std::string& prefecture, const std::string& oldName2) {
     std::vector<std::string> lines;
-    for (const SearchRow& row : database_.FindCandidates(prefecture, oldName2)) lines.push_back(row.LineIndex);
+    for (const SearchRow& row : database_.FindCandidates(prefecture, oldName2)) lines.push_back(std::to_string(row.LineIndex));
     std::sort(lines.begin(), lines.end());
     return lines;
   }
@@ -144,14 +144,13 @@ TEST_F(WorkTableTest, EveryByteSurvivesLoadSearchAndStore) {
 
   std::vector<SearchRow> rows = database_.FindCandidates("", "");
   ASSERT_EQ(rows.size(), fields.size());
-  std::sort(rows.begin(), rows.end(),
-            [](const SearchRow& a, const SearchRow& b) { return std::stoi(a.LineIndex) < std::stoi(b.LineIndex); });
+  std::sort(rows.begin(), rows.end(), [](const SearchRow& a, const SearchRow& b) { return a.LineIndex < b.LineIndex; });
   for (std::size_t i = 0; i < fields.size(); ++i) {
     EXPECT_EQ(rows[i].Address[1], fields[i]) << "line " << i;
     EXPECT_EQ(rows[i].Address[0], "c");
   }
 
-  database_.StoreNewAddress("2", {fields[0], fields[5], fields[2]});
+  database_.StoreNewAddress(2, {fields[0], fields[5], fields[2]});
   database_.Disconnect();
   const std::vector<TableRow> table = ReadTable(temp_.File());
   ASSERT_EQ(table.size(), fields.size());
@@ -190,7 +189,7 @@ TEST_F(WorkTableTest, SearchReturnsTheNamedColumns) {
   Load(S("山田,東京都,港区,芝公園\n"));
   const std::vector<SearchRow> rows = database_.FindCandidates(S("東京都"), S("港区"));
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].LineIndex, "0");
+  EXPECT_EQ(rows[0].LineIndex, 0);
   EXPECT_EQ(rows[0].Name, S("山田"));
   EXPECT_EQ(rows[0].Address, (std::array<std::string, 3>{S("東京都"), S("港区"), S("芝公園")}));
 }
@@ -228,8 +227,8 @@ TEST_F(AbortTest, NoGoesOnAndClearsTheRequest) {
 
 TEST_F(WorkTableTest, StoreNewAddressChangesOnlyTheCurrentAddress) {
   Load(S("n,東京都,港区,芝\nm,大阪府,北区,梅田\n"));
-  database_.StoreNewAddress("1", {S("大阪府"), S("北区"), S("梅田１")});
-  database_.StoreNewAddress("999", {"x", "y", "z"});  // no such row: nothing happens
+  database_.StoreNewAddress(1, {S("大阪府"), S("北区"), S("梅田１")});
+  database_.StoreNewAddress(999, {"x", "y", "z"});  // no such row: nothing happens
   EXPECT_FALSE(database_.TransactionActive());
   database_.Disconnect();
   EXPECT_EQ(ReadTable(temp_.File()),

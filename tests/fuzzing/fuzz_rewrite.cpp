@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<soranix::CandidateRow> rows;
   for (; at + 2 < texts.size() + 2 && at < texts.size(); at += 3) {
-    soranix::RowInput row{std::to_string(at), "", {}};
+    soranix::RowInput row{static_cast<soranix::RowKey>(at), "", {}};
     for (std::size_t part = 0; part < 3 && at + part < texts.size(); ++part) row.Address[part] = texts[at + part];
     for (const auto& part : row.Address) wellFormed = wellFormed && soranix::sjis::IsWellFormed(part);
     if (auto candidate = soranix::ApplyRecord(*parsed.record, row)) {

@@ -172,8 +172,8 @@ TEST(FastMode, ARowChangedBeforeOrAfterItsStoreEndsWithItsLastAddress) {
     // The store's connections take every row in the end: until then, none is changed.
     while (order.storedFirst && table.RowsHandedOut() < 6000) std::this_thread::yield();
     EXPECT_EQ(table.RowsHandedOut(), order.storedFirst ? 6000u : 0u);
-    table.StoreNewAddress("5", {S("長野県"), S("西原市"), S("中野5")});
-    table.StoreNewAddress("5", {S("長野県"), S("南原市"), S("中野5")});
+    table.StoreNewAddress(5, {S("長野県"), S("西原市"), S("中野5")});
+    table.StoreNewAddress(5, {S("長野県"), S("南原市"), S("中野5")});
     table.FinishSearches();
     table.Disconnect();
     const auto rows = db::test::ReadTable(temp.File());

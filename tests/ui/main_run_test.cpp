@@ -133,9 +133,7 @@ class RecordingStore : public ui::WorkStore, public WorkTable {
     searchGate.Pass();
     return table_.FindCandidates(prefecture, oldName2);
   }
-  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
-    table_.StoreNewAddress(lineIndex, parts);
-  }
+  void StoreNewAddress(RowKey lineIndex, const AddressParts& parts) override { table_.StoreNewAddress(lineIndex, parts); }
 
  private:
   db::WorkDatabase& database_;

@@ -77,7 +77,7 @@ class UnreachableStore : public ui::WorkStore, public WorkTable {
   void LoadCustomerRows(const ImportSettings&) override {}
   std::optional<FileFingerprint> LoadedSource() const override { return std::nullopt; }
   std::vector<RowInput> FindCandidates(const std::string&, const std::string&) override { return {}; }
-  void StoreNewAddress(const std::string&, const AddressParts&) override {}
+  void StoreNewAddress(RowKey, const AddressParts&) override {}
 };
 
 QStringList AlternativeEntries(TMainForm& form) {

@@ -64,7 +64,7 @@ class MemoryStore : public ui::WorkStore, public WorkTable {
         const int at = settings.ColumnPositions[static_cast<std::size_t>(role)];
         return at >= 0 && static_cast<std::size_t>(at) < fields.size() ? fields[static_cast<std::size_t>(at)] : std::string();
       };
-      rows_.push_back({std::to_string(i), field(CustomerName), {field(Address1), field(Address2), field(Address3)}});
+      rows_.push_back({static_cast<RowKey>(i), field(CustomerName), {field(Address1), field(Address2), field(Address3)}});
     }
   }
   std::optional<FileFingerprint> LoadedSource() const override { return loaded_; }
@@ -76,7 +76,7 @@ class MemoryStore : public ui::WorkStore, public WorkTable {
     }
     return found;
   }
-  void StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) override {
+  void StoreNewAddress(RowKey lineIndex, const AddressParts& parts) override {
     for (RowInput& row : rows_) {
       if (row.LineIndex == lineIndex) row.Address = parts;
     }

@@ -32,7 +32,7 @@ std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, cons
   std::vector<CandidateRow> candidates;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!IsCandidate(joined[i], searched, record.OldName2)) continue;
-    auto candidate = ApplyRecord(record, RowInput{std::to_string(i), {}, rows[i].address});
+    auto candidate = ApplyRecord(record, RowInput{static_cast<RowKey>(i), {}, rows[i].address});
     if (!candidate) continue;
     found.push_back(i);
     candidates.push_back(std::move(*candidate));

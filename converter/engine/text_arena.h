@@ -1,0 +1,52 @@
+#pragma once
+// Texts of many rows kept in blocks of their own, each entry's bytes together: a million rows
+// cost their bytes and one number each, and growing never copies what is already in.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace soranix {
+
+class TextArena {
+ public:
+  // Where an entry lies: its block in the high half, its place in the block in the low one.
+  using Offset = std::uint64_t;
+
+  // Room for an entry of `bytes` bytes, in one block; its offset is set to where it lies.
+  char* Allocate(std::size_t bytes, Offset& at) {
+    if (blocks_.empty() || blockSize_ - used_ < bytes) {
+      blockSize_ = bytes > kBlockBytes ? bytes : kBlockBytes;
+      blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize_]));  // written before it is read
+      used_ = 0;
+    }
+    at = (static_cast<Offset>(blocks_.size() - 1) << 32) | used_;
+    char* room = blocks_.back().get() + used_;
+    used_ += bytes;
+    return room;
+  }
+  Offset Add(std::string_view bytes) {
+    Offset at = 0;
+    char* room = Allocate(bytes.size(), at);
+    if (!bytes.empty()) std::memcpy(room, bytes.data(), bytes.size());
+    return at;
+  }
+  // The entry's first byte; `at` must come from Allocate or Add.
+  const char* Data(Offset at) const { return blocks_[static_cast<std::size_t>(at >> 32)].get() + (at & 0xFFFFFFFFu); }
+  std::size_t Blocks() const { return blocks_.size(); }
+  void Clear() {
+    blocks_.clear();
+    blockSize_ = used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t blockSize_ = 0;
+  std::size_t used_ = 0;
+};
+
+}  // namespace soranix
