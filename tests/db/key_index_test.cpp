@@ -128,7 +128,7 @@ TEST_P(KeyIndexTest, EveryEndLeavesTheKeyOnAndTheNextRunWhole) {
   Run(SourceFile(kRows, false), Ending::Complete);
   ExpectKeyOnAndUnique();
   database_.Connect();
-  database_.StoreNewAddress(std::to_string(kRows - 1), {S("大阪府"), S("北区"), S("梅田")});
+  database_.StoreNewAddress(kRows - 1, {S("大阪府"), S("北区"), S("梅田")});
   database_.Commit();
   database_.Disconnect();
   const std::vector<TableRow> rows = ReadTable(temp_.File());
