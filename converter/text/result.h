@@ -7,8 +7,8 @@
 //   if (auto read = Read(path); !read) return Failure{read.error()};
 
 #include <cassert>
+#include <concepts>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -27,8 +27,7 @@ template <typename E>
 class [[nodiscard]] BasicStatus {
  public:
   BasicStatus() = default;  // success
-  template <typename M>
-    requires std::is_constructible_v<E, M>
+  template <std::convertible_to<E> M>
   BasicStatus(Failure<M> failure) : error_(std::move(failure.message)), failed_(true) {}
 
   bool ok() const { return !failed_; }
@@ -46,8 +45,7 @@ class [[nodiscard]] Result {
  public:
   Result(const T& value) : state_(std::in_place_index<0>, value) {}
   Result(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
-  template <typename M>
-    requires std::is_constructible_v<E, M>
+  template <std::convertible_to<E> M>
   Result(Failure<M> failure) : state_(std::in_place_index<1>, std::move(failure.message)) {}
 
   bool ok() const { return state_.index() == 0; }
