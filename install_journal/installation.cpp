@@ -28,18 +28,12 @@ QString NewCopy(const QString& destination) { return destination + QLatin1String
 
 // Writes a complete copy of `from` at `to` with the given permissions and syncs it to disk,
 // so that a journal written afterwards can rely on it.
-bool CopySynced(const QString& from, const QString& to, QFile::Permissions permissions, QString* error) {
+Status CopySynced(const QString& from, const QString& to, QFile::Permissions permissions) {
   QFile::remove(to);
-  const std::string failure = soranix::fileops::CopyNew(from.toStdString(), to.toStdString());
-  if (!failure.empty()) {
-    *error = QString::fromStdString(failure);
-    return false;
-  }
-  if (!QFile::setPermissions(to, permissions)) {
-    *error = QStringLiteral("cannot set the permissions of %1").arg(to);
-    return false;
-  }
-  return true;
+  const soranix::Status copied = soranix::fileops::CopyNew(from.toStdString(), to.toStdString());
+  if (!copied) return Failure{QString::fromStdString(copied.error())};
+  if (!QFile::setPermissions(to, permissions)) return Failure{QStringLiteral("cannot set the permissions of %1").arg(to)};
+  return {};
 }
 
 // Makes the names created or renamed in a folder survive a power cut, as the journal relies on.
@@ -51,10 +45,10 @@ void SyncFoldersOf(const std::vector<QString>& paths) {
   for (const QString& folder : folders) SyncFolder(folder);
 }
 
-bool RenameOver(const QString& from, const QString& to, QString* error) {
-  const std::string failure = soranix::fileops::ReplaceFile(from.toStdString(), to.toStdString());
-  if (!failure.empty() && error) *error = QString::fromStdString(failure);
-  return failure.empty();
+Status RenameOver(const QString& from, const QString& to) {
+  const soranix::Status replaced = soranix::fileops::ReplaceFile(from.toStdString(), to.toStdString());
+  if (!replaced) return Failure{QString::fromStdString(replaced.error())};
+  return {};
 }
 
 // A path from the journal: relative, without "..", so that a journal can only ever name
@@ -78,7 +72,7 @@ QString JournalLockFile(const QString& journalPath) { return journalPath + QStri
 Installation::Installation(QString journalPath)
     : journal_(std::move(journalPath)), folder_(QFileInfo(journal_).absolutePath()), lock_(JournalLockFile(journal_)) {}
 
-bool Installation::WriteJournal(const char* state, QString* error) const {
+Status Installation::WriteJournal(const char* state) const {
   const QDir folder(folder_);
   QJsonArray files;
   for (const auto& entry : entries_)
@@ -88,11 +82,10 @@ bool Installation::WriteJournal(const char* state, QString* error) const {
   const QJsonObject journal{{kStateKey, QLatin1String(state)}, {kFilesKey, files}, {kTemporariesKey, temporaries}};
   QSaveFile file(journal_);  // synced to disk and renamed into place by commit
   if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(journal).toJson()) < 0 || !file.commit()) {
-    *error = file.errorString();
-    return false;
+    return Failure{file.errorString()};
   }
   SyncFolder(folder_);
-  return true;
+  return {};
 }
 
 void Installation::RemoveCopies(bool keepOld) const {
@@ -112,18 +105,15 @@ Installation::~Installation() {
   QFile::remove(journal_);
 }
 
-bool Installation::Begin(std::vector<QString> temporaries, QString* error) {
-  if (!lock_.tryLock(0)) {
-    *error = QStringLiteral("another install is in progress");
-    return false;
-  }
+Status Installation::Begin(std::vector<QString> temporaries) {
+  if (!lock_.tryLock(0)) return Failure{QStringLiteral("another install is in progress")};
   temporaries_ = std::move(temporaries);
-  if (!WriteJournal("fetching", error)) return false;
+  if (Status written = WriteJournal("fetching"); !written) return written;
   fetching_ = true;
-  return true;
+  return {};
 }
 
-bool Installation::Prepare(const std::vector<InstallFile>& files, QString* failedDestination, QString* error) {
+Status Installation::Prepare(const std::vector<InstallFile>& files, QString* failedDestination) {
   fetching_ = false;  // from here on the journal is Prepare's, Commit's or RollBack's
   entries_.clear();
   sources_.clear();
@@ -132,40 +122,38 @@ bool Installation::Prepare(const std::vector<InstallFile>& files, QString* faile
     entries_.push_back({file.destination, installed.isFile()});
     sources_.push_back(file.source);
   }
-  if (!WriteJournal("prepared", error)) {
+  if (Status written = WriteJournal("prepared"); !written) {
     *failedDestination = journal_;
-    return false;
+    return written;
   }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     if (entry.existed) permissions = QFile::permissions(entry.destination);
-    const bool copied = (!entry.existed || CopySynced(entry.destination, OldCopy(entry.destination), permissions, error)) &&
-                        CopySynced(sources_[i], NewCopy(entry.destination), permissions, error);
+    Status copied;
+    if (entry.existed) copied = CopySynced(entry.destination, OldCopy(entry.destination), permissions);
+    if (copied) copied = CopySynced(sources_[i], NewCopy(entry.destination), permissions);
     if (!copied) {
       *failedDestination = entry.destination;
       RemoveCopies(false);
       QFile::remove(journal_);
-      return false;
+      return copied;
     }
   }
   SyncFoldersOf(Destinations());
-  if (!WriteJournal("replacing", error)) {
+  if (Status written = WriteJournal("replacing"); !written) {
     *failedDestination = journal_;
     RemoveCopies(false);
     QFile::remove(journal_);
-    return false;
+    return written;
   }
-  return true;
+  return {};
 }
 
-bool Installation::Replace(std::size_t index, QString* error) {
+Status Installation::Replace(std::size_t index) {
   const QString& destination = entries_.at(index).destination;
-  if (QFileInfo(destination).isDir()) {
-    *error = QStringLiteral("a folder has this name");
-    return false;
-  }
-  return RenameOver(NewCopy(destination), destination, error);
+  if (QFileInfo(destination).isDir()) return Failure{QStringLiteral("a folder has this name")};
+  return RenameOver(NewCopy(destination), destination);
 }
 
 std::vector<QString> Installation::Destinations() const {
@@ -174,13 +162,13 @@ std::vector<QString> Installation::Destinations() const {
   return destinations;
 }
 
-bool Installation::Commit(QString* error) {
+Status Installation::Commit() {
   SyncFoldersOf(Destinations());
-  if (!WriteJournal("done", error)) return false;
+  if (Status written = WriteJournal("done"); !written) return written;
   RemoveCopies(false);
   RemoveTemporaries();
   QFile::remove(journal_);
-  return true;
+  return {};
 }
 
 std::vector<NotRestored> Installation::RollBack() {
@@ -190,7 +178,8 @@ std::vector<NotRestored> Installation::RollBack() {
     bool restored = true;
     if (it->existed) {
       // Missing only when an earlier attempt already put it back.
-      if (QFileInfo::exists(old)) restored = RenameOver(old, it->destination, nullptr);
+      // What stays behind is listed with its old copy, which says more than the rename's reason.
+      if (QFileInfo::exists(old)) restored = RenameOver(old, it->destination).ok();
     } else if (QFileInfo(it->destination).isFile()) {
       restored = QFile::remove(it->destination);
     }
@@ -214,13 +203,12 @@ InterruptedInstall FinishInterruptedInstall(const QString& journalPath) {
     return result;
   }
   result.outcome = InterruptedInstall::Outcome::Failed;
-  std::string read;
-  const std::string readFailure = soranix::ReadWholeFile(QFile::encodeName(journalPath).toStdString(), read);
-  if (!readFailure.empty()) {
-    result.error = QString::fromLocal8Bit(QByteArray::fromStdString(readFailure));
+  const soranix::Result<std::string> read = soranix::ReadWholeFile(QFile::encodeName(journalPath).toStdString());
+  if (!read) {
+    result.error = QString::fromLocal8Bit(QByteArray::fromStdString(read.error()));
     return result;
   }
-  const QByteArray bytes = QByteArray::fromStdString(read);
+  const QByteArray bytes = QByteArray::fromStdString(*read);
   QJsonParseError parseError;
   const QJsonObject journal = QJsonDocument::fromJson(bytes, &parseError).object();
   const QString state = journal.value(kStateKey).toString();

@@ -15,6 +15,8 @@
 #include <QString>
 #include <vector>
 
+#include "install_journal/qt_result.h"
+
 namespace tornel {
 
 // The two names that an installation gives its copies; no destination may end in them.
@@ -64,17 +66,17 @@ class Installation {
   // Lock and journal, before the temporary files are fetched. The lock is held until the
   // installation is destroyed; one that ends before Prepare removes the temporary files
   // and the journal.
-  bool Begin(std::vector<QString> temporaries, QString* error);
+  Status Begin(std::vector<QString> temporaries);
 
   // The copies. On failure nothing installed has changed (and nothing is left behind);
   // failedDestination names the file whose copy could not be made.
-  bool Prepare(const std::vector<InstallFile>& files, QString* failedDestination, QString* error);
+  Status Prepare(const std::vector<InstallFile>& files, QString* failedDestination);
 
   // Renames the new copy of files[index] (as given to Prepare) over its destination.
-  bool Replace(std::size_t index, QString* error);
+  Status Replace(std::size_t index);
 
   // Every file is in place: the journal says "done", then the old copies and the journal go.
-  bool Commit(QString* error);
+  Status Commit();
 
   // Puts every destination back as it was and removes the copies and the journal. What could
   // not be put back keeps its old copy and the journal, so that the next start tries again.
@@ -86,7 +88,7 @@ class Installation {
     QString destination;
     bool existed = false;  // an old copy was made
   };
-  bool WriteJournal(const char* state, QString* error) const;
+  Status WriteJournal(const char* state) const;
   std::vector<QString> Destinations() const;
   void RemoveCopies(bool keepOld) const;
   void RemoveTemporaries() const;

@@ -6,13 +6,10 @@
 
 namespace tornel {
 
-bool ReadFileBytes(const QString& path, QByteArray* bytes, QString* error) {
-  std::string read;
-  const std::string failure = soranix::ReadWholeFile(QFile::encodeName(path).toStdString(), read);
-  *bytes = QByteArray::fromStdString(read);
-  if (failure.empty()) return true;
-  if (error != nullptr) *error = QString::fromLocal8Bit(QByteArray::fromStdString(failure));
-  return false;
+Result<QByteArray> ReadFileBytes(const QString& path) {
+  const soranix::Result<std::string> read = soranix::ReadWholeFile(QFile::encodeName(path).toStdString());
+  if (!read) return Failure{QString::fromLocal8Bit(QByteArray::fromStdString(read.error()))};
+  return QByteArray::fromStdString(*read);
 }
 
 }  // namespace tornel

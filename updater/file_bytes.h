@@ -4,10 +4,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "install_journal/qt_result.h"
+
 namespace tornel {
 
-// Reads the whole file at `path` into `bytes`. False when it cannot be read: `bytes` is then
-// empty and `error` (when given) holds the reason with the path.
-bool ReadFileBytes(const QString& path, QByteArray* bytes, QString* error = nullptr);
+// The whole file at `path`, or the reason with the path when it cannot be read.
+Result<QByteArray> ReadFileBytes(const QString& path);
 
 }  // namespace tornel

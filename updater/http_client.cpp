@@ -26,7 +26,7 @@ class BusyScope {
   bool& flag_;
 };
 
-HttpClient::Result Failure(const QString& error, int status = 0) { return {HttpClient::Outcome::Failed, status, error}; }
+HttpClient::Result FetchFailed(const QString& error, int status = 0) { return {HttpClient::Outcome::Failed, status, error}; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {
   manager_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-bool HttpClient::LookUpHost(const QString& host, QString* error) {
+Status HttpClient::LookUpHost(const QString& host) {
   QEventLoop loop;
   waiting_ = &loop;
   QHostInfo found;
@@ -53,35 +53,30 @@ bool HttpClient::LookUpHost(const QString& host, QString* error) {
   waiting_ = nullptr;
   if (!answered) {
     QHostInfo::abortHostLookup(id);
-    *error = abortRequested_ ? QStringLiteral("aborted") : QStringLiteral("no answer to the host lookup");
-    return false;
+    return Failure{abortRequested_ ? QStringLiteral("aborted") : QStringLiteral("no answer to the host lookup")};
   }
-  if (found.error() != QHostInfo::NoError || found.addresses().isEmpty()) {
-    *error = found.errorString();
-    return false;
-  }
-  return true;
+  if (found.error() != QHostInfo::NoError || found.addresses().isEmpty()) return Failure{found.errorString()};
+  return {};
 }
 
 HttpClient::Result HttpClient::Get(const QString& address, const QString& bodyFile) {
-  if (busy_) return Failure(QStringLiteral("another fetch is in progress"));
+  if (busy_) return FetchFailed(QStringLiteral("another fetch is in progress"));
   const BusyScope busy(busy_);
   abortRequested_ = false;
 
   const QUrl url(address, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
-    return Failure(QStringLiteral("unusable address: %1").arg(address));
+    return FetchFailed(QStringLiteral("unusable address: %1").arg(address));
   }
   if (QHostAddress numeric; !numeric.setAddress(url.host())) {
-    QString error;
-    if (!LookUpHost(url.host(), &error)) return Failure(error);
+    if (const Status found = LookUpHost(url.host()); !found) return FetchFailed(found.error());
     emit HostResolved();
   }
-  if (abortRequested_) return Failure(QStringLiteral("aborted"));
+  if (abortRequested_) return FetchFailed(QStringLiteral("aborted"));
 
   QSaveFile body(bodyFile);
-  if (!body.open(QIODevice::WriteOnly)) return Failure(body.errorString());
+  if (!body.open(QIODevice::WriteOnly)) return FetchFailed(body.errorString());
 
   QNetworkRequest request(url);
   request.setMaximumRedirectsAllowed(kMaximumRedirects);
@@ -114,16 +109,16 @@ HttpClient::Result HttpClient::Get(const QString& address, const QString& bodyFi
   reply->deleteLater();
 
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (abortRequested_) return Failure(QStringLiteral("aborted"), status);
-  if (!writeError.isEmpty()) return Failure(writeError, status);
+  if (abortRequested_) return FetchFailed(QStringLiteral("aborted"), status);
+  if (!writeError.isEmpty()) return FetchFailed(writeError, status);
   if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-    if (!body.commit()) return Failure(body.errorString(), status);
+    if (!body.commit()) return FetchFailed(body.errorString(), status);
     return {Outcome::Success, status, {}};
   }
   const QString error =
       reply->error() == QNetworkReply::NoError ? QStringLiteral("HTTP status %1").arg(status) : reply->errorString();
   if (status >= 400) return {Outcome::ErrorStatus, status, error};
-  return Failure(error, status);
+  return FetchFailed(error, status);
 }
 
 void HttpClient::Abort() {

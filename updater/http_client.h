@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "install_journal/qt_result.h"
+
 class QEventLoop;
 class QNetworkReply;
 
@@ -50,7 +52,7 @@ class HttpClient : public QObject {
   void DataReceived(qint64 received, qint64 total);  // total is 0 without a Content-Length
 
  private:
-  bool LookUpHost(const QString& host, QString* error);
+  Status LookUpHost(const QString& host);
 
   QNetworkAccessManager manager_;
   QPointer<QNetworkReply> reply_;

@@ -53,10 +53,9 @@ QByteArray WritePem(EVP_PKEY* key, bool isPrivate) {
 
 }  // namespace
 
-bool CheckPublicKey(const QByteArray& publicPem, QString* error) {
-  if (ReadKey(publicPem, false)) return true;
-  *error = OpenSslError("no Ed25519 public key");
-  return false;
+Status CheckPublicKey(const QByteArray& publicPem) {
+  if (ReadKey(publicPem, false)) return {};
+  return Failure{OpenSslError("no Ed25519 public key")};
 }
 
 bool VerifySignature(const QByteArray& publicPem, const QByteArray& message, const QByteArray& signature) {
@@ -73,40 +72,31 @@ bool VerifySignature(const QByteArray& publicPem, const QByteArray& message, con
   return valid;
 }
 
-bool GenerateKeyPair(QByteArray* privatePem, QByteArray* publicPem, QString* error) {
+Result<KeyPair> GenerateKeyPair() {
   const std::unique_ptr<EVP_PKEY_CTX, Free> context(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr));
   EVP_PKEY* raw = nullptr;
   if (!context || EVP_PKEY_keygen_init(context.get()) != 1 || EVP_PKEY_keygen(context.get(), &raw) != 1) {
-    *error = OpenSslError("cannot make a key pair");
-    return false;
+    return Failure{OpenSslError("cannot make a key pair")};
   }
   const Key key(raw);
-  *privatePem = WritePem(key.get(), true);
-  *publicPem = WritePem(key.get(), false);
-  if (privatePem->isEmpty() || publicPem->isEmpty()) {
-    *error = OpenSslError("cannot write the key pair");
-    return false;
-  }
-  return true;
+  KeyPair pair{WritePem(key.get(), true), WritePem(key.get(), false)};
+  if (pair.privatePem.isEmpty() || pair.publicPem.isEmpty()) return Failure{OpenSslError("cannot write the key pair")};
+  return pair;
 }
 
-bool Sign(const QByteArray& privatePem, const QByteArray& message, QByteArray* signature, QString* error) {
+Result<QByteArray> Sign(const QByteArray& privatePem, const QByteArray& message) {
   const Key key = ReadKey(privatePem, true);
-  if (!key) {
-    *error = OpenSslError("no Ed25519 private key");
-    return false;
-  }
+  if (!key) return Failure{OpenSslError("no Ed25519 private key")};
   const DigestContext context(EVP_MD_CTX_new());
   std::size_t size = kSignatureSize;
-  signature->resize(kSignatureSize);
+  QByteArray signature(kSignatureSize, '\0');
   if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-      EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature->data()), &size,
+      EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &size,
                      reinterpret_cast<const unsigned char*>(message.constData()), static_cast<std::size_t>(message.size())) != 1 ||
       size != kSignatureSize) {
-    *error = OpenSslError("cannot sign");
-    return false;
+    return Failure{OpenSslError("cannot sign")};
   }
-  return true;
+  return signature;
 }
 
 }  // namespace tornel

@@ -8,13 +8,12 @@
 
 namespace tornel {
 
-TargetSettingsRead ReadTargetSettings(const QString& path) {
-  TargetSettingsRead read;
-  QByteArray bytes;
-  if (!ReadFileBytes(path, &bytes, &read.error)) return read;
-  const auto lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (lines.size() >= 2) read.settings = {lines[0], lines[1]};
-  return read;
+Result<TargetSettings> ReadTargetSettings(const QString& path) {
+  const Result<QByteArray> bytes = ReadFileBytes(path);
+  if (!bytes) return Failure{bytes.error()};
+  const auto lines = SplitTextLines(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+  if (lines.size() >= 2) return TargetSettings{lines[0], lines[1]};
+  return TargetSettings{};
 }
 
 QString ProgramPath(const UpdaterPaths& paths, const std::string& programFile) {
@@ -24,12 +23,11 @@ QString ProgramPath(const UpdaterPaths& paths, const std::string& programFile) {
   return paths.Folder() + relative;
 }
 
-bool LaunchProgram(const QString& path, QString* error) {
+Status LaunchProgram(const QString& path) {
   QProcess process;
   process.setProgram(path);
-  if (process.startDetached()) return true;
-  if (error) *error = process.errorString();
-  return false;
+  if (process.startDetached()) return {};
+  return Failure{process.errorString()};
 }
 
 }  // namespace tornel

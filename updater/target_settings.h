@@ -5,6 +5,7 @@
 #include <QString>
 #include <string>
 
+#include "install_journal/qt_result.h"
 #include "install_journal/updater_paths.h"
 
 namespace tornel {
@@ -14,17 +15,12 @@ struct TargetSettings {
   std::string programFile;  // Shift-JIS; empty when the file has fewer than two lines
 };
 
-struct TargetSettingsRead {
-  TargetSettings settings;
-  QString error;  // empty when the file was read
-};
-
-TargetSettingsRead ReadTargetSettings(const QString& path);
+Result<TargetSettings> ReadTargetSettings(const QString& path);
 
 // The program to start: the updater's folder followed by the program file.
 QString ProgramPath(const UpdaterPaths& paths, const std::string& programFile);
 
 // Starts the program with no arguments and does not wait for it.
-bool LaunchProgram(const QString& path, QString* error);
+Status LaunchProgram(const QString& path);
 
 }  // namespace tornel

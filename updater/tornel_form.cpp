@@ -87,8 +87,8 @@ TForm1::TForm1(tornel::UpdaterPaths paths, MessageShower showMessage, QWidget* p
   connect(abortButton, &QPushButton::clicked, this, &TForm1::AbortClicked);
 
   const auto settings = tornel::ReadTargetSettings(paths.SettingsFile());
-  if (!settings.error.isEmpty()) ShowMessage(MessageIcon::Error, settings.error);
-  run_ = std::make_unique<tornel::UpdateRun>(std::move(paths), settings.settings, *this);
+  if (!settings) ShowMessage(MessageIcon::Error, settings.error());
+  run_ = std::make_unique<tornel::UpdateRun>(std::move(paths), settings ? *settings : tornel::TargetSettings{}, *this);
   run_->RecoverInterruptedInstall();
 }
 
@@ -99,8 +99,8 @@ TForm1::~TForm1() {
   if (!launch_) return;
   // Nobody is left to show a message to; the failure goes to the standard error output.
   const QString program = tornel::ProgramPath(paths, run_->Target().programFile);
-  if (QString error; !tornel::LaunchProgram(program, &error))
-    qWarning("tornel: cannot start %s: %s", qPrintable(program), qPrintable(error));
+  if (const tornel::Status launched = tornel::LaunchProgram(program); !launched)
+    qWarning("tornel: cannot start %s: %s", qPrintable(program), qPrintable(launched.error()));
 }
 
 void TForm1::SetRunning(bool running) {

@@ -153,19 +153,18 @@ RunEnd UpdateRun::Run(const QString& address) {
   view_.SetStatus(kInformationReceived);
   view_.LogReplaceLast(kInformationReceived);
   view_.ProcessMessages();
-  QByteArray bytes;
-  if (!ReadFileBytes(paths_.InformationFile(), &bytes)) return Stop(MessageIcon::Error, kFetchFailed);
-  if (const RunEnd signature = CheckSignature(address, bytes); signature != RunEnd::Succeeded) return signature;
-  return RunInformation(SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+  const Result<QByteArray> bytes = ReadFileBytes(paths_.InformationFile());
+  if (!bytes) return Stop(MessageIcon::Error, kFetchFailed);
+  if (const RunEnd signature = CheckSignature(address, *bytes); signature != RunEnd::Succeeded) return signature;
+  return RunInformation(SplitTextLines(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()))));
 }
 
 // With a public key beside the updater, the information counts only with a valid signature,
 // fetched from the information's address followed by ".sig".
 RunEnd UpdateRun::CheckSignature(const QString& address, const QByteArray& information) {
   if (!QFileInfo::exists(paths_.PublicKeyFile())) return RunEnd::Succeeded;
-  QByteArray key;
-  QString error;
-  if (!ReadFileBytes(paths_.PublicKeyFile(), &key) || !CheckPublicKey(key, &error)) {
+  const Result<QByteArray> key = ReadFileBytes(paths_.PublicKeyFile());
+  if (!key || !CheckPublicKey(*key)) {
     return Stop(MessageIcon::Error,
                 QStringLiteral("公開鍵 %1 を読み込めません。アップデートできません").arg(paths_.PublicKeyFile()));
   }
@@ -174,10 +173,9 @@ RunEnd UpdateRun::CheckSignature(const QString& address, const QByteArray& infor
   if (result.outcome == HttpClient::Outcome::ErrorStatus)
     return Stop(MessageIcon::Error, QStringLiteral("アップデート情報に署名がありません。アップデートできません"));
   if (result.outcome != HttpClient::Outcome::Success) return FetchEnded(result);
-  QByteArray signature;
-  const bool read = ReadFileBytes(paths_.SignatureFile(), &signature);
+  const Result<QByteArray> signature = ReadFileBytes(paths_.SignatureFile());
   QFile::remove(paths_.SignatureFile());
-  if (!read || !VerifySignature(key, information, signature)) {
+  if (!signature || !VerifySignature(*key, information, *signature)) {
     return Stop(MessageIcon::Error,
                 QStringLiteral("アップデート情報の署名が正しくありません。改ざんされた可能性があるため、アップデートできません"));
   }
@@ -233,8 +231,8 @@ RunEnd UpdateRun::RunInformation(const std::vector<std::string>& lines) {
   Installation installation(paths_.JournalFile());
   std::vector<QString> temporaries;
   for (int k = 1; k <= n; ++k) temporaries.push_back(paths_.NumberedFile(k));
-  if (QString error; !installation.Begin(std::move(temporaries), &error)) {
-    return Stop(MessageIcon::Error, QStringLiteral("更新の記録を始められません: ") + error);
+  if (const Status begun = installation.Begin(std::move(temporaries)); !begun) {
+    return Stop(MessageIcon::Error, QStringLiteral("更新の記録を始められません: ") + begun.error());
   }
   if (const RunEnd fetched = FetchPass(files, n); fetched != RunEnd::Succeeded) return fetched;
   if (const RunEnd replaced = ReplacePass(installation, destinations); replaced != RunEnd::Succeeded) return replaced;
@@ -270,23 +268,26 @@ RunEnd UpdateRun::ReplacePass(Installation& installation, const std::vector<Dest
   std::vector<InstallFile> files;
   for (const auto& destination : destinations) files.push_back({paths_.NumberedFile(destination.line->number), destination.path});
   QString failed;
-  QString error;
-  if (!installation.Prepare(files, &failed, &error)) {
-    return Stop(MessageIcon::Error, QStringLiteral("ファイル") + failed + QStringLiteral("の更新に失敗しました: ") + error +
-                                        QStringLiteral("\nインストールされているファイルは更新前のままです"));
+  if (const Status prepared = installation.Prepare(files, &failed); !prepared) {
+    return Stop(MessageIcon::Error, QStringLiteral("ファイル") + failed + QStringLiteral("の更新に失敗しました: ") +
+                                        prepared.error() + QStringLiteral("\nインストールされているファイルは更新前のままです"));
   }
   for (std::size_t i = 0; i < destinations.size(); ++i) {
     const QString name = Screen(destinations[i].line->destination);
     const QString updating = QStringLiteral("ファイル") + name + QStringLiteral("を更新中... ");
     view_.LogAdd(updating);
-    if (installation.Replace(i, &error)) {
+    const Status replaced = installation.Replace(i);
+    if (replaced) {
       view_.LogReplaceLast(updating + QStringLiteral("OK"));
       continue;
     }
-    view_.LogReplaceLast(updating + QStringLiteral("失敗: ") + error);
-    return RolledBack(installation, QStringLiteral("ファイル") + name + QStringLiteral("の更新に失敗しました: ") + error);
+    view_.LogReplaceLast(updating + QStringLiteral("失敗: ") + replaced.error());
+    return RolledBack(installation,
+                      QStringLiteral("ファイル") + name + QStringLiteral("の更新に失敗しました: ") + replaced.error());
   }
-  if (!installation.Commit(&error)) return RolledBack(installation, QStringLiteral("更新の記録に失敗しました: ") + error);
+  if (const Status committed = installation.Commit(); !committed) {
+    return RolledBack(installation, QStringLiteral("更新の記録に失敗しました: ") + committed.error());
+  }
   return RunEnd::Succeeded;
 }
 

@@ -56,20 +56,20 @@ int main(int argc, char** argv) {
     }
   }
   auto start = Clock::now();
-  const PostalAreas areas = LoadPostalAreasFrom(indexPath);
-  if (!areas.ok()) {
-    std::cerr << areas.error << "\n";
+  const Result<PostalAreas> areas = LoadPostalAreasFrom(indexPath);
+  if (!areas) {
+    std::cerr << areas.error() << "\n";
     return 1;
   }
   const double read = Seconds(start);
   start = Clock::now();
-  const PostalCheck check(areas);
+  const PostalCheck check(*areas);
   std::printf("index %s: read %.3f s, indexed %.3f s, %zu municipalities\n", indexPath.c_str(), read, Seconds(start),
               check.MunicipalityCount());
 
   std::vector<std::string> addresses;
   if (addressFile.empty()) {
-    addresses = MadeAddresses(areas, rows);
+    addresses = MadeAddresses(*areas, rows);
   } else {
     std::ifstream in(addressFile);
     for (std::string line; std::getline(in, line);) {

@@ -80,7 +80,7 @@ std::vector<MergerRecord> Records(const std::vector<std::string>& lines) {
     if (ClassifyLine(lines[i], i, open) != LineKind::Record) continue;
     open = true;
     auto parsed = ParseMergerRecord(SplitCommaText(lines[i]), i);
-    if (parsed.record && !parsed.record->OldName2.empty()) records.push_back(std::move(*parsed.record));
+    if (parsed && !parsed->OldName2.empty()) records.push_back(std::move(parsed).value());
   }
   return records;
 }
@@ -173,11 +173,11 @@ int main(int argc, char** argv) {
   }
   const std::string bin = ExecutableDirectory();
   const ConversionDataFile data = LoadConversionData();
-  if (!data.ok()) {
-    std::cerr << data.error << '\n';
+  if (!data) {
+    std::cerr << data.error() << '\n';
     return 1;
   }
-  const auto records = Records(data.lines);
+  const auto records = Records(*data);
   const fs::path folder =
       options.keep.empty() ? fs::temp_directory_path() / ("soranix_bench_" + std::to_string(getpid())) : fs::path(options.keep);
   fs::create_directories(folder);

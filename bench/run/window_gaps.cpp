@@ -118,7 +118,14 @@ int main(int argc, char** argv) {
   ui::ScriptedDialogs& dialogs = window.dialogs;  // the stop question is answered by the probe
   if (!window.Show()) return 1;
   form.Settings() = options->settings;
-  if (options->detectEncoding) form.Settings().Encoding = EncodingOf(DetectFileEncoding(options->settings.SourceFileName));
+  if (options->detectEncoding) {
+    const Result<DetectedEncoding> detected = DetectFileEncoding(options->settings.SourceFileName);
+    if (!detected) {
+      std::cerr << detected.error() << "\n";
+      return 1;
+    }
+    form.Settings().Encoding = EncodingOf(*detected);
+  }
   form.convertAction->setEnabled(true);
 
   GapMeter meter(form);

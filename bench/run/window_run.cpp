@@ -35,7 +35,14 @@ int main(int argc, char** argv) {
 
   ImportSettings& settings = form.Settings();
   settings = options->settings;
-  if (options->detectEncoding) settings.Encoding = EncodingOf(DetectFileEncoding(settings.SourceFileName));
+  if (options->detectEncoding) {
+    const Result<DetectedEncoding> detected = DetectFileEncoding(settings.SourceFileName);
+    if (!detected) {
+      std::cerr << detected.error() << "\n";
+      return 1;
+    }
+    settings.Encoding = EncodingOf(*detected);
+  }
   form.convertAction->setEnabled(true);
   {
     // The run goes on its own thread; the window's events go on until it has ended.

@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
   const double readerRead = Seconds(start);
   std::string bytes;
   FileFingerprint fingerprint;
-  ReadFingerprinted(source.string(), bytes, fingerprint);
+  if (const Status read = ReadFingerprinted(source.string(), bytes, fingerprint); !read) {
+    std::cerr << read.error() << "\n";
+    return 1;
+  }
   start = Clock::now();
   ContentHash hash;
   hash.Add(bytes);

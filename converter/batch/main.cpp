@@ -65,13 +65,10 @@ int main(int argc, char** argv) {
     return Fail("cannot read the source file " + settings.SourceFileName);
   }
   if (options->detectEncoding) {
-    try {
-      const DetectedEncoding detected = DetectFileEncoding(settings.SourceFileName);
-      if (!IsConvertible(detected)) return Fail(RefusalText(detected));
-      settings.Encoding = EncodingOf(detected);
-    } catch (const std::exception& e) {
-      return Fail(e.what());
-    }
+    const Result<DetectedEncoding> detected = DetectFileEncoding(settings.SourceFileName);
+    if (!detected) return Fail(detected.error());
+    if (!IsConvertible(*detected)) return Fail(RefusalText(*detected));
+    settings.Encoding = EncodingOf(*detected);
   }
 
   const std::string dataFile = options->dataFile;
@@ -79,7 +76,7 @@ int main(int argc, char** argv) {
   // Without --from the range starts at the list's first merger; a range that leaves mergers
   // out says so. A list that cannot be read is reported by the run.
   if (const ConversionDataFile data = loadData(); data.ok()) {
-    const RecordDates dates = ReadRecordDates(data.lines);
+    const RecordDates dates = ReadRecordDates(*data);
     if (const auto first = dates.First(); first && !options->dateFromGiven) settings.DateFrom = *first;
     if (const std::size_t outside = dates.Outside(settings.DateFrom, settings.DateTo); outside > 0) {
       Warn(std::to_string(outside) + " of the " + std::to_string(dates.dates.size()) + " merger records lie outside " +

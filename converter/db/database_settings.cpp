@@ -23,8 +23,9 @@ std::string_view TrimSpaces(std::string_view text) {
 }  // namespace
 
 DatabaseSettings ReadDatabaseSettings(const std::string& path) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes).empty()) throw std::runtime_error("データベースの設定ファイル「" + path + "」を読めません");
+  const Result<std::string> read = ReadWholeFile(path);
+  if (!read) throw std::runtime_error("データベースの設定ファイル「" + path + "」を読めません");
+  const std::string& bytes = *read;
 
   DatabaseSettings settings;
   std::string section;
@@ -92,13 +93,13 @@ void CopyEmptyDatabase(const std::filesystem::path& file, const std::string& fro
   const fs::path partial = fs::path(file).concat(".partial");
   std::error_code ignored;
   fs::remove(partial, ignored);  // left by a copy that was cut off
-  std::string failure = fileops::CopyNew(from, partial.string());
+  std::string failure = fileops::CopyNew(from, partial.string()).error();
   if (failure.empty()) {
     std::error_code error;
     fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, error);
     if (error) failure = error.message();
   }
-  if (failure.empty()) failure = fileops::ReplaceFile(partial.string(), file.string());
+  if (failure.empty()) failure = fileops::ReplaceFile(partial.string(), file.string()).error();
   if (!failure.empty()) {
     fs::remove(partial, ignored);
     throw std::runtime_error("作業用データベース「" + file.string() + "」を「" + from + "」から作れません: " + failure);

@@ -43,11 +43,12 @@ bool TakeGroupOf(const std::string& path, const std::string& original) {
 std::string EmptyTemplatePath(const std::string& databaseFile) { return databaseFile + ".empty"; }
 
 bool ReplaceWithEmptyTemplate(const std::string& databaseFile) {
-  std::string bytes;
-  if (!ReadWholeFile(EmptyTemplatePath(databaseFile), bytes).empty() || bytes.empty()) return false;
+  const Result<std::string> read = ReadWholeFile(EmptyTemplatePath(databaseFile));
+  if (!read || read->empty()) return false;
+  const std::string& bytes = *read;
   platform::NewFile copy(databaseFile, platform::NewFile::Kind::TemporaryBeside);
   const bool written = copy.Write(bytes) && copy.CopyPermissionsFrom(databaseFile) && copy.Sync() && copy.Close();
-  if (!written || !TakeGroupOf(copy.Path(), databaseFile) || !platform::RenameOver(copy.Path(), databaseFile).empty()) {
+  if (!written || !TakeGroupOf(copy.Path(), databaseFile) || !platform::RenameOver(copy.Path(), databaseFile)) {
     return false;
   }
   copy.Keep();

@@ -203,9 +203,9 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const ReadSi
     EmptyCustomerTable(impl);
     KeyIndexOffForLoad(impl);
     // A UTF-16 or binary file is refused before any of its lines is stored.
-    if (const DetectedEncoding detected = DetectFileEncoding(settings.SourceFileName); !IsConvertible(detected)) {
-      throw std::runtime_error(RefusalText(detected));
-    }
+    const Result<DetectedEncoding> detected = DetectFileEncoding(settings.SourceFileName);
+    if (!detected) throw std::runtime_error(detected.error());
+    if (!IsConvertible(*detected)) throw std::runtime_error(RefusalText(*detected));
     reader = std::make_unique<LineReader>(settings.SourceFileName);
     ReadOutcome outcome;
     if (sinks) {

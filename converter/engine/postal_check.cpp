@@ -156,11 +156,11 @@ PostalCheckFile SharedPostalCheck() {
   static std::mutex mutex;
   const std::lock_guard lock(mutex);
   static std::shared_ptr<const PostalCheck> shared;
-  if (shared) return {shared, {}};
-  const PostalAreas areas = LoadPostalAreas();
-  if (!areas.ok()) return {nullptr, areas.error};
-  shared = std::make_shared<const PostalCheck>(areas);
-  return {shared, {}};
+  if (shared) return shared;
+  const Result<PostalAreas> areas = LoadPostalAreas();
+  if (!areas) return Failure{areas.error()};
+  shared = std::make_shared<const PostalCheck>(*areas);
+  return shared;
 }
 
 namespace {

@@ -72,10 +72,8 @@ class PostalCheck {
   std::size_t longestArea_ = 0;
 };
 
-struct PostalCheckFile {
-  std::shared_ptr<const PostalCheck> check;  // null when the index could not be read
-  std::string error;                         // names the file when it could not be read
-};
+// The check, or an error that names the file when the index could not be read.
+using PostalCheckFile = Result<std::shared_ptr<const PostalCheck>>;
 
 // What the check says of a converted address that a run lists, and today's addresses it
 // offers for it: none when the address passes, when the municipality is not today's, or

@@ -147,19 +147,15 @@ void RemoveDoubledName(CandidateRow& row, std::string_view name) {
   RemoveDoubledNameKeeping(row, name, KeptOffsets{{{&unused, 0}, {&unused, 0}, {&unused, 0}, {&unused, 0}}});
 }
 
-std::string ApplySubRules(const std::vector<std::string>& subRuleLines, std::vector<CandidateRow>& rows) {
-  std::vector<std::optional<SubRule>> rules(subRuleLines.size());
-  std::vector<std::string> errors(subRuleLines.size());
-  for (std::size_t i = 0; i < subRuleLines.size(); ++i) {
-    auto parsed = ParseSubRule(SplitCommaText(subRuleLines[i]), subRuleLines[i]);
-    rules[i] = std::move(parsed.rule);
-    errors[i] = std::move(parsed.error);
-  }
+Status ApplySubRules(const std::vector<std::string>& subRuleLines, std::vector<CandidateRow>& rows) {
+  std::vector<Result<SubRule>> rules;
+  rules.reserve(subRuleLines.size());
+  for (const std::string& line : subRuleLines) rules.push_back(ParseSubRule(SplitCommaText(line), line));
 
   for (std::size_t i = 0; i < rules.size(); ++i) {
     for (CandidateRow& row : rows) {
       if (row.SubRuleApplied) continue;
-      if (!rules[i]) return errors[i];
+      if (!rules[i]) return rules[i].status();
       const SubRule& rule = *rules[i];
       PartOffsets q = row.EndPos;
 
@@ -193,7 +189,7 @@ std::string ApplySubRules(const std::vector<std::string>& subRuleLines, std::vec
       if (!rule.PlaceName.empty()) {
         std::vector<std::string> alternatives;
         for (std::size_t j = i + 1; j < rules.size(); ++j) {
-          if (!rules[j]) return errors[j];
+          if (!rules[j]) return rules[j].status();
           if (rules[j]->PlaceName != rule.PlaceName) continue;
           AddressParts copy = row.NewAddress;
           PartOffsets offsets = q;

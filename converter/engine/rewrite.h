@@ -56,7 +56,7 @@ std::optional<CandidateRow> ApplyRecord(const MergerRecord& record, const RowInp
 
 // Applies the record's sub-rules to its rows, in place. Fails (with a message naming the
 // line) when a sub-rule too short to use is tried on a row; rows may then be half done.
-std::string ApplySubRules(const std::vector<std::string>& subRuleLines, std::vector<CandidateRow>& rows);
+Status ApplySubRules(const std::vector<std::string>& subRuleLines, std::vector<CandidateRow>& rows);
 
 // Deletes the first occurrence of `name` in the first new part that holds it twice.
 void RemoveDoubledName(CandidateRow& row, std::string_view name);

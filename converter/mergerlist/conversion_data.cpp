@@ -13,11 +13,9 @@ std::string ConversionDataPath() { return ExecutableDirectory() + platform::Nati
 ConversionDataFile LoadConversionData() { return LoadConversionDataFrom(ConversionDataPath()); }
 
 ConversionDataFile LoadConversionDataFrom(const std::string& path) {
-  ConversionDataFile result;
-  std::string bytes;
-  result.error = ReadWholeFile(path, bytes);
-  if (result.ok()) result.lines = DecodeConversionData(bytes);
-  return result;
+  const Result<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return Failure{bytes.error()};
+  return DecodeConversionData(*bytes);
 }
 
 std::string Scramble(std::string_view bytes) {

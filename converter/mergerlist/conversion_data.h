@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/result.h"
 #include "text/source_lines.h"
 
 namespace soranix {
@@ -18,11 +19,8 @@ inline constexpr std::uint8_t ConversionDataKey = 0xA7;
 // The file's path relative to the converter's folder.
 inline constexpr const char* kConversionDataRelativePath = "data/CV_data.dat";
 
-struct ConversionDataFile {
-  std::vector<std::string> lines;  // line 0 is the header
-  std::string error;               // empty on success; names the file otherwise
-  bool ok() const { return error.empty(); }
-};
+// The file's lines (line 0 is the header), or an error that names the file.
+using ConversionDataFile = Result<std::vector<std::string>>;
 
 // The folder of the running executable, with a trailing separator.
 std::string ExecutableDirectory();

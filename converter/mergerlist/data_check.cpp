@@ -59,17 +59,17 @@ ListCheck CheckConversionData(const std::vector<std::string>& lines) {
       // A closing line is whatever is not meant as a record; six fields look like one.
       if (fields.size() >= 6 && fields[0] != sjis::Literal("以上")) {
         check.warnings.push_back(message(i, "the last record is never applied: no closing line follows it"));
-        if (const auto parsed = ParseMergerRecord(fields, i); !parsed.record) check.warnings.push_back(parsed.error);
+        if (const auto parsed = ParseMergerRecord(fields, i); !parsed) check.warnings.push_back(parsed.error());
       }
       continue;
     }
     const auto parsed = ParseMergerRecord(fields, i);
-    if (!parsed.record) {
-      check.errors.push_back(parsed.error);
+    if (!parsed) {
+      check.errors.push_back(parsed.error());
       continue;
     }
-    if (!IsPrefecture(parsed.record->Prefecture)) check.warnings.push_back(message(i, "the prefecture is not one of the 47"));
-    if (parsed.record->NewPrefecture && !parsed.record->NewPrefecture->empty() && !IsPrefecture(*parsed.record->NewPrefecture)) {
+    if (!IsPrefecture(parsed->Prefecture)) check.warnings.push_back(message(i, "the prefecture is not one of the 47"));
+    if (parsed->NewPrefecture && !parsed->NewPrefecture->empty() && !IsPrefecture(*parsed->NewPrefecture)) {
       check.warnings.push_back(message(i, "the new prefecture is not one of the 47"));
     }
   }

@@ -4,17 +4,12 @@
 
 namespace soranix {
 
-RecordParse ParseMergerRecord(const std::vector<std::string>& fields, std::size_t lineNumber) {
-  RecordParse result;
+Result<MergerRecord> ParseMergerRecord(const std::vector<std::string>& fields, std::size_t lineNumber) {
   if (fields.size() < 6) {
-    result.error = "line " + std::to_string(lineNumber) + ": a record needs six fields, it has " + std::to_string(fields.size());
-    return result;
+    return Failure{"line " + std::to_string(lineNumber) + ": a record needs six fields, it has " + std::to_string(fields.size())};
   }
   const auto date = ParseDate(fields[5]);
-  if (!date) {
-    result.error = "line " + std::to_string(lineNumber) + ": '" + fields[5] + "' is not a valid date";
-    return result;
-  }
+  if (!date) return Failure{"line " + std::to_string(lineNumber) + ": '" + fields[5] + "' is not a valid date"};
   MergerRecord record;
   record.Prefecture = fields[0];
   record.OldName1 = fields[1];
@@ -26,23 +21,19 @@ RecordParse ParseMergerRecord(const std::vector<std::string>& fields, std::size_
   if (fields.size() > 6) record.LabelRule = fields[6];
   if (fields.size() > 7) record.NewPrefecture = fields[7];
   if (fields.size() > 8) record.ExclusionWords.assign(fields.begin() + 8, fields.end());
-  result.record = std::move(record);
-  return result;
+  return record;
 }
 
-SubRuleParse ParseSubRule(const std::vector<std::string>& fields, std::string_view line) {
-  SubRuleParse result;
+Result<SubRule> ParseSubRule(const std::vector<std::string>& fields, std::string_view line) {
   if (fields.size() < 3) {
-    result.error = "sub-rule '" + std::string(line) + "' needs three fields, it has " + std::to_string(fields.size());
-    return result;
+    return Failure{"sub-rule '" + std::string(line) + "' needs three fields, it has " + std::to_string(fields.size())};
   }
   SubRule rule;
   rule.Marker = std::string(sjis::Trim(fields[0]));
   rule.PlaceName = fields[1];
   rule.Replacement = fields[2];
   if (fields.size() > 4) rule.ExclusionWords.assign(fields.begin() + 4, fields.end());
-  result.rule = std::move(rule);
-  return result;
+  return rule;
 }
 
 std::string RecordCaption(const std::vector<std::string>& fields) {

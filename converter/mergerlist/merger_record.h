@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/date.h"
+#include "text/result.h"
 
 namespace soranix {
 
@@ -33,17 +34,9 @@ struct SubRule {
 
 // A record from the fields of its line. Fails with a message that names `lineNumber`
 // (0-based, as the lines are numbered) when a required field is missing or the date is not a date.
-struct RecordParse {
-  std::optional<MergerRecord> record;
-  std::string error;
-};
-RecordParse ParseMergerRecord(const std::vector<std::string>& fields, std::size_t lineNumber);
+Result<MergerRecord> ParseMergerRecord(const std::vector<std::string>& fields, std::size_t lineNumber);
 
-struct SubRuleParse {
-  std::optional<SubRule> rule;
-  std::string error;
-};
-SubRuleParse ParseSubRule(const std::vector<std::string>& fields, std::string_view line);
+Result<SubRule> ParseSubRule(const std::vector<std::string>& fields, std::string_view line);
 
 // The record as the progress line shows it: prefecture, " - ", both old names together.
 std::string RecordCaption(const std::vector<std::string>& fields);

@@ -9,35 +9,24 @@ namespace soranix {
 
 std::string PostalAreasPath() { return platform::ExecutableDirectory() + platform::NativePath(kPostalAreasRelativePath); }
 
-PostalAreas LoadPostalAreas() { return LoadPostalAreasFrom(PostalAreasPath()); }
+Result<PostalAreas> LoadPostalAreas() { return LoadPostalAreasFrom(PostalAreasPath()); }
 
-PostalAreas LoadPostalAreasFrom(const std::string& path) {
-  std::string bytes;
-  if (std::string error = ReadWholeFile(path, bytes); !error.empty()) {
-    PostalAreas failed;
-    failed.error = std::move(error);
-    return failed;
-  }
-  PostalAreas areas = ParsePostalAreas(SplitLines(bytes));
-  if (!areas.ok()) areas.error = path + ": " + areas.error;
+Result<PostalAreas> LoadPostalAreasFrom(const std::string& path) {
+  const Result<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return Failure{bytes.error()};
+  Result<PostalAreas> areas = ParsePostalAreas(SplitLines(*bytes));
+  if (!areas) return Failure{path + ": " + areas.error()};
   return areas;
 }
 
-PostalAreas ParsePostalAreas(const std::vector<std::string>& lines) {
+Result<PostalAreas> ParsePostalAreas(const std::vector<std::string>& lines) {
+  if (lines.empty()) return Failure{"empty file"};
   PostalAreas result;
-  if (lines.empty()) {
-    result.error = "empty file";
-    return result;
-  }
   if (const auto header = SplitCommaText(lines[0]); header.size() > 1) result.edition = header[1];
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const std::string& line = lines[n];
     if (line.empty() || line.starts_with("//")) continue;
-    const auto fail = [&](const char* what) {
-      result.error = "line " + std::to_string(n) + ": " + what;
-      result.prefectures.clear();
-      return result;
-    };
+    const auto fail = [&](const char* what) -> Result<PostalAreas> { return Failure{"line " + std::to_string(n) + ": " + what}; };
     if (line[0] == '=') {
       result.prefectures.push_back({line.substr(1), {}});
       continue;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "text/result.h"
+
 namespace soranix {
 
 inline constexpr const char* kPostalAreasRelativePath = "data/postal_areas.txt";
@@ -31,17 +33,16 @@ struct PostalPrefecture {
 struct PostalAreas {
   std::string edition;
   std::vector<PostalPrefecture> prefectures;
-  std::string error;  // empty on success; names the file (and line) otherwise
-  bool ok() const { return error.empty(); }
 };
 
 // The index beside the running executable.
 std::string PostalAreasPath();
 
-PostalAreas LoadPostalAreas();
-PostalAreas LoadPostalAreasFrom(const std::string& path);
+// A failure names the file (and line).
+Result<PostalAreas> LoadPostalAreas();
+Result<PostalAreas> LoadPostalAreasFrom(const std::string& path);
 // From the file's lines (Shift-JIS); a municipality before any prefecture, or an area
-// before any municipality, is an error.
-PostalAreas ParsePostalAreas(const std::vector<std::string>& lines);
+// before any municipality, is an error that names the line.
+Result<PostalAreas> ParsePostalAreas(const std::vector<std::string>& lines);
 
 }  // namespace soranix

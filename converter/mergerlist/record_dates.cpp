@@ -23,8 +23,8 @@ RecordDates ReadRecordDates(const std::vector<std::string>& lines) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string_view trimmed = sjis::Trim(lines[i]);
     if (trimmed.empty() || trimmed.starts_with("//") || trimmed.front() == '#') continue;
-    const RecordParse parsed = ParseMergerRecord(SplitCommaText(lines[i]), i);
-    if (parsed.record) result.dates.push_back(parsed.record->EffectiveDate);
+    const Result<MergerRecord> parsed = ParseMergerRecord(SplitCommaText(lines[i]), i);
+    if (parsed) result.dates.push_back(parsed->EffectiveDate);
   }
   return result;
 }

@@ -16,7 +16,7 @@ namespace soranix {
 namespace {
 
 // A failure of the merger list's content; its text may hold Shift-JIS from the list.
-std::runtime_error DataError(const std::string& sjisMessage) { return std::runtime_error(sjis::ToUtf8(sjisMessage)); }
+Failure<std::string> DataError(const std::string& sjisMessage) { return Failure{sjis::ToUtf8(sjisMessage)}; }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ RunOutcome ConversionRun::Run() {
     // searches does so while it loads them; the log tells of it where the run uses it, and
     // a list that cannot be read ends the run there.
     const ConversionDataFile data = loadData_();
-    if (data.ok()) table_.PrepareSearches(data.lines);
+    if (data) table_.PrepareSearches(*data);
 
     // The load can be aborted like the search; a close stays refused while it runs.
     host_.SetActionEnabled(ActionId::Abort, true);
@@ -77,14 +77,18 @@ RunOutcome ConversionRun::Run() {
 
     host_.LogAdd("□変換データ読み込み中...");
     host_.ProcessMessages();
-    if (!data.ok()) throw std::runtime_error(data.error);
-    host_.LogReplaceLast("■変換データ読み込み完了");
+    if (data) {
+      host_.LogReplaceLast("■変換データ読み込み完了");
 
-    host_.LogAdd("□データ解析を開始します...");
-    host_.LogAdd("□検索中...");
-    host_.ProcessMessages();
-    ReadLines(data.lines);
-    table_.FinishSearches();
+      host_.LogAdd("□データ解析を開始します...");
+      host_.LogAdd("□検索中...");
+      host_.ProcessMessages();
+      const Status read = ReadLines(*data);
+      if (read) table_.FinishSearches();
+      outcome.error = read.error();
+    } else {
+      outcome.error = data.error();
+    }
   } catch (const std::exception& e) {
     outcome.error = e.what();
   }
@@ -92,7 +96,7 @@ RunOutcome ConversionRun::Run() {
   return outcome;
 }
 
-void ConversionRun::ReadLines(const std::vector<std::string>& lines) {
+Status ConversionRun::ReadLines(const std::vector<std::string>& lines) {
   RunFlags& flags = host_.Flags();
   bool collecting = false;
   std::string recordLine;
@@ -112,7 +116,7 @@ void ConversionRun::ReadLines(const std::vector<std::string>& lines) {
     if (!collecting) {
       recordLine = lines[j];
       recordLineNumber = j;
-      ShowProgress(SplitCommaText(recordLine), j, lines.size(), step);
+      if (Status shown = ShowProgress(SplitCommaText(recordLine), j, lines.size(), step); !shown) return shown;
       ++step;
       collecting = true;
       ++j;
@@ -120,31 +124,33 @@ void ConversionRun::ReadLines(const std::vector<std::string>& lines) {
       subRuleLines.push_back(lines[j]);
       ++j;
     } else {
-      ApplyOpenRecord(recordLine, recordLineNumber, subRuleLines);
+      if (Status applied = ApplyOpenRecord(recordLine, recordLineNumber, subRuleLines); !applied) return applied;
       subRuleLines.clear();
       collecting = false;
     }
   }
+  return {};
 }
 
-void ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount,
-                                 std::size_t step) {
+Status ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount,
+                                   std::size_t step) {
   if (fields.size() < 3) {
-    throw DataError("line " + std::to_string(line) + ": a record needs six fields, it has " + std::to_string(fields.size()));
+    return DataError("line " + std::to_string(line) + ": a record needs six fields, it has " + std::to_string(fields.size()));
   }
   host_.ShowRunPhase(RunPhase::Search, static_cast<long>(line), static_cast<long>(lineCount));
   static constexpr const char* kGlyphs[] = {"｜", "／", nullptr, "―", "＼"};
   const char* glyph = kGlyphs[step % 5];
-  if (!glyph) return;
+  if (!glyph) return {};
   host_.ShowProgress(std::string(glyph) + "検索中...  ( " + std::to_string(line) + " / " + std::to_string(lineCount) + " ) " +
                      sjis::ToUtf8(RecordCaption(fields)));
+  return {};
 }
 
-void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber,
-                                    const std::vector<std::string>& subRuleLines) {
+Status ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber,
+                                      const std::vector<std::string>& subRuleLines) {
   const auto parsed = ParseMergerRecord(SplitCommaText(recordLine), recordLineNumber);
-  if (!parsed.record) throw DataError(parsed.error);
-  const MergerRecord& record = *parsed.record;
+  if (!parsed) return DataError(parsed.error());
+  const MergerRecord& record = *parsed;
 
   std::vector<RowInput> found;
   if (DateInRange(record.EffectiveDate, settings_)) {
@@ -157,7 +163,7 @@ void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t r
   for (const RowInput& row : found) {
     if (auto candidate = ApplyRecord(record, row)) candidates.push_back(std::move(*candidate));
   }
-  if (const std::string error = ApplySubRules(subRuleLines, candidates); !error.empty()) throw DataError(error);
+  if (const Status applied = ApplySubRules(subRuleLines, candidates); !applied) return DataError(applied.error());
 
   for (CandidateRow& row : candidates) {
     if (row.NewAddress == row.OldAddress && !row.Alternatives) continue;
@@ -179,6 +185,7 @@ void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t r
     table_.StoreNewAddress(row.LineIndex, row.NewAddress);
   }
   host_.SetStatus(RowCountText(results_.Count()));
+  return {};
 }
 
 // Marks every listed row whose address, as the run leaves it, starts no address of
@@ -188,8 +195,8 @@ void ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t r
 void ConversionRun::CheckNewAddresses() {
   if (!loadPostal_ || results_.Count() == 0) return;
   const PostalCheckFile postal = loadPostal_();
-  if (!postal.check) {
-    host_.LogAdd("※郵便番号データを読めないため、新住所を確認していません: " + postal.error);
+  if (!postal) {
+    host_.LogAdd("※郵便番号データを読めないため、新住所を確認していません: " + postal.error());
     return;
   }
   std::vector<std::size_t> marked;
@@ -198,8 +205,7 @@ void ConversionRun::CheckNewAddresses() {
     if (!lastSeen.insert(results_.LineIndexAt(row)).second) continue;
     const ConversionResult result = results_.At(row);
     if (LeftUnchanged(result.Mark)) continue;  // it keeps its old address and says why
-    const PostalReview review =
-        ReviewNewAddress(*postal.check, result.NewAddress, result.OldName2, result.Alternatives.has_value());
+    const PostalReview review = ReviewNewAddress(**postal, result.NewAddress, result.OldName2, result.Alternatives.has_value());
     if (review.check == PostalCheckResult::Current) continue;
     results_.MarkNotCurrent(row, review.check);
     results_.OfferTodaysAddresses(row, review.todaysAddresses);

@@ -34,9 +34,9 @@ class ConversionRun {
   RunOutcome Run();
 
  private:
-  void ReadLines(const std::vector<std::string>& lines);
-  void ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount, std::size_t step);
-  void ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber, const std::vector<std::string>& subRuleLines);
+  Status ReadLines(const std::vector<std::string>& lines);
+  Status ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount, std::size_t step);
+  Status ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber, const std::vector<std::string>& subRuleLines);
   void EndSteps(std::string& error);
   void CheckNewAddresses();
   // Why a changed row must stay as it is, if it must: a stand-in character, or a new part

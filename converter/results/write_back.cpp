@@ -65,9 +65,9 @@ RewriteResult RewriteLines(std::string_view original, const ImportSettings& sett
 
 namespace {
 
-using Status = SaveOutcome::Status;
+using SaveStatus = SaveOutcome::Status;
 
-SaveOutcome Failed(std::string error) { return {Status::Failed, std::move(error)}; }
+SaveOutcome Failed(std::string error) { return {SaveStatus::Failed, std::move(error)}; }
 
 std::string ChangedText(const std::string& path) {
   return "ファイル「" + path +
@@ -82,8 +82,8 @@ std::string ReadLoadedBytes(const std::string& source, const SourceState& state,
   if (!state.loaded) return "読み込んだファイルの記録がありません。もう一度コンバートしてください。";
   const std::string& path = state.backup.empty() ? source : state.backup;
   FileFingerprint now;
-  if (std::string error = ReadFingerprinted(path, bytes, now); !error.empty()) {
-    return state.backup.empty() ? error : "オリジナルファイルのバックアップ「" + path + "」を読めません。\n" + error;
+  if (const auto read = ReadFingerprinted(path, bytes, now); !read) {
+    return state.backup.empty() ? read.error() : "オリジナルファイルのバックアップ「" + path + "」を読めません。\n" + read.error();
   }
   if (now != *state.loaded) return ChangedText(path);
   return {};
@@ -104,10 +104,13 @@ std::string MakeBackup(const std::string& source, const std::string& bytes, cons
   std::string name = first;
   for (int number = 2; number < 1000; ++number) {
     // The backup is the very file that was loaded, with its time stamps.
-    const platform::LinkResult linked = platform::HardLink(source, name, error);
-    if (linked == platform::LinkResult::Linked) return name;
-    if (linked == platform::LinkResult::Failed) return {};
-    if (linked == platform::LinkResult::Exists) {
+    const auto linked = platform::HardLink(source, name);
+    if (!linked) {
+      error = linked.error();
+      return {};
+    }
+    if (*linked == platform::LinkResult::Linked) return name;
+    if (*linked == platform::LinkResult::Exists) {
       // An earlier backup stays. When it holds these very bytes, it serves as this one.
       std::error_code ignored;
       if (fs::is_regular_file(platform::PathOf(name), ignored) && SameContent(FingerprintOf(name), loaded)) return name;
@@ -116,10 +119,12 @@ std::string MakeBackup(const std::string& source, const std::string& bytes, cons
     }
     // A file system without hard links: a complete copy with the same time.
     bool exists = false;
-    error = fileops::WriteNew(name, bytes, loaded.modifiedNs, &exists);
-    if (error.empty()) return name;
-    if (!exists) return {};
-    error.clear();
+    const auto copied = fileops::WriteNew(name, bytes, loaded.modifiedNs, &exists);
+    if (copied) return name;
+    if (!exists) {
+      error = copied.error();
+      return {};
+    }
     name = NumberedBackupPath(first, number);
   }
   error = "No free name for the backup of \"" + source + "\"";
@@ -133,7 +138,7 @@ std::string WriteConverted(const std::string& path, std::string_view loaded, con
   host.LogAdd("□データの更新処理中...");
   host.Repaint();
   RewriteResult rewritten = RewriteLines(loaded, settings, results);
-  std::string error = rewritten.error.empty() ? fileops::WriteWhole(path, rewritten.bytes, stepDone) : rewritten.error;
+  std::string error = rewritten.error.empty() ? fileops::WriteWhole(path, rewritten.bytes, stepDone).error() : rewritten.error;
   host.LogReplaceLast("■データの更新処理完了");
   if (error.empty() && written != nullptr) {
     ContentHash hash;
@@ -197,7 +202,7 @@ SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHo
   dialogs.Information("ファイル名「" + platform::Utf8Of(fs::absolute(platform::PathOf(backup))) +
                       "」にオリジナルファイルをバックアップしました");
   host.Flags().ResultsSaved = true;
-  return {Status::Written, {}};
+  return {SaveStatus::Written, {}};
 }
 
 namespace {
@@ -217,13 +222,13 @@ SaveOutcome ChooseTarget(const ImportSettings& settings, const SourceState& stat
         (!state.backup.empty() && fileops::SameFile(*chosen, state.backup))) {
       const std::string refusal = "オリジナルファイルと同名では保存できません。";
       dialogs.Error(refusal);
-      return {Status::Refused, refusal + " (" + *chosen + ")"};
+      return {SaveStatus::Refused, refusal + " (" + *chosen + ")"};
     }
     std::error_code ignored;
     if (!fs::exists(platform::PathOf(*chosen), ignored) ||
         dialogs.Confirm("同名ファイル「" + *chosen + "」が既にあります。\n上書きしますか？")) {
       target = *chosen;
-      return {Status::Written, {}};
+      return {SaveStatus::Written, {}};
     }
     folder = platform::Utf8Of(platform::PathOf(*chosen).parent_path());
     suggestion = platform::Utf8Of(platform::PathOf(*chosen).filename());
@@ -250,7 +255,7 @@ SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost&
   // A new copy is as private as the source.
   if (isNew) platform::CopyPermissions(settings.SourceFileName, target);
   host.Flags().ResultsSaved = true;
-  return {Status::Written, {}};
+  return {SaveStatus::Written, {}};
 }
 
 std::string ReportText(const ResultsList& results) {
@@ -271,9 +276,9 @@ SaveOutcome ExportReport(const ImportSettings& settings, const ResultsList& resu
     return chosen;
   }
   host.LogAdd("□結果表示の保存中...");
-  if (std::string error = fileops::WriteWhole(target, ReportText(results)); !error.empty()) return Failed(error);
+  if (const auto written = fileops::WriteWhole(target, ReportText(results)); !written) return Failed(written.error());
   host.LogReplaceLast("■結果表示の保存完了");
-  return {Status::Written, {}};
+  return {SaveStatus::Written, {}};
 }
 
 }  // namespace soranix

@@ -58,21 +58,23 @@ std::uint64_t ContentHash::Value() const {
   return h;
 }
 
-std::string ReadFingerprinted(const std::string& path, std::string& bytes, FileFingerprint& fingerprint) {
+Status ReadFingerprinted(const std::string& path, std::string& bytes, FileFingerprint& fingerprint) {
   fingerprint = {};
-  std::string error = ReadWholeFile(path, bytes, &fingerprint.modifiedNs);
-  if (!error.empty()) return error;
+  bytes.clear();
+  Result<std::string> read = ReadWholeFile(path, &fingerprint.modifiedNs);
+  if (!read) return read.status();
+  bytes = std::move(read).value();
   ContentHash hash;
   hash.Add(bytes);
   fingerprint.size = bytes.size();
   fingerprint.hash = hash.Value();
-  return error;
+  return {};
 }
 
 std::optional<FileFingerprint> FingerprintOf(const std::string& path) {
   std::string bytes;
   FileFingerprint fingerprint;
-  if (!ReadFingerprinted(path, bytes, fingerprint).empty()) return std::nullopt;
+  if (!ReadFingerprinted(path, bytes, fingerprint)) return std::nullopt;
   return fingerprint;
 }
 

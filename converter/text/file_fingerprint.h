@@ -35,9 +35,9 @@ struct FileFingerprint {
   bool operator==(const FileFingerprint&) const = default;
 };
 
-// Reads a whole file into `bytes` (ReadWholeFile) and takes its fingerprint. Returns the
-// error, empty on success.
-std::string ReadFingerprinted(const std::string& path, std::string& bytes, FileFingerprint& fingerprint);
+// Reads a whole file into `bytes` (ReadWholeFile) and takes its fingerprint; after a failure
+// `bytes` is empty.
+Status ReadFingerprinted(const std::string& path, std::string& bytes, FileFingerprint& fingerprint);
 
 // The fingerprint of a file as it is now; nothing when it cannot be read.
 std::optional<FileFingerprint> FingerprintOf(const std::string& path);

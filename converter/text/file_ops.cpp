@@ -8,33 +8,33 @@ namespace soranix::fileops {
 
 namespace fs = std::filesystem;
 
-std::string WriteWhole(const std::string& path, std::string_view bytes, const StepDone& stepDone) {
+Status WriteWhole(const std::string& path, std::string_view bytes, const StepDone& stepDone) {
   platform::NewFile file(path, platform::NewFile::Kind::TemporaryBeside);
   file.Write(bytes);
   file.CopyPermissionsFrom(path);
   file.Sync();
-  if (!file.Close()) return file.Error();
+  if (!file.Close()) return Failure{file.Error()};
   if (stepDone) stepDone("written");
-  if (std::string error = platform::RenameOver(file.Path(), path); !error.empty()) return error;
+  if (Status renamed = platform::RenameOver(file.Path(), path); !renamed) return renamed;
   file.Keep();
   if (stepDone) stepDone("replaced");
   return {};
 }
 
-std::string WriteNew(const std::string& path, std::string_view bytes, std::int64_t modifiedNs, bool* exists) {
+Status WriteNew(const std::string& path, std::string_view bytes, std::int64_t modifiedNs, bool* exists) {
   platform::NewFile file(path, platform::NewFile::Kind::Exclusive);
   if (exists != nullptr) *exists = file.AlreadyExists();
   file.Write(bytes);
   file.SetModifiedNs(modifiedNs);
   file.Sync();
-  if (!file.Close()) return file.Error();
+  if (!file.Close()) return Failure{file.Error()};
   file.Keep();
   return {};
 }
 
-std::string CopyNew(const std::string& from, const std::string& to) {
+Status CopyNew(const std::string& from, const std::string& to) {
   std::FILE* source = platform::OpenForReading(from);
-  if (source == nullptr) return "Cannot open \"" + from + "\"";
+  if (source == nullptr) return Failure{"Cannot open \"" + from + "\""};
   platform::NewFile file(to, platform::NewFile::Kind::Exclusive);
   std::string error;
   char buffer[1 << 16];
@@ -47,11 +47,12 @@ std::string CopyNew(const std::string& from, const std::string& to) {
   std::fclose(source);
   file.Sync();
   if (!file.Close() && error.empty()) error = file.Error();
-  if (error.empty()) file.Keep();
-  return error;
+  if (!error.empty()) return Failure{std::move(error)};
+  file.Keep();
+  return {};
 }
 
-std::string ReplaceFile(const std::string& from, const std::string& to) { return platform::RenameOver(from, to); }
+Status ReplaceFile(const std::string& from, const std::string& to) { return platform::RenameOver(from, to); }
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;

@@ -10,10 +10,10 @@
 
 namespace soranix {
 
-std::string ReadWholeFile(const std::string& path, std::string& bytes, std::int64_t* modifiedNs) {
-  bytes.clear();
+Result<std::string> ReadWholeFile(const std::string& path, std::int64_t* modifiedNs) {
+  std::string bytes;
   std::FILE* file = platform::OpenForReading(path);
-  if (file == nullptr) return "Cannot open file \"" + path + "\". " + std::strerror(errno);
+  if (file == nullptr) return Failure{"Cannot open file \"" + path + "\". " + std::strerror(errno)};
   if (modifiedNs != nullptr) *modifiedNs = platform::ModifiedNs(file);
   // Read into room of the file's size: a large file is not copied at every doubling.
   std::error_code unknownSize;
@@ -31,8 +31,8 @@ std::string ReadWholeFile(const std::string& path, std::string& bytes, std::int6
     break;
   }
   std::fclose(file);
-  if (!error.empty()) bytes.clear();
-  return error;
+  if (!error.empty()) return Failure{std::move(error)};
+  return bytes;
 }
 
 }  // namespace soranix

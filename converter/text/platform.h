@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/result.h"
+
 namespace soranix::platform {
 
 // The folder of the running executable, with a trailing separator.
@@ -82,21 +84,20 @@ class NewFile {
 
 // Puts `from` in the place of `to` in one step: a reader sees the old file or the new one,
 // never a mix or none, and a crash leaves one of them. The rename is on the disk when this
-// returns. Returns the error, empty on success; on failure both files are as they were.
-std::string RenameOver(const std::string& from, const std::string& to);
+// returns. On failure both files are as they were.
+Status RenameOver(const std::string& from, const std::string& to);
 
 // Makes the names created or renamed in a folder survive a power cut (nothing to do on Windows,
 // whose renames are written through).
 void SyncFolder(const std::string& folder);
 
-// A second name for an existing file.
+// A second name for an existing file; a failure other than these is an error.
 enum class LinkResult {
   Linked,
   Exists,       // `to` exists already; nothing was changed
   Unsupported,  // the file system has no hard links here (another device, FAT, too many links)
-  Failed,
 };
-LinkResult HardLink(const std::string& from, const std::string& to, std::string& error);
+Result<LinkResult> HardLink(const std::string& from, const std::string& to);
 
 // Gives `to` the permission bits of `from` (POSIX; Windows files take their folder's).
 void CopyPermissions(const std::string& from, const std::string& to);

@@ -147,8 +147,8 @@ bool NewFile::Close() {
   return error_.empty();
 }
 
-std::string RenameOver(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return SystemError("Cannot replace", to);
+Status RenameOver(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) return Failure{SystemError("Cannot replace", to)};
   const fs::path target(to);
   SyncFolder(target.has_parent_path() ? target.parent_path().string() : std::string("."));
   return {};
@@ -161,14 +161,13 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
-LinkResult HardLink(const std::string& from, const std::string& to, std::string& error) {
+Result<LinkResult> HardLink(const std::string& from, const std::string& to) {
   if (link(from.c_str(), to.c_str()) == 0) return LinkResult::Linked;
   const int reason = errno;
   if (reason == EEXIST) return LinkResult::Exists;
   if (reason == EPERM || reason == EXDEV || reason == ENOTSUP || reason == EMLINK || reason == ENOSYS)
     return LinkResult::Unsupported;
-  error = "Cannot link \"" + from + "\" to \"" + to + "\": " + std::strerror(reason);
-  return LinkResult::Failed;
+  return Failure{"Cannot link \"" + from + "\" to \"" + to + "\": " + std::strerror(reason)};
 }
 
 void CopyPermissions(const std::string& from, const std::string& to) {

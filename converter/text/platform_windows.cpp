@@ -202,7 +202,7 @@ bool NewFile::Close() {
   return error_.empty();
 }
 
-std::string RenameOver(const std::string& from, const std::string& to) {
+Status RenameOver(const std::string& from, const std::string& to) {
   // One rename on the volume (not ReplaceFileW, which can leave the target missing when it
   // fails half-way). A virus scanner or an indexer may hold the target for a moment.
   const std::wstring source = Wide(from);
@@ -214,12 +214,12 @@ std::string RenameOver(const std::string& from, const std::string& to) {
     if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return SystemError("Cannot replace", to, code);
+  return Failure{SystemError("Cannot replace", to, code)};
 }
 
 void SyncFolder(const std::string&) {}
 
-LinkResult HardLink(const std::string& from, const std::string& to, std::string& error) {
+Result<LinkResult> HardLink(const std::string& from, const std::string& to) {
   if (CreateHardLinkW(Wide(to).c_str(), Wide(from).c_str(), nullptr)) return LinkResult::Linked;
   const DWORD code = GetLastError();
   switch (code) {
@@ -234,8 +234,7 @@ LinkResult HardLink(const std::string& from, const std::string& to, std::string&
     case ERROR_ACCESS_DENIED:
       return LinkResult::Unsupported;
     default:
-      error = "Cannot link \"" + from + "\" to \"" + to + "\": " + ErrorText(code);
-      return LinkResult::Failed;
+      return Failure{"Cannot link \"" + from + "\" to \"" + to + "\": " + ErrorText(code)};
   }
 }
 

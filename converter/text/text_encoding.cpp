@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "text/platform.h"
@@ -126,17 +125,15 @@ DetectedEncoding DetectEncoding(std::string_view sample, bool complete) {
   return multiByte ? DetectedEncoding::Utf8 : DetectedEncoding::ShiftJis;
 }
 
-DetectedEncoding DetectFileEncoding(const std::string& path) {
+Result<DetectedEncoding> DetectFileEncoding(const std::string& path) {
   std::FILE* file = platform::OpenForReading(path);
-  if (file == nullptr) {
-    throw std::runtime_error("ファイル「" + path + "」を開けません (" + std::strerror(errno) + ")");
-  }
+  if (file == nullptr) return Failure{"ファイル「" + path + "」を開けません (" + std::strerror(errno) + ")"};
   std::vector<char> buffer(kSampleBytes);
   const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file);
   const bool failed = std::ferror(file) != 0;
   const bool complete = std::feof(file) != 0;
   std::fclose(file);
-  if (failed) throw std::runtime_error("ファイル「" + path + "」を読めません");
+  if (failed) return Failure{"ファイル「" + path + "」を読めません"};
   return DetectEncoding(std::string_view(buffer.data(), read), complete);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/result.h"
+
 namespace soranix {
 
 enum class TextEncoding {
@@ -26,9 +28,9 @@ enum class DetectedEncoding {
 // that a multi-byte character cut at its end is a fault and not the end of the sample.
 DetectedEncoding DetectEncoding(std::string_view sample, bool complete);
 
-// Reads the start of the file and detects its encoding. Throws std::runtime_error (UTF-8
-// text) when the file cannot be read.
-DetectedEncoding DetectFileEncoding(const std::string& path);
+// Reads the start of the file and detects its encoding; fails (with a UTF-8 message) when the
+// file cannot be read.
+Result<DetectedEncoding> DetectFileEncoding(const std::string& path);
 
 // The encoding a detection leads to, when it is one the converter works in.
 inline bool IsConvertible(DetectedEncoding detected) {

@@ -330,12 +330,9 @@ void TEditFileForm::FormCreate() {
   if (FileExists(settings_.SourceFileName)) {
     path_ = settings_.SourceFileName;
     // The encoding accepted last time: shown as the user's choice where it is not the detected one.
-    try {
-      if (EncodingOf(DetectFileEncoding(path_)) != settings_.Encoding) {
-        encodingBox->setCurrentIndex(settings_.Encoding == TextEncoding::Utf8 ? 2 : 1);
-      }
-    } catch (const std::exception&) {
-      // The preview reports an unreadable file.
+    // An unreadable file is reported by the preview.
+    if (const auto detected = DetectFileEncoding(path_); detected && EncodingOf(*detected) != settings_.Encoding) {
+      encodingBox->setCurrentIndex(settings_.Encoding == TextEncoding::Utf8 ? 2 : 1);
     }
     fileEdit->setText(ui::FromPath(path_));
     RefreshPreview();
@@ -372,13 +369,13 @@ void TEditFileForm::EncodingChosen() {
 }
 
 bool TEditFileForm::ShowDetectedEncoding() {
-  try {
-    detected_ = DetectFileEncoding(path_);
-  } catch (const std::exception&) {
+  const Result<DetectedEncoding> detected = DetectFileEncoding(path_);
+  if (!detected) {
     detected_ = DetectedEncoding::ShiftJis;
     detectedLabel->clear();
     return true;  // reading the file fails again below, and says so
   }
+  detected_ = *detected;
   detectedLabel->setText(QStringLiteral("(判定: %1)").arg(ui::Utf8(EncodingName(detected_))));
   if (IsConvertible(detected_)) return true;
   if (refusedPath_ != path_) {

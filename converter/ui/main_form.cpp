@@ -260,7 +260,7 @@ bool TMainForm::FormCreate(const std::function<bool()>& checkServer) {
   if (checkServer && !checkServer()) return false;
   settings_ = DefaultImportSettings(Today());
   // A list that cannot be read keeps the fixed default; the run says what is wrong with it.
-  if (const ConversionDataFile data = dataLoader_(); data.ok()) recordDates_ = ReadRecordDates(data.lines);
+  if (const ConversionDataFile data = dataLoader_(); data) recordDates_ = ReadRecordDates(*data);
   if (const auto first = recordDates_.First()) settings_.DateFrom = *first;
   loadAction->setEnabled(true);
   for (QAction* action : {convertAction, abortAction, saveAction, saveAsAction}) action->setEnabled(false);

@@ -114,7 +114,10 @@ void TMainForm::CheckActionExecute() {
 }
 
 const PostalCheck* TMainForm::ReviewCheck() {
-  if (!reviewCheck_ && postalLoader_) reviewCheck_ = postalLoader_().check;
+  // An index that cannot be read leaves the review without today's addresses; the run's log says why.
+  if (!reviewCheck_ && postalLoader_) {
+    if (const PostalCheckFile postal = postalLoader_()) reviewCheck_ = *postal;
+  }
   return reviewCheck_.get();
 }
 

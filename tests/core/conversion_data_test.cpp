@@ -33,7 +33,7 @@ TEST(ConversionData, DataVersionIsHeaderFieldOne) {
 TEST(ConversionData, MissingFileIsAnErrorThatNamesIt) {
   const auto result = LoadConversionDataFrom("/nonexistent/data/CV_data.dat");
   EXPECT_FALSE(result.ok());
-  EXPECT_NE(result.error.find("/nonexistent/data/CV_data.dat"), std::string::npos);
+  EXPECT_NE(result.error().find("/nonexistent/data/CV_data.dat"), std::string::npos);
 }
 
 // In a folder with a Japanese name, as the program's own folder may be.
@@ -50,8 +50,8 @@ TEST(ConversionData, PackedFileLoadsBack) {
   }
   const auto loaded = LoadConversionDataFrom(platform::Utf8Of(path));
   std::filesystem::remove_all(folder);
-  ASSERT_TRUE(loaded.ok()) << loaded.error;
-  EXPECT_EQ(loaded.lines, lines);
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_EQ(*loaded, lines);
 }
 
 TEST(LineKinds, CommentsBlanksSubRulesAndRecords) {
@@ -66,8 +66,8 @@ TEST(LineKinds, CommentsBlanksSubRulesAndRecords) {
 
 TEST(MergerRecordFields, ByPosition) {
   const auto parsed = ParseMergerRecord(SplitCommaText(S("長野県,北山郡,南川町,東原市,南川町,2005/9/20,#C,岐阜県,除外,,語")), 7);
-  ASSERT_TRUE(parsed.record) << parsed.error;
-  const MergerRecord& r = *parsed.record;
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  const MergerRecord& r = *parsed;
   EXPECT_EQ(r.Prefecture, S("長野県"));
   EXPECT_EQ(r.EffectiveDate, (Date{2005, 9, 20}));
   EXPECT_EQ(r.EffectiveDateText, "2005/9/20");
@@ -76,18 +76,18 @@ TEST(MergerRecordFields, ByPosition) {
   EXPECT_EQ(r.ExclusionWords, SList({"除外", "", "語"}));
 
   const auto noRule = ParseMergerRecord(SplitCommaText(S("長野県,,南川町,東原市,南川町,2005/09/20")), 1);
-  ASSERT_TRUE(noRule.record);
-  EXPECT_TRUE(noRule.record->OldName1.empty());
-  EXPECT_FALSE(noRule.record->LabelRule);
+  ASSERT_TRUE(noRule.ok());
+  EXPECT_TRUE(noRule->OldName1.empty());
+  EXPECT_FALSE(noRule->LabelRule);
 }
 
 TEST(MergerRecordFields, ShortRecordsAndBadDatesNameTheLine) {
-  EXPECT_EQ(ParseMergerRecord({"a", "b", "c", "d", "e"}, 12).error, "line 12: a record needs six fields, it has 5");
-  EXPECT_EQ(ParseMergerRecord({"a", "b", "c", "d", "e", "2005/02/30"}, 4).error, "line 4: '2005/02/30' is not a valid date");
+  EXPECT_EQ(ParseMergerRecord({"a", "b", "c", "d", "e"}, 12).error(), "line 12: a record needs six fields, it has 5");
+  EXPECT_EQ(ParseMergerRecord({"a", "b", "c", "d", "e", "2005/02/30"}, 4).error(), "line 4: '2005/02/30' is not a valid date");
   const auto sub = ParseSubRule({"#B", "x"}, "#B,x");
-  EXPECT_FALSE(sub.rule);
-  EXPECT_NE(sub.error.find("#B,x"), std::string::npos);
-  EXPECT_EQ(ParseSubRule({" #E ", "a", "b", "unused", "w"}, "").rule->Marker, "#E");
+  EXPECT_FALSE(sub.ok());
+  EXPECT_NE(sub.error().find("#B,x"), std::string::npos);
+  EXPECT_EQ(ParseSubRule({" #E ", "a", "b", "unused", "w"}, "")->Marker, "#E");
 }
 
 TEST(DataCheck, ErrorsStopARunWarningsDoNot) {

@@ -43,17 +43,17 @@ class FileOps : public testing::Test {
 
 TEST_F(FileOps, WriteWholeCreatesOrReplacesAndLeavesNothingElse) {
   const std::string target = Utf8("住所.csv");
-  ASSERT_EQ(fileops::WriteWhole(target, "first\n"), "");
+  ASSERT_EQ(fileops::WriteWhole(target, "first\n").error(), "");
   EXPECT_EQ(FileBytes(platform::PathOf(target)), "first\n");
   const std::string bytes("second\0\r\n\x1A", 10);
-  ASSERT_EQ(fileops::WriteWhole(target, bytes), "");
+  ASSERT_EQ(fileops::WriteWhole(target, bytes).error(), "");
   EXPECT_EQ(FileBytes(platform::PathOf(target)), bytes);
   EXPECT_EQ(Entries(folder), 1u);
 
   // A folder in the way, or no folder at all: an error, and nothing written or left behind.
   fs::create_directory(folder / "dir.csv");
-  EXPECT_NE(fileops::WriteWhole(Utf8("dir.csv"), "x"), "");
-  EXPECT_NE(fileops::WriteWhole(Utf8("missing/x.csv"), "x"), "");
+  EXPECT_FALSE(fileops::WriteWhole(Utf8("dir.csv"), "x").ok());
+  EXPECT_FALSE(fileops::WriteWhole(Utf8("missing/x.csv"), "x").ok());
   EXPECT_EQ(Entries(folder), 2u);
   EXPECT_TRUE(fs::is_directory(folder / "dir.csv"));
 }
@@ -62,34 +62,37 @@ TEST_F(FileOps, WriteNewAndCopyNewNeverReplaceAFile) {
   const std::string backup = Utf8("住所.old");
   const std::int64_t time = 1262304000123456700;  // 2010-01-01, in steps of 100 ns as Windows keeps them
   bool exists = true;
-  ASSERT_EQ(fileops::WriteNew(backup, "original", time, &exists), "");
+  ASSERT_EQ(fileops::WriteNew(backup, "original", time, &exists).error(), "");
   EXPECT_FALSE(exists);
   EXPECT_EQ(platform::ModifiedNs(backup), time);
-  EXPECT_NE(fileops::WriteNew(backup, "other", time, &exists), "");
+  EXPECT_FALSE(fileops::WriteNew(backup, "other", time, &exists).ok());
   EXPECT_TRUE(exists);
   EXPECT_EQ(FileBytes(platform::PathOf(backup)), "original");
 
   std::string big(300000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
-  ASSERT_EQ(fileops::WriteWhole(Utf8("big"), big), "");
-  ASSERT_EQ(fileops::CopyNew(Utf8("big"), Utf8("big.copy")), "");
+  ASSERT_EQ(fileops::WriteWhole(Utf8("big"), big).error(), "");
+  ASSERT_EQ(fileops::CopyNew(Utf8("big"), Utf8("big.copy")).error(), "");
   EXPECT_EQ(FileBytes(folder / "big.copy"), big);
-  EXPECT_NE(fileops::CopyNew(Utf8("big"), backup), "");
+  EXPECT_FALSE(fileops::CopyNew(Utf8("big"), backup).ok());
   EXPECT_EQ(FileBytes(platform::PathOf(backup)), "original");
-  EXPECT_NE(fileops::CopyNew(Utf8("absent"), Utf8("absent.copy")), "");
+  EXPECT_FALSE(fileops::CopyNew(Utf8("absent"), Utf8("absent.copy")).ok());
   EXPECT_FALSE(fs::exists(folder / "absent.copy"));
 }
 
 TEST_F(FileOps, AHardLinkIsTheSameFileAndNeverReplacesOne) {
   const std::string source = Utf8("住所.csv");
-  ASSERT_EQ(fileops::WriteWhole(source, "loaded"), "");
-  std::string error;
-  EXPECT_EQ(platform::HardLink(source, Utf8("住所.old"), error), platform::LinkResult::Linked) << error;
+  ASSERT_EQ(fileops::WriteWhole(source, "loaded").error(), "");
+  const auto linked = platform::HardLink(source, Utf8("住所.old"));
+  ASSERT_TRUE(linked.ok()) << linked.error();
+  EXPECT_EQ(*linked, platform::LinkResult::Linked);
   EXPECT_TRUE(fileops::SameFile(source, Utf8("住所.old")));
   EXPECT_FALSE(fileops::SameFile(source, Utf8("big")));
-  EXPECT_EQ(platform::HardLink(source, Utf8("住所.old"), error), platform::LinkResult::Exists);
+  const auto again = platform::HardLink(source, Utf8("住所.old"));
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(*again, platform::LinkResult::Exists);
   // Replacing the source gives it a new file; the link keeps the loaded bytes.
-  ASSERT_EQ(fileops::WriteWhole(source, "converted"), "");
+  ASSERT_EQ(fileops::WriteWhole(source, "converted").error(), "");
   EXPECT_EQ(FileBytes(folder / platform::PathOf("住所.old")), "loaded");
   EXPECT_FALSE(fileops::SameFile(source, Utf8("住所.old")));
 }
@@ -105,7 +108,7 @@ TEST_F(FileOps, AReaderSeesTheOldOrTheNewFileWholeNeverAMix) {
 #endif
   const std::string target = Utf8("target.csv");
   const std::string versions[] = {std::string(1 << 18, 'a') + "end", std::string(1 << 17, 'b') + "end"};
-  ASSERT_EQ(fileops::WriteWhole(target, versions[0]), "");
+  ASSERT_EQ(fileops::WriteWhole(target, versions[0]).error(), "");
   std::atomic<bool> done = false;
   std::atomic<int> reads = 0;
   std::atomic<int> unopened = 0;
@@ -132,11 +135,10 @@ TEST_F(FileOps, AReaderSeesTheOldOrTheNewFileWholeNeverAMix) {
   int written = 0;
   std::string refused;
   while (written < 40 || (reads < 20 && written < 10000)) {
-    const std::string error = fileops::WriteWhole(target, versions[++written % 2]);
-    if (error.empty()) {
+    if (const Status replacing = fileops::WriteWhole(target, versions[++written % 2])) {
       ++replaced;
     } else {
-      refused = error;
+      refused = replacing.error();
     }
     // The next replacement waits for the reader to have tried again since this one.
     for (const int before = attempts; attempts == before;) std::this_thread::yield();
@@ -163,13 +165,13 @@ TEST_F(FileOps, AReaderSeesTheOldOrTheNewFileWholeNeverAMix) {
 // and most programs open files); the target then stays as it was, whole.
 TEST_F(FileOps, ReplacingAFileThatIsOpenForReading) {
   const std::string target = Utf8("open.csv");
-  ASSERT_EQ(fileops::WriteWhole(target, "old,old,old\n"), "");
+  ASSERT_EQ(fileops::WriteWhole(target, "old,old,old\n").error(), "");
   std::FILE* open = platform::OpenForReading(target);
   ASSERT_NE(open, nullptr);
   std::setvbuf(open, nullptr, _IONBF, 0);  // every read goes to the file
   char bytes[16] = {};
   ASSERT_EQ(std::fread(bytes, 1, 4, open), 4u);
-  const std::string error = fileops::WriteWhole(target, "new\n");
+  const std::string error = fileops::WriteWhole(target, "new\n").error();
 #ifdef _WIN32
   EXPECT_NE(error.find("Cannot replace"), std::string::npos) << error;
   EXPECT_EQ(FileBytes(platform::PathOf(target)), "old,old,old\n");
@@ -179,7 +181,7 @@ TEST_F(FileOps, ReplacingAFileThatIsOpenForReading) {
 #endif
   EXPECT_EQ(std::string(bytes, std::fread(bytes, 1, sizeof bytes, open)), "old,old\n");
   std::fclose(open);
-  EXPECT_EQ(fileops::WriteWhole(target, "new\n"), "");
+  EXPECT_EQ(fileops::WriteWhole(target, "new\n").error(), "");
   EXPECT_EQ(FileBytes(platform::PathOf(target)), "new\n");
   EXPECT_EQ(Entries(folder), 1u);
 }

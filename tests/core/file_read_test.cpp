@@ -40,9 +40,9 @@ TEST_F(FileRead, EveryByteOfFilesOfAnySize) {
   std::string large;
   for (std::uint32_t i = 0; large.size() < 300001; ++i) large += static_cast<char>((i * 2654435761u) >> 24);
   for (const std::string& bytes : {std::string(), std::string("a\0b\r\n\x95\x5C\n\x83\x5C", 10), large}) {
-    std::string read = "left over";
-    EXPECT_EQ(ReadWholeFile(Write("file", bytes), read), "");
-    EXPECT_EQ(read, bytes);
+    const Result<std::string> read = ReadWholeFile(Write("file", bytes));
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(*read, bytes);
   }
 }
 
@@ -51,22 +51,19 @@ TEST_F(FileRead, ModificationTimeOfTheFileRead) {
   // Whole seconds: the standard library of mingw-w64 sets no finer time.
   const std::chrono::sys_time<std::chrono::nanoseconds> written{std::chrono::seconds(1600000000)};
   fs::last_write_time(path, std::chrono::file_clock::from_sys(written));
-  std::string read;
   std::int64_t modified = 0;
-  EXPECT_EQ(ReadWholeFile(path, read, &modified), "");
+  EXPECT_TRUE(ReadWholeFile(path, &modified).ok());
   EXPECT_EQ(modified, 1600000000000000000);
 }
 
 TEST_F(FileRead, FailuresReportTheirReasonAndLeaveNothing) {
   const std::string missing = (folder_ / "missing.csv").string();
   for (const std::string& path : {missing, folder_.string()}) {
-    std::string read = "left over";
-    const std::string error = ReadWholeFile(path, read);
-    EXPECT_NE(error.find("\"" + path + "\""), std::string::npos) << error;
-    EXPECT_EQ(read, "") << path;
+    const Result<std::string> read = ReadWholeFile(path);
+    EXPECT_FALSE(read.ok()) << path;
+    EXPECT_NE(read.error().find("\"" + path + "\""), std::string::npos) << read.error();
   }
-  std::string read;
-  EXPECT_EQ(ReadWholeFile(missing, read), "Cannot open file \"" + missing + "\". No such file or directory");
+  EXPECT_EQ(ReadWholeFile(missing).error(), "Cannot open file \"" + missing + "\". No such file or directory");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using namespace soranix;
 
 namespace {
 
-PostalAreas SmallIndex() {
+Result<PostalAreas> SmallIndex() {
   return ParsePostalAreas(SList({
       "POSTAL_AREAS,test",
       "// comment",
@@ -62,8 +62,9 @@ struct Case {
 }  // namespace
 
 TEST(PostalAreasFile, ReadsPrefecturesMunicipalitiesFormsAndAreas) {
-  const PostalAreas areas = SmallIndex();
-  ASSERT_TRUE(areas.ok()) << areas.error;
+  const Result<PostalAreas> read = SmallIndex();
+  ASSERT_TRUE(read.ok()) << read.error();
+  const PostalAreas& areas = *read;
   EXPECT_EQ(areas.edition, "test");
   ASSERT_EQ(areas.prefectures.size(), 5u);
   const PostalMunicipality& taiki = areas.prefectures[3].municipalities[0];
@@ -81,7 +82,7 @@ TEST(PostalAreasFile, RefusesLinesOutsideTheirParent) {
 }
 
 TEST(PostalCheck, SmallIndex) {
-  const PostalCheck check(SmallIndex());
+  const PostalCheck check(*SmallIndex());
   const Case cases[] = {
       {"current, with prefecture", "東京都西東京市東町1-2-3", PostalCheckResult::Current},
       {"current, no prefecture", "西東京市東町1-2-3", PostalCheckResult::Current},
@@ -124,9 +125,9 @@ TEST(PostalCheck, FoldsSmallKeAndKaOnlyAsWholeCharacters) {
 // The addresses of the issue that reported wrong conversions: the current ones, and the
 // wrong results the list made of former addresses.
 TEST(PostalCheck, ShippedIndexKnowsRealAddresses) {
-  const PostalAreas areas = LoadPostalAreasFrom(SORANIX_POSTAL_AREAS);
-  ASSERT_TRUE(areas.ok()) << areas.error;
-  const PostalCheck check(areas);
+  const Result<PostalAreas> areas = LoadPostalAreasFrom(SORANIX_POSTAL_AREAS);
+  ASSERT_TRUE(areas.ok()) << areas.error();
+  const PostalCheck check(*areas);
   EXPECT_GT(check.MunicipalityCount(), 1700u);
   const Case cases[] = {
       {"", "東京都西東京市東町1-2-3", PostalCheckResult::Current},
@@ -162,9 +163,9 @@ TEST(PostalCheck, ShippedIndexKnowsRealAddresses) {
 // What addresses write around today's area that the postal data leave out, and the wrong
 // places next to them that stay marked.
 TEST(PostalCheck, ShippedIndexLetsLabelsLotsAndAzaThrough) {
-  const PostalAreas areas = LoadPostalAreasFrom(SORANIX_POSTAL_AREAS);
-  ASSERT_TRUE(areas.ok()) << areas.error;
-  const PostalCheck check(areas);
+  const Result<PostalAreas> areas = LoadPostalAreasFrom(SORANIX_POSTAL_AREAS);
+  ASSERT_TRUE(areas.ok()) << areas.error();
+  const PostalCheck check(*areas);
   const Case cases[] = {
       {"大字 inside the area after the former town", "岡山県岡山市北区御津大字野々口1100", PostalCheckResult::Current},
       {"the former town dropped", "岡山県岡山市北区大字野々口1100", PostalCheckResult::UnknownArea},
@@ -196,9 +197,9 @@ TEST(PostalCheck, ShippedIndexLetsLabelsLotsAndAzaThrough) {
 // Today's addresses offered for a refused one: the area that keeps the old name (with a
 // former town before it, or 町 after it), or the merged town's name as today's area.
 TEST(PostalCheck, OffersTodaysAreasThatKeepTheOldName) {
-  const PostalAreas areas = LoadPostalAreasFrom(SORANIX_POSTAL_AREAS);
-  ASSERT_TRUE(areas.ok()) << areas.error;
-  const PostalCheck check(areas);
+  const Result<PostalAreas> areas = LoadPostalAreasFrom(SORANIX_POSTAL_AREAS);
+  ASSERT_TRUE(areas.ok()) << areas.error();
+  const PostalCheck check(*areas);
   struct Offer {
     const char* what;
     const char* formerTown;

@@ -10,7 +10,7 @@ using namespace soranix;
 
 namespace {
 
-ConversionResult Result(ResultMark mark, const AddressParts& oldParts, const AddressParts& newParts) {
+ConversionResult Listed(ResultMark mark, const AddressParts& oldParts, const AddressParts& newParts) {
   ConversionResult r;
   r.Mark = mark;
   r.OldAddress = oldParts;
@@ -56,7 +56,7 @@ TEST(CellStyles, BackgroundsAndBlueBoldByColumnAndMark) {
       {ResultMark::rmNotCurrentAddress, 5, {206, 223, 253}, false},
   };
   for (const Case& c : cases) {
-    const CellStyle style = CellStyleFor(Result(c.mark, old, changedTwo), c.column);
+    const CellStyle style = CellStyleFor(Listed(c.mark, old, changedTwo), c.column);
     EXPECT_EQ(style.background, c.background) << "column " << c.column;
     EXPECT_EQ(style.blueBold, c.blueBold) << "column " << c.column;
   }
@@ -69,10 +69,10 @@ TEST(ResultsList, EditAlternativeAndExclude) {
                     [&](std::size_t i) { events.push_back("change " + std::to_string(i)); },
                     [&](std::size_t i) { events.push_back("remove " + std::to_string(i)); },
                     [&](std::size_t i) { events.push_back("insert " + std::to_string(i)); }});
-  ConversionResult r = Result(ResultMark::rmHasAlternatives, {"a", "b", "c"}, {"A", "b", "c"});
+  ConversionResult r = Listed(ResultMark::rmHasAlternatives, {"a", "b", "c"}, {"A", "b", "c"});
   r.Alternatives = std::vector<std::string>{"A,b,c", "B,b,"};
   list.Append(r);
-  list.Append(Result(ResultMark::rmNone, {"x", "", ""}, {"y", "", ""}));
+  list.Append(Listed(ResultMark::rmNone, {"x", "", ""}, {"y", "", ""}));
 
   EXPECT_TRUE(list.ApplyAlternative(0, "B,b,"));
   EXPECT_EQ(list.At(0).NewAddress, (AddressParts{"B", "b", ""}));
@@ -114,8 +114,8 @@ TEST(ResultsList, OffersTodaysAddressesForARowThatIsNotCurrent) {
   std::vector<std::string> events;
   list.SetObserver({{}, {}, [&](std::size_t i) { events.push_back("change " + std::to_string(i)); }, {}, {}});
   const AddressParts old{S("群馬県勢多郡宮城村"), S("大字鼻毛石"), S("1")};
-  list.Append(Result(ResultMark::rmNone, old, {S("群馬県前橋市"), S("鼻毛石"), S("1")}));
-  ConversionResult offering = Result(ResultMark::rmHasAlternatives, old, {S("群馬県前橋市"), S("鼻毛石"), S("1")});
+  list.Append(Listed(ResultMark::rmNone, old, {S("群馬県前橋市"), S("鼻毛石"), S("1")}));
+  ConversionResult offering = Listed(ResultMark::rmHasAlternatives, old, {S("群馬県前橋市"), S("鼻毛石"), S("1")});
   offering.Alternatives = std::vector<std::string>{S("群馬県前橋市,鼻毛石,1"), S("群馬県前橋市,宮城鼻毛石,1")};
   list.Append(offering);
   const std::vector<AddressParts> today{{S("群馬県前橋市"), S("鼻毛石町"), S("1")}};

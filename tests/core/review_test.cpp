@@ -21,7 +21,7 @@ ConversionResult Row(long line, ResultMark mark, const AddressParts& newParts = 
 }
 
 PostalCheck SmallCheck() {
-  static const PostalAreas areas = ParsePostalAreas(SList({
+  static const Result<PostalAreas> areas = ParsePostalAreas(SList({
       "POSTAL_AREAS,test",
       "=群馬県",
       "*前橋市",
@@ -32,7 +32,7 @@ PostalCheck SmallCheck() {
       "竜王",
       "篠原",
   }));
-  return PostalCheck(areas);
+  return PostalCheck(*areas);
 }
 
 }  // namespace

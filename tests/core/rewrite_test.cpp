@@ -11,8 +11,8 @@ namespace {
 
 MergerRecord Record(const std::string& utf8Line) {
   auto parsed = ParseMergerRecord(SplitCommaText(S(utf8Line)), 1);
-  EXPECT_TRUE(parsed.record) << parsed.error;
-  return *parsed.record;
+  EXPECT_TRUE(parsed.ok()) << parsed.error();
+  return *parsed;
 }
 
 RowInput Row(const std::string& a1, const std::string& a2 = "", const std::string& a3 = "") {
@@ -134,7 +134,7 @@ TEST(ApplyRecord, EndOffsetsFollowADeletionBeforeThem) {
 TEST(ApplySubRules, WorkedExampleTwoGivesAlternatives) {
   const MergerRecord record = Record("長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B");
   std::vector<CandidateRow> rows{*ApplyRecord(record, Row("長野県北山郡南川町", "大字中野字上野12"))};
-  EXPECT_EQ(ApplySubRules(SList({"#D,中野,中野町", "#D,中野,南川中野"}), rows), "");
+  EXPECT_EQ(ApplySubRules(SList({"#D,中野,中野町", "#D,中野,南川中野"}), rows).error(), "");
   EXPECT_EQ(rows[0].NewAddress, Parts("長野県東原市南川町", "中野町上野12"));
   ASSERT_TRUE(rows[0].Alternatives);
   EXPECT_EQ(*rows[0].Alternatives, SList({"長野県東原市南川町,中野町上野12,", "長野県東原市南川町,南川中野上野12,"}));
@@ -145,7 +145,7 @@ TEST(ApplySubRules, WorkedExampleThreeInsertsAfterTheNames) {
   const MergerRecord record = Record("長野県,北山郡,南川町,東原市,南川,2006/01/10");
   std::vector<CandidateRow> rows{*ApplyRecord(record, Row("長野県北山郡南川町大字中野1"))};
   EXPECT_EQ(rows[0].FirstChangedPos, 16u);
-  EXPECT_EQ(ApplySubRules({S("#,,区")}, rows), "");
+  EXPECT_EQ(ApplySubRules({S("#,,区")}, rows).error(), "");
   EXPECT_EQ(rows[0].NewAddress[0], S("長野県東原市南川区大字中野1"));
 }
 
@@ -153,7 +153,7 @@ TEST(ApplySubRules, ExclusionWordPassesTheRowToTheNextSubRule) {
   const MergerRecord record = Record("長野県,北山郡,南川町,東原市,南川町,2005/09/20");
   std::vector<CandidateRow> rows{*ApplyRecord(record, Row("長野県北山郡南川町中野団地1")),
                                  *ApplyRecord(record, Row("長野県北山郡南川町中野2"))};
-  EXPECT_EQ(ApplySubRules(SList({"#,中野,中野町,,団地", "#,中野,中野台"}), rows), "");
+  EXPECT_EQ(ApplySubRules(SList({"#,中野,中野町,,団地", "#,中野,中野台"}), rows).error(), "");
   EXPECT_EQ(rows[0].NewAddress[0], S("長野県東原市南川町中野台団地1"));
   EXPECT_EQ(rows[1].NewAddress[0], S("長野県東原市南川町中野町2"));
   EXPECT_FALSE(rows[0].Alternatives);
@@ -162,7 +162,7 @@ TEST(ApplySubRules, ExclusionWordPassesTheRowToTheNextSubRule) {
 TEST(ApplySubRules, PlaceNameIsLookedForOnlyAfterTheRewrittenNames) {
   const MergerRecord record = Record("長野県,北山郡,中野町,東原市,中野,2005/09/20");
   std::vector<CandidateRow> rows{*ApplyRecord(record, Row("長野県北山郡中野町上野"))};
-  EXPECT_EQ(ApplySubRules(SList({"#,中野,X"}), rows), "");
+  EXPECT_EQ(ApplySubRules(SList({"#,中野,X"}), rows).error(), "");
   EXPECT_EQ(rows[0].NewAddress[0], S("長野県東原市中野上野"));
   EXPECT_FALSE(rows[0].SubRuleApplied);
 }
@@ -170,7 +170,7 @@ TEST(ApplySubRules, PlaceNameIsLookedForOnlyAfterTheRewrittenNames) {
 TEST(ApplySubRules, AlternativesStayWhenTheRowEndsUnchanged) {
   const MergerRecord record = Record("長野県,北山郡,南川町,北山郡,南川町,2005/09/20");
   std::vector<CandidateRow> rows{*ApplyRecord(record, Row("長野県北山郡南川町中野"))};
-  EXPECT_EQ(ApplySubRules(SList({"#,中野,中野", "#,中野,西中野"}), rows), "");
+  EXPECT_EQ(ApplySubRules(SList({"#,中野,中野", "#,中野,西中野"}), rows).error(), "");
   EXPECT_EQ(rows[0].NewAddress, rows[0].OldAddress);
   ASSERT_TRUE(rows[0].Alternatives);
   EXPECT_EQ(rows[0].Alternatives->size(), 2u);
@@ -178,10 +178,10 @@ TEST(ApplySubRules, AlternativesStayWhenTheRowEndsUnchanged) {
 
 TEST(ApplySubRules, ShortSubRuleFailsOnlyWhenTriedOnARow) {
   std::vector<CandidateRow> none;
-  EXPECT_EQ(ApplySubRules({"#B,x"}, none), "");
+  EXPECT_TRUE(ApplySubRules({"#B,x"}, none).ok());
   const MergerRecord record = Record("長野県,北山郡,南川町,東原市,南川町,2005/09/20");
   std::vector<CandidateRow> rows{*ApplyRecord(record, Row("長野県北山郡南川町"))};
-  EXPECT_NE(ApplySubRules({"#B,x"}, rows).find("#B,x"), std::string::npos);
+  EXPECT_NE(ApplySubRules({"#B,x"}, rows).error().find("#B,x"), std::string::npos);
 }
 
 TEST(RemoveDoubledName, DeletesTheFirstOfTwo) {
@@ -199,6 +199,6 @@ TEST(ApplySubRules, MarkerEDeletesTheDoubledNameThenTheLabels) {
   const MergerRecord record = Record("長野県,北山郡,南川町,東原市,南川,2005/09/20");
   std::vector<CandidateRow> rows{*ApplyRecord(record, Row("長野県北山郡南川町南川大字中野字上1"))};
   EXPECT_EQ(rows[0].NewAddress[0], S("長野県東原市南川南川大字中野字上1"));
-  EXPECT_EQ(ApplySubRules(SList({"#E,南川,南川"}), rows), "");
+  EXPECT_EQ(ApplySubRules(SList({"#E,南川,南川"}), rows).error(), "");
   EXPECT_EQ(rows[0].NewAddress[0], S("長野県東原市南川中野上1"));
 }

@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case soranix::LineKind::Record: {
         recordOpen = true;
         const auto parsed = soranix::ParseMergerRecord(fields, i);
-        if (parsed.record.has_value() == !parsed.error.empty()) std::abort();
+        if (parsed.ok() == !parsed.error().empty()) std::abort();
         break;
       }
       case soranix::LineKind::SubRule: {
         const auto parsed = soranix::ParseSubRule(fields, lines[i]);
-        if (parsed.rule.has_value() == !parsed.error.empty()) std::abort();
+        if (parsed.ok() == !parsed.error().empty()) std::abort();
         break;
       }
       default:

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fields.size() < 6) fields.resize(6);
   fields[5] = "2005/09/20";
   const auto parsed = soranix::ParseMergerRecord(fields, 1);
-  if (!parsed.record) std::abort();
+  if (!parsed) std::abort();
 
   std::size_t at = 1;
   std::vector<std::string> subRules;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     soranix::RowInput row{static_cast<soranix::RowKey>(at), "", {}};
     for (std::size_t part = 0; part < 3 && at + part < texts.size(); ++part) row.Address[part] = texts[at + part];
     for (const auto& part : row.Address) wellFormed = wellFormed && soranix::sjis::IsWellFormed(part);
-    if (auto candidate = soranix::ApplyRecord(*parsed.record, row)) {
+    if (auto candidate = soranix::ApplyRecord(*parsed, row)) {
       if (wellFormed) {
         for (std::size_t part = 0; part < 3; ++part) {
           const auto& text = candidate->NewAddress[part];
@@ -60,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       rows.push_back(std::move(*candidate));
     }
   }
-  const std::string error = soranix::ApplySubRules(subRules, rows);
+  const soranix::Status applied = soranix::ApplySubRules(subRules, rows);
   for (const auto& row : rows) {
     if (row.Alternatives && row.Alternatives->size() < 2) std::abort();
   }
-  (void)error;
+  (void)applied;
   return 0;
 }

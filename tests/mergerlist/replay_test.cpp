@@ -74,7 +74,7 @@ TEST(Replay, ReportsAMalformedRecord) {
 // After the replay the rows go through the converter's own review: the same verdict, and
 // today's addresses offered as the run offers them.
 TEST(Replay, ReviewsTheRowsAsTheConverterDoes) {
-  const soranix::PostalCheck postal(soranix::ParsePostalAreas(Lines({"POSTAL_AREAS,test", "=群馬県", "*前橋市", "鼻毛石町"})));
+  const soranix::PostalCheck postal(*soranix::ParsePostalAreas(Lines({"POSTAL_AREAS,test", "=群馬県", "*前橋市", "鼻毛石町"})));
   const auto lines = Lines({"H,1", "群馬県,勢多郡,宮城村,前橋市,,2004/12/05,#B", "以上,,"});
   std::vector<mergerlist::ReplayRow> rows(3);
   rows[0].address = {Literal("群馬県勢多郡宮城村"), Literal("大字鼻毛石1"), ""};

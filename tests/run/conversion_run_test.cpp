@@ -36,8 +36,9 @@ class RunTest : public testing::Test {
 
   // Runs with the merger list given as UTF-8 lines.
   RunOutcome Run(const Lines& list, ConversionRun::PostalLoader postal = nullptr) {
-    ConversionDataFile data;
-    for (const std::string& line : list) data.lines.push_back(S(line));
+    std::vector<std::string> lines;
+    for (const std::string& line : list) lines.push_back(S(line));
+    const ConversionDataFile data(std::move(lines));
     ConversionRun run(
         host, results, settings, table, [data] { return data; }, std::move(postal));
     return run.Run();
@@ -249,7 +250,7 @@ TEST_F(RunTest, OffersTodaysAddressesForARowThatIsNotTodays) {
 
 TEST_F(RunTest, AMissingPostalIndexIsReportedAndMarksNothing) {
   Source("h\n1,a,山梨県中巨摩郡竜王町,篠原100\n");
-  const auto missing = [] { return PostalCheckFile{nullptr, "/nowhere/postal_areas.txt: cannot open"}; };
+  const auto missing = [] { return PostalCheckFile(Failure{"/nowhere/postal_areas.txt: cannot open"}); };
   ASSERT_EQ(Run({"CV,test", "山梨県,中巨摩郡,竜王町,甲斐市,竜王,2004/09/01", "以上,,"}, missing).error, "");
   ASSERT_EQ(results.Count(), 1u);
   EXPECT_EQ(results.At(0).Mark, ResultMark::rmNone);
@@ -302,7 +303,7 @@ TEST_F(RunTest, AServerThatCannotBeReachedLeavesEverythingAsItWas) {
   unreachable.Login() = db::test::ConfiguredLogin();
   DatabaseWorkTable unreachableTable(unreachable);
   Source("h\n1,a,静岡県浜名郡新居町,\n");
-  ConversionRun run(host, results, settings, unreachableTable, [] { return ConversionDataFile{}; });
+  ConversionRun run(host, results, settings, unreachableTable, [] { return ConversionDataFile(std::vector<std::string>{}); });
   const RunOutcome outcome = run.Run();
   EXPECT_FALSE(outcome.connected);
   EXPECT_FALSE(outcome.error.empty());

@@ -115,10 +115,11 @@ Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, c
 }
 
 Outcome Convert(const Case& c, bool fast, std::size_t connections = 4) {
-  ConversionDataFile data;
-  for (const std::string& line : c.list) data.lines.push_back(S(line));
-  return ConvertFile(data, S(c.customers), c.defaultPrefecture.empty() ? "" : S(c.defaultPrefecture), Date{2003, 1, 1},
-                     Date{2009, 12, 31}, fast, connections);
+  std::vector<std::string> lines;
+  for (const std::string& line : c.list) lines.push_back(S(line));
+  return ConvertFile(ConversionDataFile(std::move(lines)), S(c.customers),
+                     c.defaultPrefecture.empty() ? "" : S(c.defaultPrefecture), Date{2003, 1, 1}, Date{2009, 12, 31}, fast,
+                     connections);
 }
 
 }  // namespace
@@ -250,7 +251,7 @@ TEST(FastMode, GivesWhatThePlainModeGivesWithTheShippedListOnRealisticFiles) {
   const char* named = std::getenv("SORANIX_REALISTIC_CUSTOMERS");
   const std::string file = named != nullptr ? named : SORANIX_TEST_REALISTIC_CUSTOMERS;
   const ConversionDataFile data = LoadConversionDataFrom(SORANIX_TEST_DATA_FILE);
-  ASSERT_TRUE(data.ok()) << data.error;
+  ASSERT_TRUE(data.ok()) << data.error();
   const std::string source = FileBytes(file);
   ASSERT_FALSE(source.empty());
 

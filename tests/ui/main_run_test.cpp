@@ -42,12 +42,12 @@ std::string Sjis(const char* utf8) { return sjis::Literal(utf8); }
 
 // A merger list of two records, the first one with two alternatives.
 ConversionDataFile TestMergerList() {
-  ConversionDataFile data;
+  std::vector<std::string> lines;
   for (const char* line : {"CV_DATA,ui-test", "長野県,北山郡,南川町,東原市,南川町,2005/09/20,#B", "#D,中野,中野町",
                            "#D,中野,南川中野", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23", "以上,,"}) {
-    data.lines.push_back(Sjis(line));
+    lines.push_back(Sjis(line));
   }
-  return data;
+  return lines;
 }
 
 // Holds the run thread at a point of the run until the test lets it go, so that the window

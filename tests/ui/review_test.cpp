@@ -52,8 +52,8 @@ class MemoryStore : public ui::WorkStore, public WorkTable {
     rows_.clear();
     std::string bytes;
     FileFingerprint fingerprint;
-    if (const std::string error = ReadFingerprinted(settings.SourceFileName, bytes, fingerprint); !error.empty()) {
-      throw std::runtime_error(error);
+    if (const Status read = ReadFingerprinted(settings.SourceFileName, bytes, fingerprint); !read) {
+      throw std::runtime_error(read.error());
     }
     loaded_ = fingerprint;
     const std::vector<std::string_view> lines = SourceLineViews(bytes);
@@ -95,18 +95,18 @@ std::shared_ptr<const PostalCheck> TestPostalCheck() {
                            "*湖西市", "新居町", "新居町新居"}) {
     lines.push_back(Sjis(line));
   }
-  static const PostalAreas areas = ParsePostalAreas(lines);
-  return std::make_shared<const PostalCheck>(areas);
+  static const Result<PostalAreas> areas = ParsePostalAreas(lines);
+  return std::make_shared<const PostalCheck>(*areas);
 }
 
 ConversionDataFile TestMergerList() {
-  ConversionDataFile data;
+  std::vector<std::string> lines;
   for (const char* line :
        {"CV_DATA,ui-review", "山梨県,中巨摩郡,竜王町,甲斐市,竜王,2004/09/01", "群馬県,勢多郡,宮城村,前橋市,,2004/12/05,#B",
         "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23", "以上,,"}) {
-    data.lines.push_back(Sjis(line));
+    lines.push_back(Sjis(line));
   }
-  return data;
+  return lines;
 }
 
 using uitest::Row;
@@ -143,7 +143,7 @@ class ReviewTest : public QObject {
 
   void StartForm(TMainForm& form) {
     form.FormCreate({});
-    form.SetPostalLoader([check = TestPostalCheck()] { return PostalCheckFile{check, {}}; });
+    form.SetPostalLoader([check = TestPostalCheck()] { return PostalCheckFile(check); });
     form.resize(1100, 500);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));

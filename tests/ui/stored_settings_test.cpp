@@ -166,7 +166,7 @@ class StoredSettingsTest : public QObject {
     const ImportSettings defaults = DefaultImportSettings(Today());
     QCOMPARE(int(form.Settings().Delimiters), int(defaults.Delimiters));
     // The range starts where the shipped list does.
-    QVERIFY(form.Settings().DateFrom == *ReadRecordDates(LoadConversionData().lines).First());
+    QVERIFY(form.Settings().DateFrom == *ReadRecordDates(*LoadConversionData()).First());
     QCOMPARE(form.Settings().TargetPrefectures, defaults.TargetPrefectures);
     QCOMPARE(form.Settings().ColumnPositions, defaults.ColumnPositions);
     QCOMPARE(form.Settings().SourceFileName, std::string());
@@ -339,14 +339,14 @@ class StoredSettingsTest : public QObject {
     }
     TMainForm form(uitest::Dialogs());
     form.SetDataLoader([listReadable] {
-      ConversionDataFile data;
-      if (!listReadable) data.error = "unreadable in this test";
+      if (!listReadable) return ConversionDataFile(Failure{"unreadable in this test"});
+      std::vector<std::string> lines;
       for (const char* line :
            {"CV_DATA,test", "埼玉県,,大宮市,,さいたま市,2001/05/01", "静岡県,浜名郡,新居町,湖西市,新居町,2010/03/23",
             "埼玉県,,浦和市,,さいたま市,1999/04/01", "以上,,"}) {
-        data.lines.push_back(Sjis(line));
+        lines.push_back(Sjis(line));
       }
-      return data;
+      return ConversionDataFile(std::move(lines));
     });
     form.FormCreate({});
     form.UseStoredSettings(&settings);

@@ -38,20 +38,20 @@ TEST(TargetSettings, ReadsTwoShiftJisLines) {
 
   write(S("ソラニア") + "\r\nbin\\soranix\r\nignored\r\n");
   auto read = ReadTargetSettings(path);
-  EXPECT_TRUE(read.error.isEmpty());
-  EXPECT_EQ(read.settings.programName, S("ソラニア"));
-  EXPECT_EQ(read.settings.programFile, "bin\\soranix");
-  EXPECT_EQ(ProgramPath(UpdaterPaths(folder.filePath(QStringLiteral("tornel"))), read.settings.programFile),
+  ASSERT_TRUE(read.ok()) << read.error().toStdString();
+  EXPECT_EQ(read->programName, S("ソラニア"));
+  EXPECT_EQ(read->programFile, "bin\\soranix");
+  EXPECT_EQ(ProgramPath(UpdaterPaths(folder.filePath(QStringLiteral("tornel"))), read->programFile),
             folder.path() + QStringLiteral("/bin/soranix"));
 
   write(S("ソラニア"));
   read = ReadTargetSettings(path);
-  EXPECT_TRUE(read.error.isEmpty());
-  EXPECT_EQ(read.settings.programName, "");
-  EXPECT_EQ(read.settings.programFile, "");
+  ASSERT_TRUE(read.ok()) << read.error().toStdString();
+  EXPECT_EQ(read->programName, "");
+  EXPECT_EQ(read->programFile, "");
 
   QFile::remove(path);
   read = ReadTargetSettings(path);
-  EXPECT_TRUE(read.error.contains(path));
-  EXPECT_EQ(read.settings.programFile, "");
+  EXPECT_FALSE(read.ok());
+  EXPECT_TRUE(read.error().contains(path));
 }

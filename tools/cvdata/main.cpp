@@ -40,14 +40,18 @@ int Usage() {
 }
 
 bool ReadFile(const std::string& path, std::string& bytes) {
-  const std::string error = ReadWholeFile(path, bytes);
-  if (!error.empty()) std::cerr << "cvdata: " << error << "\n";
-  return error.empty();
+  Result<std::string> read = ReadWholeFile(path);
+  if (!read) {
+    std::cerr << "cvdata: " << read.error() << "\n";
+    return false;
+  }
+  bytes = std::move(read).value();
+  return true;
 }
 
 bool WriteFile(const std::string& dest, const std::string& bytes) {
-  if (const std::string error = fileops::WriteWhole(dest, bytes); !error.empty()) {
-    std::cerr << "cvdata: " << error << "\n";
+  if (const Status written = fileops::WriteWhole(dest, bytes); !written) {
+    std::cerr << "cvdata: " << written.error() << "\n";
     return false;
   }
   return true;

@@ -66,12 +66,12 @@ bool ToSjis(const std::string& utf8, std::string& out, const std::string& where)
 
 // The lines of a whole file; false, with the error on stderr, when it cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-  std::string bytes;
-  if (const std::string error = ReadWholeFile(path, bytes); !error.empty()) {
-    std::cerr << "mergerlist_check: " << error << "\n";
+  const Result<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) {
+    std::cerr << "mergerlist_check: " << bytes.error() << "\n";
     return false;
   }
-  lines = SplitLines(bytes);
+  lines = SplitLines(*bytes);
   return true;
 }
 
@@ -213,12 +213,12 @@ int main(int argc, char** argv) {
   if (!ReadList(paths[0], lines) || !ReadSample(paths[1], rows, samples)) return 2;
   std::optional<PostalCheck> postal;
   if (!postalPath.empty()) {
-    const PostalAreas areas = LoadPostalAreasFrom(postalPath);
-    if (!areas.ok()) {
-      std::cerr << "mergerlist_check: " << areas.error << "\n";
+    const Result<PostalAreas> areas = LoadPostalAreasFrom(postalPath);
+    if (!areas) {
+      std::cerr << "mergerlist_check: " << areas.error() << "\n";
       return 2;
     }
-    postal.emplace(areas);
+    postal.emplace(*areas);
   }
   if (rows.empty()) {
     std::cerr << "mergerlist_check: the sample is empty\n";

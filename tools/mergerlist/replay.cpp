@@ -23,8 +23,8 @@ std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, cons
                      const ReplayRange& range, const std::string& defaultPrefecture, std::vector<ReplayRow>& rows,
                      std::vector<std::string>& joined) {
   auto parsed = ParseMergerRecord(SplitCommaText(recordLine), lineNumber);
-  if (!parsed.record) return parsed.error;
-  MergerRecord& record = *parsed.record;
+  if (!parsed) return parsed.error();
+  MergerRecord& record = *parsed;
   if (record.EffectiveDate < range.from || range.to < record.EffectiveDate) return {};
 
   const std::string searched = record.Prefecture == defaultPrefecture ? std::string() : record.Prefecture;
@@ -37,8 +37,7 @@ std::string ApplyOne(const std::string& recordLine, std::size_t lineNumber, cons
     found.push_back(i);
     candidates.push_back(std::move(*candidate));
   }
-  std::string error = ApplySubRules(subRuleLines, candidates);
-  if (!error.empty()) return error;
+  if (const Status applied = ApplySubRules(subRuleLines, candidates); !applied) return applied.error();
   for (std::size_t k = 0; k < candidates.size(); ++k) {
     const CandidateRow& candidate = candidates[k];
     if (candidate.NewAddress == candidate.OldAddress && !candidate.Alternatives) continue;

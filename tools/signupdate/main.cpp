@@ -22,23 +22,21 @@ int Fail(const QString& message) {
 }
 
 // A new file only: an existing key is never overwritten.
-bool WriteNewFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions, QString* error) {
+tornel::Status WriteNewFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(permissions) ||
       file.write(bytes) != bytes.size() || !file.flush()) {
-    *error = path + QStringLiteral(": ") + file.errorString();
-    return false;
+    return tornel::Failure{path + QStringLiteral(": ") + file.errorString()};
   }
-  return true;
+  return {};
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes, QString* error) {
+tornel::Status WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-    *error = path + QStringLiteral(": ") + file.errorString();
-    return false;
+    return tornel::Failure{path + QStringLiteral(": ") + file.errorString()};
   }
-  return true;
+  return {};
 }
 
 int Usage() {
@@ -53,32 +51,34 @@ int main(int argc, char* argv[]) {
   const QStringList args = QCoreApplication::arguments().mid(1);
   if (args.size() < 3 || args.size() > 4) return Usage();
   const QString& command = args[0];
-  QString error;
 
   if (command == QLatin1String("keygen") && args.size() == 3) {
-    QByteArray privatePem;
-    QByteArray publicPem;
-    if (!tornel::GenerateKeyPair(&privatePem, &publicPem, &error) ||
-        !WriteNewFile(args[1], privatePem, QFile::ReadOwner | QFile::WriteOwner, &error) ||
-        !WriteNewFile(args[2], publicPem, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther, &error)) {
-      return Fail(error);
+    const tornel::Result<tornel::KeyPair> pair = tornel::GenerateKeyPair();
+    if (!pair) return Fail(pair.error());
+    if (const tornel::Status written = WriteNewFile(args[1], pair->privatePem, QFile::ReadOwner | QFile::WriteOwner); !written) {
+      return Fail(written.error());
     }
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (const tornel::Status written = WriteNewFile(args[2], pair->publicPem, readable); !written) return Fail(written.error());
     return 0;
   }
 
   const QString signatureFile = args.size() == 4 ? args[3] : args[2] + QStringLiteral(".sig");
-  QByteArray key;
-  QByteArray update;
-  if (!tornel::ReadFileBytes(args[1], &key, &error) || !tornel::ReadFileBytes(args[2], &update, &error)) return Fail(error);
+  const tornel::Result<QByteArray> key = tornel::ReadFileBytes(args[1]);
+  if (!key) return Fail(key.error());
+  const tornel::Result<QByteArray> update = tornel::ReadFileBytes(args[2]);
+  if (!update) return Fail(update.error());
   if (command == QLatin1String("sign")) {
-    QByteArray signature;
-    if (!tornel::Sign(key, update, &signature, &error) || !WriteFile(signatureFile, signature, &error)) return Fail(error);
+    const tornel::Result<QByteArray> signature = tornel::Sign(*key, *update);
+    if (!signature) return Fail(signature.error());
+    if (const tornel::Status written = WriteFile(signatureFile, *signature); !written) return Fail(written.error());
     return 0;
   }
   if (command == QLatin1String("verify")) {
-    QByteArray signature;
-    if (!tornel::CheckPublicKey(key, &error) || !tornel::ReadFileBytes(signatureFile, &signature, &error)) return Fail(error);
-    if (!tornel::VerifySignature(key, update, signature))
+    if (const tornel::Status checked = tornel::CheckPublicKey(*key); !checked) return Fail(checked.error());
+    const tornel::Result<QByteArray> signature = tornel::ReadFileBytes(signatureFile);
+    if (!signature) return Fail(signature.error());
+    if (!tornel::VerifySignature(*key, *update, *signature))
       return Fail(QStringLiteral("%1 is no valid signature of %2").arg(signatureFile, args[2]));
     std::puts("signature OK");
     return 0;
