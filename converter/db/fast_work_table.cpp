@@ -314,10 +314,13 @@ std::vector<RowInput> FastWorkTable::Search(const std::string& prefecture, const
 
 void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) {
   const long code = std::stol(lineIndex);
-  std::lock_guard lock(mutex_);
-  index_.UpdateRow(code, parts);
   const std::size_t row = index_.RowNumber(code);
-  if (handedOut_[row]) late_.push_back(code);
+  {
+    std::lock_guard lock(mutex_);
+    index_.UpdateRow(code, parts);
+    if (handedOut_[row]) late_.push_back(code);
+  }
+  // What follows is this thread's alone: the store's threads wait for no part of it.
   if (lastFinding_.empty()) return;
   // The new address may hold the name of a later record: the row then waits for that one
   // too. It waits at least until the next record starts, as this one may still change it.
