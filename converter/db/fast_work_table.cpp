@@ -35,23 +35,15 @@ void ForEachRecord(const std::vector<std::string>& dataLines, Use use) {
   }
 }
 
-// The second old names of the records in list order ("" for a record without one): a row
-// whose address holds none of them is no record's candidate.
+// The second old names of the records: a row whose address holds none of them is no
+// record's candidate.
 std::vector<std::string> SecondOldNames(const std::vector<std::string>& dataLines) {
   std::vector<std::string> names;
   ForEachRecord(dataLines, [&](const std::vector<std::string>& fields) {
     if (fields.size() < 6) return;  // the closing line; a short record ends the run anyway
-    names.push_back(fields[2]);
+    // A record without one is found by its prefecture alone: it watches every row.
+    names.push_back(fields[2].empty() ? std::string("%") : fields[2]);
   });
-  return names;
-}
-
-// The texts whose rows are watched: a record without a second old name is found by its
-// prefecture alone, so it watches every row.
-std::vector<std::string> WatchedTexts(std::vector<std::string> names) {
-  for (std::string& name : names) {
-    if (name.empty()) name = "%";
-  }
   return names;
 }
 
@@ -114,8 +106,7 @@ void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
     std::lock_guard lock(mutex_);
     index_.Clear();
     handedOut_.clear();
-    quietCursor_ = restCursor_ = readyCursor_ = 0;
-    ready_.clear();
+    quietCursor_ = restCursor_ = 0;
     readingDone_ = searchesDone_ = false;
     pendingDropped_ = false;
     late_.clear();
@@ -178,12 +169,6 @@ db::RowFeed FastWorkTable::NextRows(db::RowBlock& block) {
     for (; quietCursor_ < rows && taken < kRowsPerBlock; ++quietCursor_) {
       if (index_.Watched(quietCursor_)) continue;
       Take(quietCursor_, block);
-      ++taken;
-    }
-    // Then the rows that the records still to come cannot find.
-    for (; readyCursor_ < ready_.size() && taken < kRowsPerBlock; ++readyCursor_) {
-      if (handedOut_[ready_[readyCursor_]]) continue;
-      Take(ready_[readyCursor_], block);
       ++taken;
     }
     return taken > 0 ? db::RowFeed::Rows : db::RowFeed::NotYet;
@@ -249,11 +234,8 @@ void FastWorkTable::StoreRows() {
 }
 
 void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
-  std::vector<std::string> names = SecondOldNames(dataLines);
   std::lock_guard lock(mutex_);
-  index_.SetSearchTexts(SearchTexts(dataLines), WatchedTexts(names));
-  ForgetReach();
-  reach_.emplace(names);
+  index_.SetSearchTexts(SearchTexts(dataLines), SecondOldNames(dataLines));
 }
 
 std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {
@@ -261,39 +243,7 @@ std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefectur
 }
 
 std::vector<RowInput> FastWorkTable::FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) {
-  PassRecords(record.OldName2);
   return Search(prefecture, record.OldName2, &record);
-}
-
-void FastWorkTable::PassRecords(const std::string& secondOldName) {
-  if (!reach_ || !readingDone_) return;
-  if (lastFinding_.empty() && index_.RowCount() > 0) {
-    // Once, at the first search: the rows are all read and none has changed yet.
-    lastFinding_ = reach_->LastFindingRows(index_);
-    waiting_.assign(reach_->Records(), {});
-    for (std::size_t row = 0; row < lastFinding_.size(); ++row) {
-      if (lastFinding_[row] != RecordReach::kNoRecord) {
-        waiting_[static_cast<std::size_t>(lastFinding_[row])].push_back(static_cast<std::uint32_t>(row));
-      }
-    }
-  }
-  if (lastFinding_.empty()) return;
-  const std::int32_t current = reach_->Advance(secondOldName);
-  // Every record before this one has run: the rows they were the last to reach are done.
-  std::vector<std::uint32_t> done;
-  for (; passed_ < current; ++passed_) {
-    for (const std::uint32_t row : waiting_[static_cast<std::size_t>(passed_)]) {
-      if (lastFinding_[row] == passed_) done.push_back(row);  // else a change moved it further
-    }
-    waiting_[static_cast<std::size_t>(passed_)] = {};
-  }
-  if (done.empty()) return;
-  std::sort(done.begin(), done.end());
-  {
-    std::lock_guard lock(mutex_);
-    ready_.insert(ready_.end(), done.begin(), done.end());
-  }
-  if (store_) store_->RowsReady();
 }
 
 std::vector<RowInput> FastWorkTable::Search(const std::string& prefecture, const std::string& oldName2,
@@ -314,26 +264,9 @@ std::vector<RowInput> FastWorkTable::Search(const std::string& prefecture, const
 
 void FastWorkTable::StoreNewAddress(const std::string& lineIndex, const AddressParts& parts) {
   const long code = std::stol(lineIndex);
-  const std::size_t row = index_.RowNumber(code);
-  {
-    std::lock_guard lock(mutex_);
-    index_.UpdateRow(code, parts);
-    if (handedOut_[row]) late_.push_back(code);
-  }
-  // What follows is this thread's alone: the store's threads wait for no part of it.
-  if (lastFinding_.empty()) return;
-  // The new address may hold the name of a later record: the row then waits for that one
-  // too. It waits at least until the next record starts, as this one may still change it.
-  const std::int32_t last = std::max(passed_, reach_->LastFinding(parts[0] + parts[1] + parts[2]));
-  if (last == lastFinding_[row]) return;
-  lastFinding_[row] = last;
-  waiting_[static_cast<std::size_t>(last)].push_back(static_cast<std::uint32_t>(row));
-}
-
-bool FastWorkTable::MayStore(long code) const {
-  const std::size_t row = index_.RowNumber(code);
-  if (searchesDone_ || !index_.Watched(row)) return true;
-  return !lastFinding_.empty() && lastFinding_[row] < passed_;
+  std::lock_guard lock(mutex_);
+  index_.UpdateRow(code, parts);
+  if (handedOut_[index_.RowNumber(code)]) late_.push_back(code);
 }
 
 void FastWorkTable::DropPendingRows() {
@@ -349,14 +282,6 @@ void FastWorkTable::FinishSearches() {
   // No search is to come in this run: while the rows are stored, the memory is the results'.
   std::lock_guard lock(mutex_);
   index_.ForgetSearchTexts();
-  ForgetReach();
-}
-
-void FastWorkTable::ForgetReach() {
-  reach_.reset();
-  lastFinding_ = {};
-  waiting_ = {};
-  passed_ = 0;
 }
 
 }  // namespace soranix

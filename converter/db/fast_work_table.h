@@ -12,7 +12,6 @@
 #include <mutex>
 #include <vector>
 
-#include "db/fast_work_table_reach.h"
 #include "db/work_database.h"
 #include "engine/address_index.h"
 #include "engine/work_table.h"
@@ -55,15 +54,9 @@ class FastWorkTable : public WorkTable {
   bool RowHasStandIns(long lineIndex) const override { return database_.RowHasStandIns(lineIndex); }
   void FinishSearches() override;
   void DropPendingRows() override;
-  // Whether the row may go to the store now: no search to come can change it.
-  bool MayStore(long code) const;
 
  private:
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
-  // Called as a record starts its search: hands the store the rows that no record from
-  // here on can find.
-  void PassRecords(const std::string& secondOldName);
-  void ForgetReach();
   void StartStore();
   void AddRow(long code, std::string_view name, const AddressParts& address);
   void EndReading(bool searchesDone);
@@ -77,22 +70,15 @@ class FastWorkTable : public WorkTable {
   // and changes them. This thread's own reads need no lock.
   std::mutex mutex_;
   AddressIndex index_;
-  std::vector<bool> handedOut_;       // row -> taken by the store
-  std::size_t quietCursor_ = 0;       // the next row to look at while the searches run
-  std::size_t restCursor_ = 0;        // the next row to look at once they are done
-  std::vector<std::uint32_t> ready_;  // rows the records still to come cannot find, for the store
-  std::size_t readyCursor_ = 0;       // the next of them to look at
+  std::vector<bool> handedOut_;  // row -> taken by the store
+  std::size_t quietCursor_ = 0;  // the next row to look at while the searches run
+  std::size_t restCursor_ = 0;   // the next row to look at once they are done
   bool readingDone_ = false;
   bool searchesDone_ = false;
-  bool pendingDropped_ = false;  // after an abort: rows not handed to the store yet stay out
-  std::vector<long> late_;       // codes of rows changed after the store took them
-  // Which rows the records to come can still find; this thread's alone.
-  std::optional<RecordReach> reach_;
-  std::vector<std::int32_t> lastFinding_;            // row -> the last record that may find it (or later)
-  std::vector<std::vector<std::uint32_t>> waiting_;  // record -> rows waiting for it to end
-  std::int32_t passed_ = 0;                          // records before this one have all run
-  bool storing_ = false;                             // rows of the last load are not yet all stored and committed
-  std::unique_ptr<db::BackgroundStore> store_;       // declared last: it ends before the rows it reads
+  bool pendingDropped_ = false;                 // after an abort: rows not handed to the store yet stay out
+  std::vector<long> late_;                      // codes of rows changed after the store took them
+  bool storing_ = false;                        // rows of the last load are not yet all stored and committed
+  std::unique_ptr<db::BackgroundStore> store_;  // declared last: it ends before the rows it reads
 };
 
 }  // namespace soranix
