@@ -9,7 +9,9 @@
 #include <chrono>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <thread>
 
 #include "batch/batch_host.h"
 #include "batch/batch_options.h"
@@ -22,6 +24,7 @@
 #include "results/conversion_run.h"
 #include "results/run_log.h"
 #include "results/write_back.h"
+#include "text/platform.h"
 
 namespace {
 
@@ -33,6 +36,32 @@ int Fail(const std::string& message) {
 }
 
 void Warn(const std::string& message) { std::cerr << "soranix-batch: warning: " << message << '\n'; }
+
+std::string FolderOf(const std::string& path) { return platform::Utf8Of(platform::PathOf(path).parent_path()); }
+
+// One piece of work on a thread of its own, waited for at the latest when this goes.
+class AheadWriter {
+ public:
+  AheadWriter() = default;
+  AheadWriter(const AheadWriter&) = delete;
+  AheadWriter& operator=(const AheadWriter&) = delete;
+  ~AheadWriter() { Wait(); }
+  void Start(std::function<void()> work) {
+    thread_ = std::thread([work = std::move(work)] {
+      try {
+        work();
+      } catch (const std::exception&) {
+        // Whatever was not written ahead is written by its save, which reports its failure.
+      }
+    });
+  }
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 // A refused or failed save is an error; one the user cancelled cannot happen here, since the
 // command line answers every question, but it would be one too.
@@ -98,7 +127,22 @@ int main(int argc, char** argv) {
     TimedWorkTable table(options->reference || dbSettings.ReferenceSearch ? static_cast<WorkTable&>(plainTable) : fastTable);
     ResultsList results;
     ConversionRun run(host, results, settings, table, loadData, SharedPostalCheck);
+    // The report and the converted file depend on the results alone: they are written ahead
+    // while the work database stores its last rows and commits, and take their names only
+    // once the commit has succeeded. Unless a save takes them they go at the end.
+    WrittenAhead reportAhead;
+    WrittenAhead fileAhead;
+    AheadWriter writer;
+    run.OnResultsFinal([&] {
+      writer.Start([&] {
+        // A file that cannot be written ahead is written by its save, which reports why it fails.
+        if (!options->reportFile.empty()) (void)WriteReportAhead(FolderOf(options->reportFile), results, reportAhead);
+        (void)WriteConvertedAhead(FolderOf(options->overwrite ? settings.SourceFileName : options->outputFile), settings, results,
+                                  fileAhead);
+      });
+    });
     const RunOutcome outcome = run.Run();
+    writer.Wait();
     if (!outcome.error.empty()) return Fail(outcome.error);
     if (host.Flags().AbortRequested) return Fail("stopped by the user; nothing written");
     std::cerr << RowCountText(results.Count()) << '\n';
@@ -111,11 +155,14 @@ int main(int argc, char** argv) {
 
     if (!options->reportFile.empty()) {
       host.QueueFileName(options->reportFile);
-      if (std::string e = SaveProblem(ExportReport(settings, results, host, host), "report"); !e.empty()) return Fail(e);
+      if (std::string e = SaveProblem(ExportReport(settings, results, host, host, &reportAhead), "report"); !e.empty()) {
+        return Fail(e);
+      }
     }
     host.QueueFileName(options->outputFile);
     const auto writeStart = std::chrono::steady_clock::now();
-    const SaveOutcome saved = options->overwrite ? Overwrite(settings, results, host, host) : SaveAs(settings, results, host, host);
+    const SaveOutcome saved = options->overwrite ? Overwrite(settings, results, host, host, &fileAhead)
+                                                 : SaveAs(settings, results, host, host, &fileAhead);
     if (std::string e = SaveProblem(saved, "converted file"); !e.empty()) return Fail(e);
     // From here the user's file is written: what follows is clean-up, and an interrupt or a
     // failure in it is a warning, never a failed run.

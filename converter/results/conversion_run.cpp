@@ -262,6 +262,7 @@ void ConversionRun::EndSteps(std::string& error) {
   }
   try {
     CheckNewAddresses();
+    if (resultsFinal_ && error.empty() && !flags.AbortRequested) resultsFinal_();
   } catch (const std::exception& e) {
     keepFirstError(e);
   }

@@ -32,6 +32,10 @@ class ConversionRun {
   ConversionRun(UiHost& host, ResultsList& results, const ImportSettings& settings, WorkTable& table,
                 DataLoader loadData = LoadConversionData, PostalLoader loadPostal = nullptr);
   RunOutcome Run();
+  // Called once the results are final (after the last search and the check of the new
+  // addresses of a run that neither failed nor was stopped), before the work database
+  // commits: what depends on the results alone can start then.
+  void OnResultsFinal(std::function<void()> call) { resultsFinal_ = std::move(call); }
 
  private:
   Status ReadLines(const std::vector<std::string>& lines);
@@ -51,6 +55,7 @@ class ConversionRun {
   DataLoader loadData_;
   PostalLoader loadPostal_;
   std::set<RowKey> leftUnchanged_;  // rows listed as left unchanged in this run
+  std::function<void()> resultsFinal_;
 };
 
 // Empties the results list and disables the save commands.

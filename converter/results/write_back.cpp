@@ -1,6 +1,7 @@
 #include "results/write_back.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "text/comma_text.h"
@@ -131,21 +132,33 @@ std::string MakeBackup(const std::string& source, const std::string& bytes, cons
   return {};
 }
 
-// Converts the loaded bytes and writes them to `path` (replaced only once complete).
+// Converts the loaded bytes and writes them to `path` (replaced only once complete), or
+// saves them as written ahead.
 std::string WriteConverted(const std::string& path, std::string_view loaded, const ImportSettings& settings,
-                           const ResultsList& results, UiHost& host, FileFingerprint* written = nullptr,
+                           const ResultsList& results, UiHost& host, WrittenAhead* ahead, FileFingerprint* written = nullptr,
                            const fileops::StepDone& stepDone = {}) {
   host.LogAdd("□データの更新処理中...");
   host.Repaint();
-  RewriteResult rewritten = RewriteLines(loaded, settings, results);
-  std::string error = rewritten.error.empty() ? fileops::WriteWhole(path, rewritten.bytes, stepDone).error() : rewritten.error;
+  std::string error;
+  std::size_t size = 0;
+  std::uint64_t hash = 0;
+  if (ahead != nullptr && ahead->Ready()) {
+    size = ahead->Size();
+    hash = ahead->Hash();
+    error = ahead->MoveTo(path, stepDone);
+  } else {
+    RewriteResult rewritten = RewriteLines(loaded, settings, results);
+    error = rewritten.error.empty() ? fileops::WriteWhole(path, rewritten.bytes, stepDone).error() : rewritten.error;
+    ContentHash content;
+    content.Add(rewritten.bytes);
+    size = rewritten.bytes.size();
+    hash = content.Value();
+  }
   host.LogReplaceLast("■データの更新処理完了");
   if (error.empty() && written != nullptr) {
-    ContentHash hash;
-    hash.Add(rewritten.bytes);
     const std::optional<std::int64_t> modified = platform::ModifiedNs(path);
     if (!modified) return "Cannot read \"" + path + "\"";
-    *written = {rewritten.bytes.size(), *modified, hash.Value()};
+    *written = {size, *modified, hash};
   }
   return error;
 }
@@ -171,8 +184,62 @@ std::string SuggestedCopyName(const std::string& source, std::string_view suffix
   return name;
 }
 
+std::string WrittenAhead::Write(const std::string& folder, std::string_view bytes) {
+  if (std::string error = Discard(); !error.empty()) return error;
+  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+  for (int number = 1; number < 1000; ++number) {
+    // A hidden name of its own, never one a user's file has.
+    const std::string path =
+        platform::Utf8Of(platform::PathOf(folder) / platform::PathOf(".soranix-" + std::to_string(number) + ".writing"));
+    bool exists = false;
+    std::string error = fileops::WriteNew(path, bytes, now.count(), &exists).error();
+    if (exists) continue;
+    if (!error.empty()) return error;
+    ContentHash hash;
+    hash.Add(bytes);
+    path_ = path;
+    size_ = bytes.size();
+    hash_ = hash.Value();
+    return {};
+  }
+  return "No free name for a new file in \"" + folder + "\"";
+}
+
+std::string WrittenAhead::MoveTo(const std::string& target, const fileops::StepDone& stepDone) {
+  std::error_code ignored;
+  if (fs::exists(platform::PathOf(target), ignored)) platform::CopyPermissions(target, path_);
+  if (stepDone) stepDone("written");
+  if (const Status replaced = fileops::ReplaceFile(path_, target); !replaced) return replaced.error();
+  path_.clear();
+  if (stepDone) stepDone("replaced");
+  return {};
+}
+
+std::string WrittenAhead::Discard() {
+  if (path_.empty()) return {};
+  std::error_code error;
+  fs::remove(platform::PathOf(path_), error);
+  if (error) return "Cannot remove \"" + path_ + "\": " + error.message();
+  path_.clear();
+  return {};
+}
+
+std::string WriteConvertedAhead(const std::string& folder, const ImportSettings& settings, const ResultsList& results,
+                                WrittenAhead& ahead) {
+  std::string loaded;
+  if (std::string error = ReadLoadedBytes(settings.SourceFileName, results.Source(), loaded); !error.empty()) return error;
+  const RewriteResult rewritten = RewriteLines(loaded, settings, results);
+  if (!rewritten.error.empty()) return rewritten.error;
+  loaded = {};  // the peak holds the file twice at most
+  return ahead.Write(folder, rewritten.bytes);
+}
+
+std::string WriteReportAhead(const std::string& folder, const ResultsList& results, WrittenAhead& ahead) {
+  return ahead.Write(folder, ReportText(results));
+}
+
 SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs,
-                      const fileops::StepDone& stepDone) {
+                      WrittenAhead* ahead, const fileops::StepDone& stepDone) {
   if (!dialogs.Confirm("オリジナルファイルを更新します\nよろしいですか？")) return {};
   const std::string& source = settings.SourceFileName;
   SourceState& state = results.Source();
@@ -197,7 +264,7 @@ SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHo
   state.backup = backup;
 
   FileFingerprint written;
-  if (error = WriteConverted(source, loaded, settings, results, host, &written, stepDone); !error.empty()) return Failed(error);
+  if (error = WriteConverted(source, loaded, settings, results, host, ahead, &written, stepDone); !error.empty()) return Failed(error);
   state.written = written;
   dialogs.Information("ファイル名「" + platform::Utf8Of(fs::absolute(platform::PathOf(backup))) +
                       "」にオリジナルファイルをバックアップしました");
@@ -237,7 +304,7 @@ SaveOutcome ChooseTarget(const ImportSettings& settings, const SourceState& stat
 
 }  // namespace
 
-SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs) {
+SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs, WrittenAhead* ahead) {
   std::string target;
   if (SaveOutcome chosen = ChooseTarget(settings, results.Source(), "_変換後", dialogs, target); !chosen.Written()) {
     return chosen;
@@ -251,7 +318,7 @@ SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost&
   std::error_code ignored;
   const bool isNew = !fs::exists(platform::PathOf(target), ignored);
   host.LogReplaceLast("■複製ファイルの作成完了");
-  if (std::string error = WriteConverted(target, loaded, settings, results, host); !error.empty()) return Failed(error);
+  if (std::string error = WriteConverted(target, loaded, settings, results, host, ahead); !error.empty()) return Failed(error);
   // A new copy is as private as the source.
   if (isNew) platform::CopyPermissions(settings.SourceFileName, target);
   host.Flags().ResultsSaved = true;
@@ -270,13 +337,16 @@ std::string ReportText(const ResultsList& results) {
   return text;
 }
 
-SaveOutcome ExportReport(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs) {
+SaveOutcome ExportReport(const ImportSettings& settings, const ResultsList& results, UiHost& host, UserDialogs& dialogs,
+                         WrittenAhead* ahead) {
   std::string target;
   if (SaveOutcome chosen = ChooseTarget(settings, results.Source(), "_結果", dialogs, target); !chosen.Written()) {
     return chosen;
   }
   host.LogAdd("□結果表示の保存中...");
-  if (const auto written = fileops::WriteWhole(target, ReportText(results)); !written) return Failed(written.error());
+  const std::string error =
+      ahead != nullptr && ahead->Ready() ? ahead->MoveTo(target) : fileops::WriteWhole(target, ReportText(results)).error();
+  if (!error.empty()) return Failed(error);
   host.LogReplaceLast("■結果表示の保存完了");
   return {SaveStatus::Written, {}};
 }

@@ -306,7 +306,7 @@ void OverwriteKilledAt(const std::string& step, const ImportSettings& settings) 
   results.Append(Row(0, {"old", "", ""}, {"new", "", ""}));
   TestHost host;
   host.answers = {true};
-  Overwrite(settings, results, host, host, killAtStep);
+  Overwrite(settings, results, host, host, nullptr, killAtStep);
 }
 
 // Runs OverwriteKilledAt in another process; true when that process was killed. Windows has no

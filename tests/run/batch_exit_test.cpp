@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "../core/test_files.h"
 #include "../db/db_fixture.h"
+#include "db/fb_connection.h"
 
 namespace fs = std::filesystem;
 using soranix::db::test::S;
@@ -136,4 +138,55 @@ TEST_F(BatchExit, AnInterruptAfterTheWriteIsASuccessAndARetryKeepsTheBackup) {
   }
   EXPECT_FALSE(fs::exists(database.Folder() / "s-3.old"));  // the retry's backup of the converted file
   EXPECT_EQ(FileBytes(database.Folder() / "s-2.old"), kConverted);
+}
+
+// The report and the converted file are written while the work database commits; when the
+// commit fails, the user's files are as they were, with no backup and nothing half-made.
+TEST_F(BatchExit, AFailedCommitLeavesTheFilesAsTheyWere) {
+  {
+    // Every row the run stores is refused, which the run meets only when it commits.
+    soranix::db::Connection connection;
+    soranix::db::AttachOptions options;
+    options.DatabaseName = database.File();
+    options.Login = {"SYSDBA", {}};  // the embedded engine trusts the name; the run's own user may not change the schema
+    options.EmbeddedOnly = true;
+    connection.Attach(options);
+    for (const char* ddl : {"CREATE EXCEPTION NO_ROWS 'no rows'",
+                            "CREATE TRIGGER NO_ROWS_IN FOR CUSTOMERS BEFORE INSERT AS BEGIN EXCEPTION NO_ROWS; END"}) {
+      connection.StartTransaction();
+      connection.Prepare(ddl);
+      connection.Execute();
+      connection.Commit();
+    }
+    connection.Detach();
+  }
+  const std::string copy = (database.Folder() / "copy.csv").string();
+  const std::string report = (database.Folder() / "report.csv").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"overwrite", {"--overwrite", "--report", report}},
+      {"save as over earlier files", {"--output", copy, "--report", report}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(copy, std::ios::binary) << "earlier copy\n";
+    std::ofstream(report, std::ios::binary) << "earlier report\n";
+    const Finished finished = Run(c.args);
+    EXPECT_EQ(finished.status, 1) << finished.log;
+    EXPECT_NE(finished.log.find("NO_ROWS"), std::string::npos) << finished.log;
+    EXPECT_EQ(finished.log.find("written:"), std::string::npos) << finished.log;
+    EXPECT_EQ(FileBytes(source), kOriginal);
+    EXPECT_EQ(FileBytes(copy), "earlier copy\n");
+    EXPECT_EQ(FileBytes(report), "earlier report\n");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(database.Folder())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "DAT.FDB.lock" && name != "lock") files.push_back(name);  // the embedded engine's
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"CV_data.dat", "DAT.FDB", "bin", "copy.csv", "report.csv", "s.csv"}));
+  }
 }
