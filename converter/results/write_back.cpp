@@ -238,8 +238,8 @@ std::string WriteReportAhead(const std::string& folder, const ResultsList& resul
   return ahead.Write(folder, ReportText(results));
 }
 
-SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs,
-                      WrittenAhead* ahead, const fileops::StepDone& stepDone) {
+SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs, WrittenAhead* ahead,
+                      const fileops::StepDone& stepDone) {
   if (!dialogs.Confirm("オリジナルファイルを更新します\nよろしいですか？")) return {};
   const std::string& source = settings.SourceFileName;
   SourceState& state = results.Source();
@@ -264,7 +264,8 @@ SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHo
   state.backup = backup;
 
   FileFingerprint written;
-  if (error = WriteConverted(source, loaded, settings, results, host, ahead, &written, stepDone); !error.empty()) return Failed(error);
+  if (error = WriteConverted(source, loaded, settings, results, host, ahead, &written, stepDone); !error.empty())
+    return Failed(error);
   state.written = written;
   dialogs.Information("ファイル名「" + platform::Utf8Of(fs::absolute(platform::PathOf(backup))) +
                       "」にオリジナルファイルをバックアップしました");
