@@ -41,11 +41,6 @@ int CompareDates(const std::string& a, const std::string& b) {
   return Sign(a, b);
 }
 
-int CompareParts(const AddressParts& a, const AddressParts& b, std::size_t part) {
-  if (const int first = Sign(a[part], b[part]); first != 0) return first;
-  return Sign(Joined(a), Joined(b));
-}
-
 }  // namespace
 
 bool NeedsReview(const ConversionResult& row) { return row.Mark != ResultMark::rmNone && !row.Checked; }
@@ -87,27 +82,61 @@ bool AddressSearch::Matches(const ConversionResult& row) const {
          sjis::Contains(FoldPlaceName(Joined(row.NewAddress)), text_);
 }
 
-int CompareForColumn(const ConversionResult& a, const ConversionResult& b, int column) {
+ColumnKey KeyForColumn(const ConversionResult& row, int column) {
+  ColumnKey key;
   switch (column) {
     case 0:
-      return Sign(a.LineIndex, b.LineIndex);
+      key.line = row.LineIndex;
+      break;
     case 1:
-      return Sign(a.Name, b.Name);
+      key.text = row.Name;
+      break;
     case 2:
     case 3:
     case 4:
-      return CompareParts(a.OldAddress, b.OldAddress, static_cast<std::size_t>(column - 2));
+      key.text = row.OldAddress[static_cast<std::size_t>(column - 2)];
+      key.whole = Joined(row.OldAddress);
+      break;
     case 5:
     case 6:
     case 7:
-      return CompareParts(a.NewAddress, b.NewAddress, static_cast<std::size_t>(column - 5));
+      key.text = row.NewAddress[static_cast<std::size_t>(column - 5)];
+      key.whole = Joined(row.NewAddress);
+      break;
     case 8:
-      return CompareDates(a.MergerDate, b.MergerDate);
+      key.text = row.MergerDate;
+      break;
     case 9:
-      if (const int mark = Sign(MarkRank(a.Mark), MarkRank(b.Mark)); mark != 0) return mark;
-      return Sign(a.Checked, b.Checked);
+      key.rank = MarkRank(row.Mark) * 2 + (row.Checked ? 1 : 0);
+      break;
+  }
+  return key;
+}
+
+int CompareKeys(const ColumnKey& a, const ColumnKey& b, int column) {
+  switch (column) {
+    case 0:
+      return Sign(a.line, b.line);
+    case 1:
+      return Sign(a.text, b.text);
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      if (const int part = Sign(a.text, b.text); part != 0) return part;
+      return Sign(a.whole, b.whole);
+    case 8:
+      return CompareDates(a.text, b.text);
+    case 9:
+      return Sign(a.rank, b.rank);
   }
   return 0;
+}
+
+int CompareForColumn(const ConversionResult& a, const ConversionResult& b, int column) {
+  return CompareKeys(KeyForColumn(a, column), KeyForColumn(b, column), column);
 }
 
 bool IsLastOfLine(const ResultsList& results, std::size_t row) {

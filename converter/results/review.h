@@ -56,6 +56,18 @@ class AddressSearch {
 // keeps their list order.
 int CompareForColumn(const ConversionResult& a, const ConversionResult& b, int column);
 
+// What orders a row by a column, taken out of the row once: sorting many rows then compares
+// keys instead of unpacking two rows of the list for every comparison.
+struct ColumnKey {
+  RowKey line = 0;    // the line number
+  int rank = 0;       // the mark's rank, unchecked before checked
+  std::string text;   // the name, the address part or the date text
+  std::string whole;  // the whole address of an address part
+};
+ColumnKey KeyForColumn(const ConversionResult& row, int column);
+// The order CompareForColumn gives the rows of the two keys.
+int CompareKeys(const ColumnKey& a, const ColumnKey& b, int column);
+
 // Whether the row is the last result of its source line: the only one the run checked
 // against today's postal areas, the others show addresses that later records changed.
 bool IsLastOfLine(const ResultsList& results, std::size_t row);

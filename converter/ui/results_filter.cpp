@@ -26,10 +26,28 @@ bool ResultsFilterModel::SetSearch(const QString& text) {
   return searchable_;
 }
 
+template <typename Work>
+void ResultsFilterModel::WithKeys(int column, Work work) {
+  if (column >= 0) {
+    keys_.clear();
+    keys_.reserve(results_.Count());
+    for (std::size_t row = 0; row < results_.Count(); ++row) keys_.push_back(KeyForColumn(results_.At(row), column));
+    keysColumn_ = column;
+  }
+  work();
+  keys_.clear();
+  keys_.shrink_to_fit();
+  keysColumn_ = -1;
+}
+
 void ResultsFilterModel::Refilter() {
   // Built anew: taking 160,000 rows in or out one stretch at a time, as a refilter in place
   // does, costs seconds; building the rows shown costs a few milliseconds.
-  invalidate();
+  WithKeys(sortColumn(), [this] { invalidate(); });
+}
+
+void ResultsFilterModel::sort(int column, Qt::SortOrder order) {
+  WithKeys(column, [&] { QSortFilterProxyModel::sort(column, order); });
 }
 
 int ResultsFilterModel::SourceRow(int viewRow) const {
@@ -55,7 +73,10 @@ bool ResultsFilterModel::lessThan(const QModelIndex& left, const QModelIndex& ri
   const auto a = static_cast<std::size_t>(left.row());
   const auto b = static_cast<std::size_t>(right.row());
   if (a >= results_.Count() || b >= results_.Count()) return a < b;
-  const int order = CompareForColumn(results_.At(a), results_.At(b), left.column());
+  const int column = left.column();
+  const int order = column == keysColumn_ && a < keys_.size() && b < keys_.size()
+                        ? CompareKeys(keys_[a], keys_[b], column)
+                        : CompareForColumn(results_.At(a), results_.At(b), column);
   // Rows that tie keep the list's order, in either direction of the sort.
   if (order != 0) return order < 0;
   return sortOrder() == Qt::AscendingOrder ? a < b : a > b;

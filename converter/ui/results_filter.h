@@ -4,6 +4,7 @@
 // The list itself never moves: writing back goes in its order, whatever the view shows.
 
 #include <QSortFilterProxyModel>
+#include <vector>
 
 #include "results/review.h"
 
@@ -27,14 +28,23 @@ class ResultsFilterModel : public QSortFilterProxyModel {
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
+ public:
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
  private:
   void Refilter();
+  // Runs `work` (a sort of every shown row) with every row's key for `column` taken out of
+  // the list once; single rows that move later compare their rows directly.
+  template <typename Work>
+  void WithKeys(int column, Work work);
 
   const ResultsList& results_;
   ResultFilter filter_ = ResultFilter::All;
   QString searchText_;
   AddressSearch search_;
-  bool searchable_ = true;  // the text can be written in Shift-JIS
+  bool searchable_ = true;       // the text can be written in Shift-JIS
+  std::vector<ColumnKey> keys_;  // by list row, while a whole sort runs
+  int keysColumn_ = -1;
 };
 
 }  // namespace soranix::ui
