@@ -21,30 +21,6 @@ bool HasWildcard(std::string_view value) {
   return false;
 }
 
-namespace {
-
-void PutLength(char*& at, std::size_t length) {
-  for (; length >= 0x80; length >>= 7) *at++ = static_cast<char>((length & 0x7F) | 0x80);
-  *at++ = static_cast<char>(length);
-}
-
-std::size_t LengthBytes(std::size_t length) {
-  std::size_t bytes = 1;
-  for (; length >= 0x80; length >>= 7) ++bytes;
-  return bytes;
-}
-
-std::size_t TakeLength(const char*& at) {
-  std::size_t length = 0;
-  for (unsigned shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(*at++);
-    length |= std::size_t{byte & 0x7Fu} << shift;
-    if (!(byte & 0x80)) return length;
-  }
-}
-
-}  // namespace
-
 TextArena::Offset AddressIndex::Append(std::string_view name, const AddressParts& address, std::optional<TextArena::Offset> added) {
   const std::size_t header = added ? sizeof(TextArena::Offset) : 0;
   const std::size_t flagAndName = name.size() * 2 + (added ? 1 : 0);

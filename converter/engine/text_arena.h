@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,5 +49,29 @@ class TextArena {
   std::size_t blockSize_ = 0;
   std::size_t used_ = 0;
 };
+
+// An entry's lengths are written before its texts, 7 bits a byte, the high bit set on every
+// byte but the last: most take one byte.
+inline std::size_t LengthBytes(std::size_t length) {
+  std::size_t bytes = 1;
+  for (; length >= 0x80; length >>= 7) ++bytes;
+  return bytes;
+}
+inline void PutLength(char*& at, std::size_t length) {
+  for (; length >= 0x80; length >>= 7) *at++ = static_cast<char>((length & 0x7F) | 0x80);
+  *at++ = static_cast<char>(length);
+}
+inline void PutLength(std::string& out, std::size_t length) {
+  for (; length >= 0x80; length >>= 7) out += static_cast<char>((length & 0x7F) | 0x80);
+  out += static_cast<char>(length);
+}
+inline std::size_t TakeLength(const char*& at) {
+  std::size_t length = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*at++);
+    length |= std::size_t{byte & 0x7Fu} << shift;
+    if (!(byte & 0x80)) return length;
+  }
+}
 
 }  // namespace soranix

@@ -22,20 +22,6 @@ constexpr std::uint8_t kEdited = 2;
 // Bits 2-4: the new part is the old part, and its text is not kept twice.
 constexpr std::uint8_t SameNewPart(std::size_t part) { return static_cast<std::uint8_t>(4u << part); }
 
-void PutLength(std::string& out, std::size_t length) {
-  for (; length >= 0x80; length >>= 7) out += static_cast<char>((length & 0x7F) | 0x80);
-  out += static_cast<char>(length);
-}
-
-std::size_t TakeLength(const char*& at) {
-  std::size_t length = 0;
-  for (unsigned shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(*at++);
-    length |= std::size_t{byte & 0x7Fu} << shift;
-    if (!(byte & 0x80)) return length;
-  }
-}
-
 std::string TakeText(const char*& at) {
   const std::size_t length = TakeLength(at);
   std::string text(at, length);
