@@ -82,6 +82,7 @@ class MemoryWorkTable : public WorkTable {
 }  // namespace
 
 int main(int argc, char** argv) {
+  (void)ProgramStart();
   std::string error;
   const auto options = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc), Today(), error);
   if (!options) {
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
     std::cerr << "memory_conversion: converted file not written: " << saved.error << '\n';
     return 1;
   }
-  const PhaseTime write{1, std::chrono::steady_clock::now() - writeStart};
+  PhaseTime write;
+  write.Add(writeStart, std::chrono::steady_clock::now());
   std::cerr << "timings (in memory, " << results.Count() << " results)\n";
   for (const auto& [name, phase] : {std::pair{"load", table.load},
                                     {"prepare", table.prepare},

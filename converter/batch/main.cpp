@@ -73,6 +73,7 @@ std::string SaveProblem(const SaveOutcome& outcome, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  (void)ProgramStart();
   std::string error;
   const auto options = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc), Today(), error);
   if (!options) {
@@ -133,12 +134,15 @@ int main(int argc, char** argv) {
     WrittenAhead reportAhead;
     WrittenAhead fileAhead;
     AheadWriter writer;
+    PhaseTime ahead;
     run.OnResultsFinal([&] {
       writer.Start([&] {
+        const auto aheadStart = std::chrono::steady_clock::now();
         // A file that cannot be written ahead is written by its save, which reports why it fails.
         if (!options->reportFile.empty()) (void)WriteReportAhead(FolderOf(options->reportFile), results, reportAhead);
         (void)WriteConvertedAhead(FolderOf(options->overwrite ? settings.SourceFileName : options->outputFile), settings, results,
                                   fileAhead);
+        ahead.Add(aheadStart, std::chrono::steady_clock::now());
       });
     });
     const RunOutcome outcome = run.Run();
@@ -167,7 +171,8 @@ int main(int argc, char** argv) {
     // From here the user's file is written: what follows is clean-up, and an interrupt or a
     // failure in it is a warning, never a failed run.
     std::cerr << "soranix-batch: written: " << (options->overwrite ? settings.SourceFileName : options->outputFile) << '\n';
-    PhaseTime write{1, std::chrono::steady_clock::now() - writeStart};
+    PhaseTime write;
+    write.Add(writeStart, std::chrono::steady_clock::now());
     if (options->timings) {
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
@@ -180,6 +185,7 @@ int main(int argc, char** argv) {
                                         {"store", table.store},
                                         {"commit", table.commit},
                                         {"disconnect", table.disconnect},
+                                        {"write ahead", ahead},
                                         {"write-back", write}}) {
         std::cerr << "  " << phase.Describe(name) << '\n';
       }
@@ -192,7 +198,9 @@ int main(int argc, char** argv) {
       Warn(std::string("the work table was not emptied: ") + e.what());
     }
     if (options->timings) {
-      std::cerr << "  " << PhaseTime{1, std::chrono::steady_clock::now() - clearStart}.Describe("clear") << '\n';
+      PhaseTime clear;
+      clear.Add(clearStart, std::chrono::steady_clock::now());
+      std::cerr << "  " << clear.Describe("clear") << '\n';
     }
     if (BatchHost::Interrupted()) Warn("interrupted after the converted file was written; the file is complete");
   } catch (const std::exception& e) {

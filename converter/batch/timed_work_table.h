@@ -9,9 +9,19 @@
 
 namespace soranix {
 
+// When the program started: phases say when they ran, counted from here.
+std::chrono::steady_clock::time_point ProgramStart();
+
 struct PhaseTime {
   std::size_t calls = 0;
   std::chrono::steady_clock::duration total{};
+  // The start of the first call and the end of the last, to show where the phases overlap.
+  std::chrono::steady_clock::time_point first{}, last{};
+  void Add(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end) {
+    if (calls++ == 0) first = start;
+    total += end - start;
+    last = end;
+  }
   std::string Describe(const char* name) const;
 };
 
@@ -34,6 +44,12 @@ class TimedWorkTable : public WorkTable {
   }
   void LoadCustomerRows(const ImportSettings& settings) override {
     Time(load, [&] { inner_.LoadCustomerRows(settings); });
+  }
+  // The parts' searches run during the load and are timed with it.
+  bool LoadInParts(const ImportSettings& settings, const PartWork& work) override {
+    bool inParts = false;
+    Time(load, [&] { inParts = inner_.LoadInParts(settings, work); });
+    return inParts;
   }
   std::optional<FileFingerprint> LoadedSource() const override { return inner_.LoadedSource(); }
   std::vector<RowInput> FindCandidates(const std::string& prefecture, const std::string& oldName2) override {
@@ -63,8 +79,7 @@ class TimedWorkTable : public WorkTable {
   void Time(PhaseTime& phase, F work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    phase.total += std::chrono::steady_clock::now() - start;
-    ++phase.calls;
+    phase.Add(start, std::chrono::steady_clock::now());
   }
 
   WorkTable& inner_;

@@ -70,10 +70,6 @@ std::vector<RowKey> MatchingRows(const AddressIndex& index, const std::string& p
   return index.Candidates(prefecture, oldName2, keep);
 }
 
-FastWorkTable::FastWorkTable(db::WorkDatabase& database) : database_(database) {}
-
-FastWorkTable::~FastWorkTable() { DropStore(); }
-
 void FastWorkTable::DropStore() noexcept {
   store_.reset();  // its threads end and what they inserted is rolled back
 }
@@ -100,6 +96,7 @@ void FastWorkTable::Commit() {
 void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
   DropStore();
   storing_ = false;
+  ClearParts();
   {
     std::lock_guard lock(mutex_);
     index_.Clear();
@@ -113,7 +110,9 @@ void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
   try {
     database_.ReadCustomerRows(
         settings, [this] { StartStore(); },
-        [this](RowKey code, std::string_view name, const std::array<std::string, 3>& address) { AddRow(code, name, address); });
+        [this](RowKey code, std::string_view name, const std::array<std::string, 3>& address, bool) {
+          AddRow(code, name, address);
+        });
   } catch (...) {
     // The rows read before the failure are stored, as the plain load keeps them.
     EndReading(false);
@@ -154,6 +153,7 @@ void FastWorkTable::EndReading(bool searchesDone) {
 }
 
 db::RowFeed FastWorkTable::NextRows(db::RowBlock& block) {
+  if (inParts_) return NextPartRows(block);
   std::lock_guard lock(mutex_);
   if (pendingDropped_) return db::RowFeed::Finished;
   const std::size_t rows = index_.RowCount();
@@ -179,12 +179,16 @@ db::RowFeed FastWorkTable::NextRows(db::RowBlock& block) {
 void FastWorkTable::Take(std::size_t row, db::RowBlock& block) {
   handedOut_[row] = true;
   ++handedOutCount_;
+  TakeRow(index_, row, block);
+}
+
+void FastWorkTable::TakeRow(const AddressIndex& index, std::size_t row, db::RowBlock& block) {
   db::BatchRow batchRow;
-  batchRow.code = index_.CodeAt(row);
-  batchRow.texts[0] = index_.Name(batchRow.code);
-  const AddressParts address = index_.Address(batchRow.code);
+  batchRow.code = index.CodeAt(row);
+  batchRow.texts[0] = index.Name(batchRow.code);
+  const AddressParts address = index.Address(batchRow.code);
   std::copy(address.begin(), address.end(), batchRow.texts.begin() + 1);
-  if (const auto added = index_.AddedAddress(batchRow.code)) {
+  if (const auto added = index.AddedAddress(batchRow.code)) {
     std::copy(added->begin(), added->end(), batchRow.texts.begin() + 4);
     block.changed.push_back(std::move(batchRow));
   } else {
@@ -202,7 +206,12 @@ void FastWorkTable::StoreRows() {
       store_->Finish();
       stored = true;
     } catch (const std::exception&) {
-      // Its rows are rolled back; they go in once more on the run's own connection below.
+      // Its rows are rolled back; they go in once more on the run's own connection below,
+      // unless they were kept in parts that went once stored.
+      if (inParts_) {
+        DropStore();
+        throw;
+      }
     }
     DropStore();
   }
@@ -232,7 +241,8 @@ void FastWorkTable::StoreRows() {
 
 void FastWorkTable::PrepareSearches(const std::vector<std::string>& dataLines) {
   std::lock_guard lock(mutex_);
-  index_.SetSearchTexts(SearchTexts(dataLines), SecondOldNames(dataLines));
+  searchTexts_ = std::make_shared<const SearchTextSet>(SearchTexts(dataLines), SecondOldNames(dataLines));
+  index_.UseSearchTexts(searchTexts_);
 }
 
 std::vector<RowInput> FastWorkTable::FindCandidates(const std::string& prefecture, const std::string& oldName2) {

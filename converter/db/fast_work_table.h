@@ -7,9 +7,18 @@
 // in key order, the rows whose address holds none of the list's old names, which no search
 // can change; the others once the searches are done, with their last address. The rows are
 // committed when the run commits or disconnects.
+//
+// It can also run the records itself (LoadInParts): the rows then go into parts of a few
+// thousand rows in key order, each with an index of its own, and threads of the table run the
+// records over each part while the file is still read; a part's rows are stored as soon as
+// its records have run, and its index goes.
 
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "db/work_database.h"
@@ -35,10 +44,9 @@ class FastWorkTable : public WorkTable {
   // Lets the copy of the rows in memory go once the run has written its changes: a batch run
   // needs only its results and the file from here, and writing the file back is its peak.
   // A later search needs a new load.
-  void ForgetRows() {
-    if (!storing_) index_ = AddressIndex();
-  }
+  void ForgetRows();
 
+  bool LoadInParts(const ImportSettings& settings, const PartWork& work) override;
   void Connect() override;
   void Disconnect() override;
   // Also while rows wait to be stored, so that the run's end steps commit them.
@@ -59,12 +67,23 @@ class FastWorkTable : public WorkTable {
   std::size_t RowsHandedOut();
 
  private:
+  class Part;
+
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
   void StartStore();
   void AddRow(RowKey code, std::string_view name, const AddressParts& address);
   void EndReading(bool searchesDone);
   db::RowFeed NextRows(db::RowBlock& block);
   void Take(std::size_t row, db::RowBlock& block);
+  static void TakeRow(const AddressIndex& index, std::size_t row, db::RowBlock& block);
+  void AddPartRow(RowKey code, std::string_view name, const AddressParts& address, bool standIns);
+  void QueueFillingPart();
+  void WorkOnParts();
+  // Queues the last part and waits until every part's work is done, letting the user stop.
+  void FinishParts();
+  void EndPartWorkers() noexcept;
+  void ClearParts();
+  db::RowFeed NextPartRows(db::RowBlock& block);
   void StoreRows();
   void DropStore() noexcept;
 
@@ -79,9 +98,26 @@ class FastWorkTable : public WorkTable {
   std::size_t restCursor_ = 0;   // the next row to look at once they are done
   bool readingDone_ = false;
   bool searchesDone_ = false;
-  bool pendingDropped_ = false;                 // after an abort: rows not handed to the store yet stay out
-  std::vector<RowKey> late_;                    // codes of rows changed after the store took them
-  bool storing_ = false;                        // rows of the last load are not yet all stored and committed
+  bool pendingDropped_ = false;  // after an abort: rows not handed to the store yet stay out
+  std::vector<RowKey> late_;     // codes of rows changed after the store took them
+  bool storing_ = false;         // rows of the last load are not yet all stored and committed
+  std::shared_ptr<const SearchTextSet> searchTexts_;
+
+  // The load in parts. The filling part is this thread's alone; a queued part is its
+  // worker's until done, then the store's. The list itself is guarded by mutex_.
+  bool inParts_ = false;
+  const PartWork* partWork_ = nullptr;
+  std::unique_ptr<Part> filling_;
+  std::vector<std::unique_ptr<Part>> parts_;
+  std::size_t partsTaken_ = 0;  // parts a worker has taken
+  std::size_t partsDone_ = 0;
+  bool allQueued_ = false;
+  std::size_t storePart_ = 0;  // the part whose rows the store takes next, from storeRow_
+  std::size_t storeRow_ = 0;
+  std::condition_variable partsChanged_;
+  std::atomic<bool> stopParts_{false};
+  std::exception_ptr partFailure_;
+  std::vector<std::thread> workers_;
   std::unique_ptr<db::BackgroundStore> store_;  // declared last: it ends before the rows it reads
 };
 

@@ -129,7 +129,8 @@ class WorkDatabase {
   void EmptyAfterRun();
 
   // For a table that keeps its rows in memory and stores them itself.
-  using RowSink = std::function<void(RowKey code, std::string_view name, const std::array<std::string, 3>& address)>;
+  // `standIns`: the address holds a stand-in for a character Shift-JIS cannot hold.
+  using RowSink = std::function<void(RowKey code, std::string_view name, const std::array<std::string, 3>& address, bool standIns)>;
   // Reads the source file as LoadCustomerRows does, with the same reports, checks and errors
   // and the table emptied first, but stores no row: hands each to onRow. `onReady` runs once
   // the table is this run's and empty, before the first row.

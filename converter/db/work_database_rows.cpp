@@ -150,7 +150,7 @@ struct ReadOutcome {
   std::vector<RowKey> standInRows;  // ascending
 };
 
-// Hands every row of the source file to `take`, reporting the count and asking whether to
+// Hands every row of the source file to `take` (with whether it holds stand-ins), reporting the count and asking whether to
 // stop after each. An empty file, or one with a header line alone, still gives one (empty)
 // row. Throws when a line cannot be stored; the rows handed over before it stay.
 template <typename Take>
@@ -168,7 +168,7 @@ ReadOutcome ReadSourceRows(LineReader& reader, const ImportSettings& settings, W
     BatchRow row = ReadRow(number == 0 ? SplitBom(line, settings.Encoding).rest : std::string_view(line), number, settings, exact);
     if (!exact) outcome.standInRows.push_back(number);
     outcome.anyAddress = outcome.anyAddress || !row.texts[1].empty() || !row.texts[2].empty() || !row.texts[3].empty();
-    take(std::move(row));
+    take(std::move(row), !exact);
     if (reader.AtEnd()) break;
     reader.Next(line);
     ++number;
@@ -186,7 +186,7 @@ ReadOutcome LoadPlainly(WorkDatabase::Impl& impl, const ImportSettings& settings
   Connection& connection = impl.connection;
   connection.StartTransaction();
   connection.Prepare(kInsertRow);
-  return ReadSourceRows(reader, settings, impl.progress, [&](BatchRow row) { InsertRow(connection, row); });
+  return ReadSourceRows(reader, settings, impl.progress, [&](BatchRow row, bool) { InsertRow(connection, row); });
 }
 
 }  // namespace
@@ -210,8 +210,8 @@ void WorkDatabase::Load(Impl& impl, const ImportSettings& settings, const ReadSi
     ReadOutcome outcome;
     if (sinks) {
       if (sinks->onReady) sinks->onReady();
-      outcome = ReadSourceRows(*reader, settings, progress, [&](BatchRow row) {
-        sinks->onRow(row.code, row.texts[0], {row.texts[1], row.texts[2], row.texts[3]});
+      outcome = ReadSourceRows(*reader, settings, progress, [&](BatchRow row, bool standIns) {
+        sinks->onRow(row.code, row.texts[0], {row.texts[1], row.texts[2], row.texts[3]}, standIns);
       });
     } else {
       outcome = LoadPlainly(impl, settings, *reader);

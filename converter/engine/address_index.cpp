@@ -60,17 +60,22 @@ void AddressIndex::AddRow(RowKey code, std::string_view name, const AddressParts
   if (code < 0) return;
   if (static_cast<std::uint64_t>(code) >= kNoRow) throw std::length_error("too many rows for the index");
   const auto row = static_cast<std::uint32_t>(codes_.size());
+  if (codes_.empty()) firstCode_ = static_cast<std::uint32_t>(code);
+  // Rows come in key order: an index of the later rows alone starts its table at its first code.
+  if (static_cast<std::uint32_t>(code) < firstCode_) throw std::invalid_argument("rows out of key order");
   codes_.push_back(static_cast<std::uint32_t>(code));
   places_.push_back(Append(name, address, std::nullopt));
-  if (static_cast<std::size_t>(code) >= rowOfCode_.size()) rowOfCode_.resize(static_cast<std::size_t>(code) + 1, kNoRow);
-  rowOfCode_[static_cast<std::size_t>(code)] = row;
+  const std::size_t slot = static_cast<std::uint32_t>(code) - firstCode_;
+  if (slot >= rowOfCode_.size()) rowOfCode_.resize(slot + 1, kNoRow);
+  rowOfCode_[slot] = row;
   watchedRows_.push_back(false);
-  if (matcher_) IndexRow(row);
+  if (texts_) IndexRow(row);
 }
 
 std::uint32_t AddressIndex::RowOf(RowKey code) const {
-  if (code < 0 || static_cast<std::size_t>(code) >= rowOfCode_.size()) return kNoRow;
-  return rowOfCode_[static_cast<std::size_t>(code)];
+  const RowKey first = firstCode_;
+  if (code < first || static_cast<std::size_t>(code - first) >= rowOfCode_.size()) return kNoRow;
+  return rowOfCode_[static_cast<std::size_t>(code - first)];
 }
 
 void AddressIndex::UpdateRow(RowKey code, const AddressParts& address) {
@@ -80,7 +85,7 @@ void AddressIndex::UpdateRow(RowKey code, const AddressParts& address) {
   // The name is copied along so that a row's texts stay together; the store never moves
   // what it holds, so the old name can be read while the new entry is written.
   places_[row] = Append({old.name, old.nameLength}, address, old.added.value_or(places_[row]));
-  if (matcher_) IndexRow(row);
+  if (texts_) IndexRow(row);
 }
 
 std::string_view AddressIndex::JoinedOf(std::uint32_t row) const {
@@ -126,45 +131,50 @@ RowInput AddressIndex::Row(RowKey code) const {
   return input;
 }
 
-void AddressIndex::SetSearchTexts(const std::vector<std::string>& texts, const std::vector<std::string>& watched) {
-  textId_.clear();
+SearchTextSet::SearchTextSet(const std::vector<std::string>& texts, const std::vector<std::string>& watched) {
   std::vector<std::string> unique;
   for (const std::string& text : texts) {
-    if (text.empty() || HasWildcard(text) || textId_.contains(text)) continue;
-    textId_.emplace(text, static_cast<std::uint32_t>(unique.size()));
+    if (text.empty() || HasWildcard(text) || ids_.contains(text)) continue;
+    ids_.emplace(text, static_cast<std::uint32_t>(unique.size()));
     unique.push_back(text);
   }
-  matcher_.emplace(unique);
-  rowsHolding_.assign(unique.size(), {});
-  watchedText_.assign(unique.size(), false);
-  watchEveryRow_ = false;
+  matcher_ = PatternMatcher(unique);
+  watched_.assign(unique.size(), false);
   for (const std::string& text : watched) {
-    if (const auto id = textId_.find(text); id != textId_.end()) {
-      watchedText_[id->second] = true;
+    if (const auto id = IdOf(text)) {
+      watched_[*id] = true;
     } else if (!text.empty()) {
       watchEveryRow_ = true;
     }
   }
+}
+
+std::optional<std::uint32_t> SearchTextSet::IdOf(const std::string& text) const {
+  const auto id = ids_.find(text);
+  if (id == ids_.end()) return std::nullopt;
+  return id->second;
+}
+
+void AddressIndex::UseSearchTexts(std::shared_ptr<const SearchTextSet> texts) {
+  texts_ = std::move(texts);
+  rowsHolding_.assign(texts_->Count(), {});
   watchedRows_.assign(codes_.size(), false);
   for (std::uint32_t row = 0; row < codes_.size(); ++row) IndexRow(row);
 }
 
 void AddressIndex::ForgetSearchTexts() {
-  matcher_.reset();
-  textId_ = {};
+  texts_.reset();
   rowsHolding_ = {};
-  watchedText_ = {};
   watchedRows_.assign(codes_.size(), false);
-  watchEveryRow_ = false;
 }
 
 void AddressIndex::IndexRow(std::uint32_t row) {
   thread_local std::vector<std::uint32_t> found;
-  matcher_->Find(JoinedOf(row), found);
+  texts_->Find(JoinedOf(row), found);
   for (const std::uint32_t id : found) {
     auto& rows = rowsHolding_[id];
     if (rows.empty() || rows.back() != row) rows.push_back(row);
-    if (watchedText_[id]) watchedRows_[row] = true;
+    if (texts_->Watched(id)) watchedRows_[row] = true;
   }
 }
 
@@ -174,9 +184,9 @@ std::vector<RowKey> AddressIndex::Candidates(const std::string& prefecture, cons
   const std::vector<std::uint32_t>* list = nullptr;
   for (const std::string* text : {&oldName2, &prefecture}) {
     if (text->empty()) continue;
-    const auto id = textId_.find(*text);
-    if (id == textId_.end()) continue;
-    const auto& rows = rowsHolding_[id->second];
+    const auto id = texts_ ? texts_->IdOf(*text) : std::nullopt;
+    if (!id) continue;
+    const auto& rows = rowsHolding_[*id];
     if (!list || rows.size() < list->size()) list = &rows;
   }
 
@@ -205,6 +215,7 @@ void AddressIndex::Clear() {
   places_.clear();
   store_.Clear();
   rowOfCode_.clear();
+  firstCode_ = 0;
   watchedRows_.clear();
   for (auto& rows : rowsHolding_) rows.clear();
 }

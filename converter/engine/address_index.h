@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,27 @@ namespace soranix {
 // 0x5F are also trail bytes), which the index cannot answer for.
 bool HasWildcard(std::string_view value);
 
+// The texts the searches of a run ask for, made ready to be found in an address: made once
+// and shared by every index of the run's rows, also across threads.
+class SearchTextSet {
+ public:
+  // A row is watched while its address holds one of `watched` (texts among `texts`).
+  SearchTextSet(const std::vector<std::string>& texts, const std::vector<std::string>& watched);
+  // The ids of the texts the address holds, each once.
+  void Find(std::string_view address, std::vector<std::uint32_t>& found) const { matcher_.Find(address, found); }
+  std::optional<std::uint32_t> IdOf(const std::string& text) const;
+  std::size_t Count() const { return watched_.size(); }
+  bool Watched(std::uint32_t id) const { return watched_[id]; }
+  // A watched text cannot be indexed (it has a wildcard): every row is watched.
+  bool WatchEveryRow() const { return watchEveryRow_; }
+
+ private:
+  std::unordered_map<std::string, std::uint32_t> ids_;
+  PatternMatcher matcher_{std::vector<std::string>{}};
+  std::vector<bool> watched_;
+  bool watchEveryRow_ = false;
+};
+
 class AddressIndex {
  public:
   // Rows are added in load order, which is key order.
@@ -32,10 +54,13 @@ class AddressIndex {
   void UpdateRow(RowKey code, std::string_view joined) { UpdateRow(code, {std::string(joined), {}, {}}); }
   // The texts searches will ask for; rows are indexed for them at once and on every update.
   // A row is watched while its address holds one of `watched` (texts among `texts`).
-  void SetSearchTexts(const std::vector<std::string>& texts, const std::vector<std::string>& watched = {});
+  void SetSearchTexts(const std::vector<std::string>& texts, const std::vector<std::string>& watched = {}) {
+    UseSearchTexts(std::make_shared<const SearchTextSet>(texts, watched));
+  }
+  void UseSearchTexts(std::shared_ptr<const SearchTextSet> texts);
   // Whether the row added `row`-th holds a watched text, or may: every row is watched when a
   // watched text cannot be indexed (it has a wildcard).
-  bool Watched(std::size_t row) const { return watchEveryRow_ || watchedRows_[row]; }
+  bool Watched(std::size_t row) const { return (texts_ && texts_->WatchEveryRow()) || watchedRows_[row]; }
 
   // The codes of the rows whose current address holds both texts (character-aware; an
   // empty text asks for nothing), in load order. Texts not given to SetSearchTexts are
@@ -83,13 +108,12 @@ class AddressIndex {
   // Every row's texts, far less memory than a string each for a million rows. An updated
   // row's texts are added anew, right after the place it was added with.
   TextArena store_;
-  std::vector<std::uint32_t> rowOfCode_;  // code -> row; codes are line numbers, so the table is dense
-  std::optional<PatternMatcher> matcher_;
-  std::unordered_map<std::string, std::uint32_t> textId_;
+  // code - firstCode_ -> row; codes are line numbers, so the table is dense.
+  std::vector<std::uint32_t> rowOfCode_;
+  std::uint32_t firstCode_ = 0;
+  std::shared_ptr<const SearchTextSet> texts_;
   std::vector<std::vector<std::uint32_t>> rowsHolding_;  // text id -> rows that held it at some time
-  std::vector<bool> watchedText_;                        // text id -> watched
   std::vector<bool> watchedRows_;                        // row -> holds a watched text
-  bool watchEveryRow_ = false;
 };
 
 }  // namespace soranix

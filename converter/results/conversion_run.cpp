@@ -1,5 +1,6 @@
 #include "results/conversion_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -58,16 +59,26 @@ RunOutcome ConversionRun::Run() {
   flags.ResultsSaved = false;
 
   leftUnchanged_.clear();
+  parts_.clear();
+  inParts_ = false;
   try {
     // The merger list is read before the rows, so that a table which indexes its rows for the
-    // searches does so while it loads them; the log tells of it where the run uses it, and
-    // a list that cannot be read ends the run there.
+    // searches does so while it loads them, and parts of the rows can take the records as
+    // they load; the log tells of it where the run uses it, and a list that cannot be read
+    // ends the run there.
     const ConversionDataFile data = loadData_();
-    if (data) table_.PrepareSearches(*data);
+    std::optional<RecordPlan> plan;
+    if (data) {
+      table_.PrepareSearches(*data);
+      plan = PlanRecords(*data, settings_);
+    }
 
     // The load can be aborted like the search; a close stays refused while it runs.
     host_.SetActionEnabled(ActionId::Abort, true);
-    table_.LoadCustomerRows(settings_);
+    // A list whose sub-rules all read fails on no row: its records can run on parts of the
+    // rows, each part on its own, with the same results as record by record.
+    inParts_ = plan && plan->subRulesRead && table_.LoadInParts(settings_, [this, &plan](RowPart& part) { RunPart(*plan, part); });
+    if (!inParts_) table_.LoadCustomerRows(settings_);
     if (flags.AbortRequested) {
       EndSteps(outcome.error);
       return outcome;
@@ -83,7 +94,7 @@ RunOutcome ConversionRun::Run() {
       host_.LogAdd("□データ解析を開始します...");
       host_.LogAdd("□検索中...");
       host_.ProcessMessages();
-      const Status read = ReadLines(*data);
+      const Status read = WalkRecords(*plan);
       if (read) table_.FinishSearches();
       outcome.error = read.error();
     } else {
@@ -96,125 +107,123 @@ RunOutcome ConversionRun::Run() {
   return outcome;
 }
 
-Status ConversionRun::ReadLines(const std::vector<std::string>& lines) {
+Status ConversionRun::WalkRecords(const RecordPlan& plan) {
   RunFlags& flags = host_.Flags();
-  bool collecting = false;
-  std::string recordLine;
-  std::size_t recordLineNumber = 0;
-  std::vector<std::string> subRuleLines;
-  std::size_t step = 0;
-
-  std::size_t j = 1;
-  while (j < lines.size()) {
-    if (StopConfirmed(host_) || flags.RunStopped) break;
-
-    const std::string_view trimmed = sjis::Trim(lines[j]);
-    if (trimmed.empty() || trimmed.starts_with("//")) {
-      ++j;
-      continue;
+  WholeTable whole(table_);
+  std::set<RowKey> leftUnchanged;
+  const RecordTarget target{whole, results_, leftUnchanged};
+  std::vector<std::size_t> partCursors(parts_.size(), 0);
+  for (std::size_t step = 0; step < plan.records.size(); ++step) {
+    if (StopConfirmed(host_) || flags.RunStopped) return {};
+    const PlannedRecord& planned = plan.records[step];
+    ShowProgress(planned.fields, planned.lineNumber, plan.lineCount, step);
+    if (!planned.record) continue;
+    if (StopConfirmed(host_) || flags.RunStopped) return {};
+    if (inParts_) {
+      TakePartResults(step, partCursors);
+    } else if (Status applied = ApplyPlannedRecord(planned, target); !applied) {
+      return DataError(applied.error());
     }
-    if (!collecting) {
-      recordLine = lines[j];
-      recordLineNumber = j;
-      if (Status shown = ShowProgress(SplitCommaText(recordLine), j, lines.size(), step); !shown) return shown;
-      ++step;
-      collecting = true;
-      ++j;
-    } else if (trimmed.front() == '#') {
-      subRuleLines.push_back(lines[j]);
-      ++j;
-    } else {
-      if (Status applied = ApplyOpenRecord(recordLine, recordLineNumber, subRuleLines); !applied) return applied;
-      subRuleLines.clear();
-      collecting = false;
-    }
+    host_.SetStatus(RowCountText(results_.Count()));
   }
+  leftUnchanged_.insert(leftUnchanged.begin(), leftUnchanged.end());
+  if (!plan.error.empty()) return DataError(plan.error);
   return {};
 }
 
-Status ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount,
-                                   std::size_t step) {
-  if (fields.size() < 3) {
-    return DataError("line " + std::to_string(line) + ": a record needs six fields, it has " + std::to_string(fields.size()));
-  }
+void ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount,
+                                 std::size_t step) {
   host_.ShowRunPhase(RunPhase::Search, static_cast<long>(line), static_cast<long>(lineCount));
   static constexpr const char* kGlyphs[] = {"｜", "／", nullptr, "―", "＼"};
   const char* glyph = kGlyphs[step % 5];
-  if (!glyph) return {};
+  if (!glyph) return;
   host_.ShowProgress(std::string(glyph) + "検索中...  ( " + std::to_string(line) + " / " + std::to_string(lineCount) + " ) " +
                      sjis::ToUtf8(RecordCaption(fields)));
-  return {};
 }
 
-Status ConversionRun::ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber,
-                                      const std::vector<std::string>& subRuleLines) {
-  const auto parsed = ParseMergerRecord(SplitCommaText(recordLine), recordLineNumber);
-  if (!parsed) return DataError(parsed.error());
-  const MergerRecord& record = *parsed;
-
-  std::vector<RowInput> found;
-  if (DateInRange(record.EffectiveDate, settings_)) {
-    const std::string prefecture = SearchWithoutPrefecture(record.Prefecture, settings_) ? std::string() : record.Prefecture;
-    found = table_.FindRecordCandidates(record, prefecture);
+void ConversionRun::RunPart(const RecordPlan& plan, RowPart& part) {
+  auto output = std::make_unique<PartOutput>();
+  std::set<RowKey> leftUnchanged;
+  const RecordTarget target{part, output->results, leftUnchanged};
+  for (std::size_t step = 0; step < plan.records.size() && !part.StopRequested(); ++step) {
+    const PlannedRecord& planned = plan.records[step];
+    if (!planned.record) continue;
+    // The plan's sub-rules all read, so applying fails on no row.
+    if (Status applied = ApplyPlannedRecord(planned, target); !applied) throw std::runtime_error(sjis::ToUtf8(applied.error()));
+    output->stepOf.resize(output->results.Count(), static_cast<std::uint32_t>(step));
   }
-
-  std::vector<CandidateRow> candidates;
-  candidates.reserve(found.size());
-  for (const RowInput& row : found) {
-    if (auto candidate = ApplyRecord(record, row)) candidates.push_back(std::move(*candidate));
-  }
-  if (const Status applied = ApplySubRules(subRuleLines, candidates); !applied) return DataError(applied.error());
-
-  for (CandidateRow& row : candidates) {
-    if (row.NewAddress == row.OldAddress && !row.Alternatives) continue;
-    const RowKey lineIndex = row.LineIndex;
-    if (const auto mark = UnchangeableMark(lineIndex, row.NewAddress)) {
-      ListUnchanged(lineIndex, std::move(row), record, *mark);
-      continue;
+  // The part's rows are all its own: their last results can be checked here too.
+  if (loadPostal_ && output->results.Count() > 0) {
+    if (const PostalCheckFile postal = loadPostal_()) {
+      ReviewNewAddresses(**postal, output->results);
+    } else {
+      output->postalError = postal.error();
     }
-    ConversionResult result;
-    result.LineIndex = lineIndex;
-    result.Name = std::move(row.Name);
-    result.OldAddress = std::move(row.OldAddress);
-    result.NewAddress = row.NewAddress;
-    result.MergerDate = record.EffectiveDateText;
-    result.Mark = MarkFor(row.Alternatives.has_value(), record.OldName1, result.OldAddress);
-    result.Alternatives = std::move(row.Alternatives);
-    result.OldName2 = record.OldName2;
-    results_.Append(std::move(result));
-    table_.StoreNewAddress(row.LineIndex, row.NewAddress);
   }
-  host_.SetStatus(RowCountText(results_.Count()));
-  return {};
+  const std::lock_guard lock(partsMutex_);
+  if (parts_.size() <= part.Number()) parts_.resize(part.Number() + 1);
+  parts_[part.Number()] = std::move(output);
 }
 
-// Marks every listed row whose address, as the run leaves it, starts no address of
-// today's postal data, offers the addresses of today it may have meant as its
-// alternatives, and names its line in the log. Only a line's last result is checked: the
-// earlier ones show addresses that later records changed again.
-void ConversionRun::CheckNewAddresses() {
-  if (!loadPostal_ || results_.Count() == 0) return;
-  const PostalCheckFile postal = loadPostal_();
-  if (!postal) {
-    host_.LogAdd("※郵便番号データを読めないため、新住所を確認していません: " + postal.error());
-    return;
+void ConversionRun::TakePartResults(std::size_t step, std::vector<std::size_t>& cursors) {
+  // Parts are ranges of keys in order: a record's results, part after part, are in key order.
+  cursors.resize(parts_.size(), 0);
+  for (std::size_t p = 0; p < parts_.size(); ++p) {
+    if (!parts_[p]) continue;
+    const PartOutput& part = *parts_[p];
+    for (std::size_t& row = cursors[p]; row < part.stepOf.size() && part.stepOf[row] == step; ++row) {
+      ConversionResult result = part.results.At(row);
+      if (LeftUnchanged(result.Mark)) leftUnchanged_.insert(result.LineIndex);
+      results_.Append(std::move(result));
+    }
   }
+}
+
+// The earlier results of a line show addresses that later records changed again.
+std::vector<std::size_t> ReviewNewAddresses(const PostalCheck& postal, ResultsList& results) {
   std::vector<std::size_t> marked;
   std::unordered_set<RowKey> lastSeen;
-  for (std::size_t row = results_.Count(); row-- > 0;) {
-    if (!lastSeen.insert(results_.LineIndexAt(row)).second) continue;
-    const ConversionResult result = results_.At(row);
+  for (std::size_t row = results.Count(); row-- > 0;) {
+    if (!lastSeen.insert(results.LineIndexAt(row)).second) continue;
+    const ConversionResult result = results.At(row);
     if (LeftUnchanged(result.Mark)) continue;  // it keeps its old address and says why
-    const PostalReview review = ReviewNewAddress(**postal, result.NewAddress, result.OldName2, result.Alternatives.has_value());
+    const PostalReview review = ReviewNewAddress(postal, result.NewAddress, result.OldName2, result.Alternatives.has_value());
     if (review.check == PostalCheckResult::Current) continue;
-    results_.MarkNotCurrent(row, review.check);
-    results_.OfferTodaysAddresses(row, review.todaysAddresses);
+    results.MarkNotCurrent(row, review.check);
+    results.OfferTodaysAddresses(row, review.todaysAddresses);
     marked.push_back(row);
+  }
+  std::reverse(marked.begin(), marked.end());
+  return marked;
+}
+
+// The postal check of the run's results, and its lines in the log.
+void ConversionRun::CheckNewAddresses() {
+  if (!loadPostal_ || results_.Count() == 0) return;
+  std::vector<std::size_t> marked;
+  if (inParts_) {
+    // Each part checked its own rows.
+    for (const auto& part : parts_) {
+      if (part && !part->postalError.empty()) {
+        host_.LogAdd("※郵便番号データを読めないため、新住所を確認していません: " + part->postalError);
+        return;
+      }
+    }
+    for (std::size_t row = 0; row < results_.Count(); ++row) {
+      if (results_.AddressCheckAt(row) != PostalCheckResult::Current) marked.push_back(row);
+    }
+  } else {
+    const PostalCheckFile postal = loadPostal_();
+    if (!postal) {
+      host_.LogAdd("※郵便番号データを読めないため、新住所を確認していません: " + postal.error());
+      return;
+    }
+    marked = ReviewNewAddresses(**postal, results_);
   }
   if (marked.empty()) return;
   // A broken list could mark every row; the list shows them all, the log the first ones.
   constexpr std::size_t kLoggedRows = 1000;
-  for (std::size_t n = marked.size(); n-- > 0 && marked.size() - n <= kLoggedRows;) {
+  for (std::size_t n = 0; n < marked.size() && n < kLoggedRows; ++n) {
     const ConversionResult result = results_.At(marked[n]);
     // The line number as an editor shows it, counted from 1.
     host_.LogAddAboutLine(
@@ -224,27 +233,6 @@ void ConversionRun::CheckNewAddresses() {
         result.LineIndex);
   }
   host_.LogAdd("※郵便番号データにない新住所: " + std::to_string(marked.size()) + " 件");
-}
-
-std::optional<ResultMark> ConversionRun::UnchangeableMark(RowKey lineIndex, const AddressParts& newAddress) const {
-  if (table_.RowHasStandIns(lineIndex)) return ResultMark::rmNotShiftJis;
-  for (const std::string& part : newAddress) {
-    if (part.size() > kWorkTextBytes) return ResultMark::rmTooLong;
-  }
-  return std::nullopt;
-}
-
-void ConversionRun::ListUnchanged(RowKey lineIndex, CandidateRow row, const MergerRecord& record, ResultMark mark) {
-  // One entry a row: its address stays as loaded, so later records would find it again.
-  if (!leftUnchanged_.insert(lineIndex).second) return;
-  ConversionResult result;
-  result.LineIndex = lineIndex;
-  result.Name = std::move(row.Name);
-  result.OldAddress = row.OldAddress;
-  result.NewAddress = std::move(row.OldAddress);
-  result.MergerDate = record.EffectiveDateText;
-  result.Mark = mark;
-  results_.Append(std::move(result));
 }
 
 void ConversionRun::EndSteps(std::string& error) {

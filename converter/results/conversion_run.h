@@ -3,14 +3,19 @@
 // apply every record in the date range, list and store each changed row; always end
 // through the same end steps.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/postal_check.h"
 #include "engine/work_table.h"
 #include "mergerlist/conversion_data.h"
+#include "results/record_plan.h"
 #include "results/results_list.h"
 #include "results/ui_host.h"
 #include "text/import_settings.h"
@@ -38,15 +43,22 @@ class ConversionRun {
   void OnResultsFinal(std::function<void()> call) { resultsFinal_ = std::move(call); }
 
  private:
-  Status ReadLines(const std::vector<std::string>& lines);
-  Status ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount, std::size_t step);
-  Status ApplyOpenRecord(const std::string& recordLine, std::size_t recordLineNumber, const std::vector<std::string>& subRuleLines);
+  // What the records did to one part of the rows: its results in the order of the walk.
+  struct PartOutput {
+    ResultsList results;
+    std::vector<std::uint32_t> stepOf;  // result -> the record (its place in the plan) that gave it
+    std::string postalError;            // why the postal check could not run
+  };
+
+  // Walks the records in the list's order, showing each, and lists what each changes: applied
+  // here over the whole table, or taken from the parts that applied it.
+  Status WalkRecords(const RecordPlan& plan);
+  void ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount, std::size_t step);
+  // The work of one part of the rows, on the table's thread.
+  void RunPart(const RecordPlan& plan, RowPart& part);
+  void TakePartResults(std::size_t step, std::vector<std::size_t>& cursors);
   void EndSteps(std::string& error);
   void CheckNewAddresses();
-  // Why a changed row must stay as it is, if it must: a stand-in character, or a new part
-  // longer than the work table holds.
-  std::optional<ResultMark> UnchangeableMark(RowKey lineIndex, const AddressParts& newAddress) const;
-  void ListUnchanged(RowKey lineIndex, CandidateRow row, const MergerRecord& record, ResultMark mark);
 
   UiHost& host_;
   ResultsList& results_;
@@ -56,7 +68,15 @@ class ConversionRun {
   PostalLoader loadPostal_;
   std::set<RowKey> leftUnchanged_;  // rows listed as left unchanged in this run
   std::function<void()> resultsFinal_;
+  bool inParts_ = false;  // the table ran the records on parts of its rows
+  std::mutex partsMutex_;
+  std::vector<std::unique_ptr<PartOutput>> parts_;  // by part number
 };
+
+// Marks every listed row whose address, as the run leaves it, starts no address of today's
+// postal data, and offers the addresses of today it may have meant as its alternatives. Only
+// a line's last result is checked. Returns the rows marked, in ascending order.
+std::vector<std::size_t> ReviewNewAddresses(const PostalCheck& postal, ResultsList& results);
 
 // Empties the results list and disables the save commands.
 void ResetResults(ResultsList& results, UiHost& host);

@@ -91,6 +91,7 @@ class ResultsList {
   ConversionResult At(std::size_t row) const;
   // The row's line, without unpacking the row.
   RowKey LineIndexAt(std::size_t row) const { return rows_.at(row).lineIndex; }
+  PostalCheckResult AddressCheckAt(std::size_t row) const { return static_cast<PostalCheckResult>(rows_.at(row).addressCheck); }
 
   void Append(ConversionResult result);
   void Reset();
