@@ -13,6 +13,7 @@
 // records over each part while the file is still read; a part's rows are stored as soon as
 // its records have run, and its index goes.
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -47,6 +48,8 @@ class FastWorkTable : public WorkTable {
   void ForgetRows();
 
   bool LoadInParts(const ImportSettings& settings, const PartWork& work) override;
+  // Rows of a part (32,768 unless set): tests set a few, to have many parts.
+  void SetPartRows(std::size_t rows) { partRows_ = std::max<std::size_t>(rows, 1); }
   void Connect() override;
   void Disconnect() override;
   // Also while rows wait to be stored, so that the run's end steps commit them.
@@ -106,6 +109,7 @@ class FastWorkTable : public WorkTable {
   // The load in parts. The filling part is this thread's alone; a queued part is its
   // worker's until done, then the store's. The list itself is guarded by mutex_.
   bool inParts_ = false;
+  std::size_t partRows_;
   const PartWork* partWork_ = nullptr;
   std::unique_ptr<Part> filling_;
   std::vector<std::unique_ptr<Part>> parts_;

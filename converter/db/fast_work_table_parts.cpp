@@ -39,9 +39,7 @@ class FastWorkTable::Part : public RowPart {
     return rows;
   }
   void StoreNewAddress(RowKey lineIndex, const AddressParts& parts) override { index.UpdateRow(lineIndex, parts); }
-  bool RowHasStandIns(RowKey lineIndex) const override {
-    return std::binary_search(standIns.begin(), standIns.end(), lineIndex);
-  }
+  bool RowHasStandIns(RowKey lineIndex) const override { return std::binary_search(standIns.begin(), standIns.end(), lineIndex); }
   bool StopRequested() const override { return table_.stopParts_.load(std::memory_order_relaxed); }
 
   AddressIndex index;
@@ -54,7 +52,7 @@ class FastWorkTable::Part : public RowPart {
 };
 
 // Here, where a part is a complete type.
-FastWorkTable::FastWorkTable(db::WorkDatabase& database) : database_(database) {}
+FastWorkTable::FastWorkTable(db::WorkDatabase& database) : database_(database), partRows_(kPartRows) {}
 
 FastWorkTable::~FastWorkTable() {
   EndPartWorkers();
@@ -120,7 +118,7 @@ void FastWorkTable::AddPartRow(RowKey code, std::string_view name, const Address
   if (!filling_) filling_ = std::make_unique<Part>(*this, parts_.size(), searchTexts_);
   filling_->index.AddRow(code, name, address);
   if (standIns) filling_->standIns.push_back(code);
-  if (filling_->index.RowCount() >= kPartRows) QueueFillingPart();
+  if (filling_->index.RowCount() >= partRows_) QueueFillingPart();
 }
 
 void FastWorkTable::QueueFillingPart() {

@@ -80,13 +80,16 @@ struct Outcome {
   std::string file;
   std::vector<db::test::TableRow> table;
   std::string error;
+  std::vector<std::string> notes;  // the log's lines about rows (※)
 };
 
 // Converts a Shift-JIS customer file (with a header line; name, then three address parts)
 // with a merger list, and collects what the run leaves behind.
-// `connections`: how many the fast table stores its rows through (1: the run's own alone).
+// `connections`: how many the fast table stores its rows through (1: the run's own alone);
+// `partRows`: the rows of each part it runs the records on (0: its own default).
 Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, const std::string& defaultPrefecture, Date from,
-                    Date to, bool fast, std::size_t connections = 4) {
+                    Date to, bool fast, std::size_t connections = 4, std::size_t partRows = 0,
+                    ConversionRun::PostalLoader postal = nullptr) {
   db::test::TempDatabase temp;
   TestHost host;
   db::WorkDatabase database(temp.File(), db::EngineMode::Server, host.progress);
@@ -94,6 +97,7 @@ Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, c
   database.SetLoadConnections(connections);
   DatabaseWorkTable plain(database);
   FastWorkTable quick(database);
+  if (partRows > 0) quick.SetPartRows(partRows);
   WorkTable& table = fast ? static_cast<WorkTable&>(quick) : plain;
 
   ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
@@ -105,21 +109,25 @@ Outcome ConvertFile(const ConversionDataFile& data, const std::string& source, c
   settings.SourceFileName = temp.WriteSource("customers.csv", source);
 
   ResultsList results;
-  ConversionRun run(host, results, settings, table, [data] { return data; });
+  ConversionRun run(
+      host, results, settings, table, [data] { return data; }, std::move(postal));
   Outcome outcome;
   outcome.error = run.Run().error;
+  for (const std::string& line : host.log) {
+    if (line.starts_with("※")) outcome.notes.push_back(line);
+  }
   outcome.report = ReportText(results);
   outcome.file = RewriteLines(source, settings, results).bytes;
   outcome.table = db::test::ReadTable(temp.File());
   return outcome;
 }
 
-Outcome Convert(const Case& c, bool fast, std::size_t connections = 4) {
+Outcome Convert(const Case& c, bool fast, std::size_t connections = 4, std::size_t partRows = 0) {
   std::vector<std::string> lines;
   for (const std::string& line : c.list) lines.push_back(S(line));
   return ConvertFile(ConversionDataFile(std::move(lines)), S(c.customers),
                      c.defaultPrefecture.empty() ? "" : S(c.defaultPrefecture), Date{2003, 1, 1}, Date{2009, 12, 31}, fast,
-                     connections);
+                     connections, partRows);
 }
 
 }  // namespace
@@ -137,6 +145,15 @@ TEST(FastMode, GivesWhatThePlainModeGives) {
     const Outcome alone = Convert(c, true, 1);
     EXPECT_EQ(alone.report, plain.report) << "seed " << seed;
     EXPECT_EQ(alone.table, plain.table) << "seed " << seed;
+    // In many parts of a few rows, on both kinds of store: rows of every part meet in a
+    // record's results, which must still come in key order.
+    for (const std::size_t connections : {4u, 1u}) {
+      const Outcome parts = Convert(c, true, connections, 3 + seed % 5);
+      EXPECT_EQ(parts.error, plain.error) << "seed " << seed;
+      EXPECT_EQ(parts.report, plain.report) << "seed " << seed;
+      EXPECT_EQ(parts.file, plain.file) << "seed " << seed;
+      EXPECT_EQ(parts.table, plain.table) << "seed " << seed;
+    }
   }
 }
 
@@ -265,9 +282,15 @@ TEST(FastMode, GivesWhatThePlainModeGivesWithTheShippedListOnRealisticFiles) {
       {"a default prefecture, mergers since 2005", S("長野県"), Date{2005, 1, 1}, Date{2026, 12, 17}},
   };
   for (const Settings& settings : table) {
-    const Outcome plain = ConvertFile(data, source, settings.defaultPrefecture, settings.from, settings.to, false);
-    const Outcome fast = ConvertFile(data, source, settings.defaultPrefecture, settings.from, settings.to, true);
+    // With the check against today's postal data, which each part does for its own rows; in
+    // parts of 300 rows.
+    const Outcome plain =
+        ConvertFile(data, source, settings.defaultPrefecture, settings.from, settings.to, false, 4, 0, SharedPostalCheck);
+    const Outcome fast =
+        ConvertFile(data, source, settings.defaultPrefecture, settings.from, settings.to, true, 4, 300, SharedPostalCheck);
     ASSERT_EQ(plain.error, "") << settings.name;
+    EXPECT_FALSE(plain.notes.empty()) << settings.name << ": no row to mark";
+    EXPECT_EQ(fast.notes, plain.notes) << settings.name;
     EXPECT_EQ(fast.error, plain.error) << settings.name;
     EXPECT_GT(std::count(plain.report.begin(), plain.report.end(), '\n'), 100) << settings.name << ": too few results to tell";
     EXPECT_TRUE(fast.report == plain.report) << settings.name << ": the reports differ";
