@@ -16,6 +16,9 @@ namespace {
 constexpr std::size_t kPartRows = 32768;
 // Rows the store takes at a time.
 constexpr std::size_t kStoreBlock = 2000;
+// Parts read but not yet stored, at most: where the database is slower than the reading, the
+// reading waits rather than keeping the whole file in memory.
+constexpr std::size_t kPartsAhead = 8;
 
 // Threads that run the records: the reading thread and the store's connections need cores too.
 std::size_t PartWorkers() {
@@ -27,10 +30,7 @@ std::size_t PartWorkers() {
 
 class FastWorkTable::Part : public RowPart {
  public:
-  Part(const FastWorkTable& table, std::size_t number, std::shared_ptr<const SearchTextSet> texts)
-      : table_(table), number_(number) {
-    index.UseSearchTexts(std::move(texts));
-  }
+  Part(const FastWorkTable& table, std::size_t number) : table_(table), number_(number) {}
 
   std::size_t Number() const override { return number_; }
   std::vector<RowInput> FindRecordCandidates(const MergerRecord& record, const std::string& prefecture) override {
@@ -45,6 +45,7 @@ class FastWorkTable::Part : public RowPart {
   AddressIndex index;
   std::vector<RowKey> standIns;  // ascending
   bool done = false;             // its work has run: the store may take its rows
+  std::size_t rowsLeft = 0;      // rows the store has yet to copy out; then the index goes
 
  private:
   const FastWorkTable& table_;
@@ -115,7 +116,7 @@ bool FastWorkTable::LoadInParts(const ImportSettings& settings, const PartWork& 
 }
 
 void FastWorkTable::AddPartRow(RowKey code, std::string_view name, const AddressParts& address, bool standIns) {
-  if (!filling_) filling_ = std::make_unique<Part>(*this, parts_.size(), searchTexts_);
+  if (!filling_) filling_ = std::make_unique<Part>(*this, parts_.size());
   filling_->index.AddRow(code, name, address);
   if (standIns) filling_->standIns.push_back(code);
   if (filling_->index.RowCount() >= partRows_) QueueFillingPart();
@@ -124,10 +125,15 @@ void FastWorkTable::AddPartRow(RowKey code, std::string_view name, const Address
 void FastWorkTable::QueueFillingPart() {
   if (!filling_) return;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     parts_.push_back(std::move(filling_));
+    partsChanged_.notify_all();
+    // Only a store of its own connections takes parts while the file is read; one that
+    // failed takes no more.
+    while (store_ && parts_.size() - storePart_ > kPartsAhead && !stopParts_ && !store_->Failed()) {
+      partsChanged_.wait_for(lock, std::chrono::milliseconds(50));
+    }
   }
-  partsChanged_.notify_all();
 }
 
 void FastWorkTable::WorkOnParts() {
@@ -138,14 +144,21 @@ void FastWorkTable::WorkOnParts() {
     Part& part = *parts_[partsTaken_++];
     lock.unlock();
     try {
-      if (!stopParts_) (*partWork_)(part);
+      if (!stopParts_) {
+        // The rows are indexed here rather than as they are read: the reading goes on meanwhile.
+        part.index.UseSearchTexts(searchTexts_);
+        (*partWork_)(part);
+      }
     } catch (...) {
       std::lock_guard failed(mutex_);
       if (!partFailure_) partFailure_ = std::current_exception();
       stopParts_ = true;
     }
+    // What only the searches needed goes before the part waits for the store.
+    part.index.ForgetSearchTexts();
     lock.lock();
     part.done = true;
+    part.rowsLeft = part.index.RowCount();
     ++partsDone_;
     partsChanged_.notify_all();
     if (store_) {
@@ -191,23 +204,33 @@ void FastWorkTable::EndPartWorkers() noexcept {
 }
 
 db::RowFeed FastWorkTable::NextPartRows(db::RowBlock& block) {
-  std::lock_guard lock(mutex_);
-  if (pendingDropped_) return db::RowFeed::Finished;
-  while (storePart_ < parts_.size()) {
-    Part& part = *parts_[storePart_];
-    if (!part.done) return db::RowFeed::NotYet;
-    std::size_t taken = 0;
-    for (; storeRow_ < part.index.RowCount() && taken < kStoreBlock; ++storeRow_, ++taken) TakeRow(part.index, storeRow_, block);
-    if (taken > 0) {
-      handedOutCount_ += taken;
-      return db::RowFeed::Rows;
+  Part* part = nullptr;
+  std::size_t from = 0;
+  std::size_t to = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (pendingDropped_) return db::RowFeed::Finished;
+    for (;;) {
+      if (storePart_ == parts_.size()) return allQueued_ ? db::RowFeed::Finished : db::RowFeed::NotYet;
+      part = parts_[storePart_].get();
+      if (!part->done) return db::RowFeed::NotYet;
+      if (storeRow_ < part->index.RowCount()) break;
+      ++storePart_;
+      storeRow_ = 0;
+      partsChanged_.notify_all();  // the reading may go on
     }
-    // Every row of the part is handed out: the results keep what the run needs of them.
-    part.index = AddressIndex();
-    ++storePart_;
-    storeRow_ = 0;
+    from = storeRow_;
+    to = std::min(from + kStoreBlock, part->index.RowCount());
+    storeRow_ = to;
+    handedOutCount_ += to - from;
   }
-  return allQueued_ ? db::RowFeed::Finished : db::RowFeed::NotYet;
+  // The rows are copied out of the lock: the other connections take theirs meanwhile.
+  for (std::size_t row = from; row < to; ++row) TakeRow(part->index, row, block);
+  std::lock_guard lock(mutex_);
+  part->rowsLeft -= to - from;
+  // Every row of the part is copied: the results keep what the run needs of them.
+  if (part->rowsLeft == 0) part->index = AddressIndex();
+  return db::RowFeed::Rows;
 }
 
 }  // namespace soranix

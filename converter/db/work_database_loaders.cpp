@@ -69,6 +69,11 @@ void BackgroundStore::RowsReady() {
   ready_.notify_all();
 }
 
+bool BackgroundStore::Failed() {
+  std::lock_guard lock(mutex_);
+  return failure_ != nullptr;
+}
+
 void BackgroundStore::Stop() noexcept {
   {
     std::lock_guard lock(mutex_);

@@ -33,6 +33,8 @@ class BackgroundStore {
 
   // Wakes the store when rows became ready or the feed finished.
   void RowsReady();
+  // Whether a connection failed: the store takes no more rows.
+  bool Failed();
   // Waits until the feed has finished and every row is in, then commits every connection.
   // Throws the first error.
   void Finish();

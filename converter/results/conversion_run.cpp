@@ -60,6 +60,7 @@ RunOutcome ConversionRun::Run() {
 
   leftUnchanged_.clear();
   parts_.clear();
+  postalError_.clear();
   inParts_ = false;
   try {
     // The merger list is read before the rows, so that a table which indexes its rows for the
@@ -176,7 +177,15 @@ void ConversionRun::TakePartResults(std::size_t step, std::vector<std::size_t>& 
       if (LeftUnchanged(result.Mark)) leftUnchanged_.insert(result.LineIndex);
       results_.Append(std::move(result));
     }
+    // A part whose results are all taken goes at once: the list holds them now.
+    if (cursors[p] == part.stepOf.size()) DropPart(p);
   }
+}
+
+void ConversionRun::DropPart(std::size_t p) {
+  if (!parts_[p]) return;
+  if (postalError_.empty()) postalError_ = parts_[p]->postalError;
+  parts_[p].reset();
 }
 
 // The earlier results of a line show addresses that later records changed again.
@@ -203,11 +212,9 @@ void ConversionRun::CheckNewAddresses() {
   std::vector<std::size_t> marked;
   if (inParts_) {
     // Each part checked its own rows.
-    for (const auto& part : parts_) {
-      if (part && !part->postalError.empty()) {
-        host_.LogAdd("※郵便番号データを読めないため、新住所を確認していません: " + part->postalError);
-        return;
-      }
+    if (!postalError_.empty()) {
+      host_.LogAdd("※郵便番号データを読めないため、新住所を確認していません: " + postalError_);
+      return;
     }
     for (std::size_t row = 0; row < results_.Count(); ++row) {
       if (results_.AddressCheckAt(row) != PostalCheckResult::Current) marked.push_back(row);
@@ -248,6 +255,8 @@ void ConversionRun::EndSteps(std::string& error) {
   if (!leftUnchanged_.empty()) {
     host_.LogAdd("■住所を変更できなかった行: " + std::to_string(leftUnchanged_.size()) + " 件 (一覧の × 印の行)");
   }
+  // What the parts left that the list did not take (after a stop or a failure) goes now.
+  for (std::size_t p = 0; p < parts_.size(); ++p) DropPart(p);
   try {
     CheckNewAddresses();
     if (resultsFinal_ && error.empty() && !flags.AbortRequested) resultsFinal_();

@@ -57,6 +57,7 @@ class ConversionRun {
   // The work of one part of the rows, on the table's thread.
   void RunPart(const RecordPlan& plan, RowPart& part);
   void TakePartResults(std::size_t step, std::vector<std::size_t>& cursors);
+  void DropPart(std::size_t p);
   void EndSteps(std::string& error);
   void CheckNewAddresses();
 
@@ -71,6 +72,7 @@ class ConversionRun {
   bool inParts_ = false;  // the table ran the records on parts of its rows
   std::mutex partsMutex_;
   std::vector<std::unique_ptr<PartOutput>> parts_;  // by part number
+  std::string postalError_;                         // why a part could not check its rows
 };
 
 // Marks every listed row whose address, as the run leaves it, starts no address of today's

@@ -16,6 +16,7 @@
 #include "../db/db_fixture.h"
 #include "db/database_work_table.h"
 #include "db/fast_work_table.h"
+#include "db/fb_connection.h"
 #include "mergerlist/conversion_data.h"
 #include "results/conversion_run.h"
 #include "results/write_back.h"
@@ -237,6 +238,43 @@ TEST(FastMode, ALoadFailsAtTheSameLineKeepingTheSameRows) {
   EXPECT_NE(errors[0].find("2500"), std::string::npos);
   EXPECT_EQ(tables[0].size(), 2500u);
   EXPECT_EQ(tables[0], tables[1]);
+}
+
+TEST(FastMode, AStoreThatFailsWhileTheFileIsReadEndsTheRunWithItsError) {
+  // Every row is refused. The reading waits while too many parts wait for the store; a store
+  // that failed must not keep it waiting.
+  db::test::TempDatabase temp;
+  {
+    db::Connection owner;
+    db::AttachOptions options;
+    options.DatabaseName = temp.File();
+    options.EmbeddedOnly = true;
+    options.Login = {"SYSDBA", {}};
+    owner.Attach(options);
+    for (const char* ddl : {"CREATE EXCEPTION NO_ROWS 'no rows'",
+                            "CREATE TRIGGER NO_ROWS_IN FOR CUSTOMERS BEFORE INSERT AS BEGIN EXCEPTION NO_ROWS; END"}) {
+      owner.Prepare(ddl);
+      owner.Execute();
+      owner.Commit();
+    }
+    owner.Detach();
+  }
+  TestHost host;
+  db::WorkDatabase database(temp.File(), db::EngineMode::Embedded, host.progress);
+  database.Login() = {db::test::ConfiguredLogin().UserName, ""};
+  FastWorkTable table(database);
+  table.SetPartRows(5);
+  std::string source = "h\n";
+  for (int i = 1; i <= 400; ++i) source += std::to_string(i) + S(",客,長野県北山郡南川町,大字中野") + std::to_string(i) + "\n";
+  ImportSettings settings = DefaultImportSettings(Date{2026, 12, 17});
+  settings.FirstRowIsHeader = true;
+  settings.ColumnPositions = {1, 2, -1, -1};
+  settings.SourceFileName = temp.WriteSource("c.csv", source);
+  const std::vector<std::string> list = {"CV,t", S("長野県,北山郡,南川町,東原市,南川町,2005/09/20"), S("以上,,")};
+  ResultsList results;
+  ConversionRun run(host, results, settings, table, [list] { return ConversionDataFile(list); });
+  const std::string error = run.Run().error;
+  EXPECT_NE(error.find("NO_ROWS"), std::string::npos) << error;
 }
 
 TEST(FastMode, OnlyWildcardCharactersTakeThePlainSearch) {
