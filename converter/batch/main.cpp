@@ -133,20 +133,30 @@ int main(int argc, char** argv) {
     // once the commit has succeeded. Unless a save takes them they go at the end.
     WrittenAhead reportAhead;
     WrittenAhead fileAhead;
-    AheadWriter writer;
-    PhaseTime ahead;
+    // Each on a thread of its own. A file that cannot be written ahead is written by its save,
+    // which reports why it fails.
+    AheadWriter reportWriter;
+    AheadWriter fileWriter;
+    PhaseTime reportTime;
+    PhaseTime fileTime;
     run.OnResultsFinal([&] {
-      writer.Start([&] {
-        const auto aheadStart = std::chrono::steady_clock::now();
-        // A file that cannot be written ahead is written by its save, which reports why it fails.
-        if (!options->reportFile.empty()) (void)WriteReportAhead(FolderOf(options->reportFile), results, reportAhead);
+      if (!options->reportFile.empty()) {
+        reportWriter.Start([&] {
+          const auto start = std::chrono::steady_clock::now();
+          (void)WriteReportAhead(FolderOf(options->reportFile), results, reportAhead);
+          reportTime.Add(start, std::chrono::steady_clock::now());
+        });
+      }
+      fileWriter.Start([&] {
+        const auto start = std::chrono::steady_clock::now();
         (void)WriteConvertedAhead(FolderOf(options->overwrite ? settings.SourceFileName : options->outputFile), settings, results,
                                   fileAhead);
-        ahead.Add(aheadStart, std::chrono::steady_clock::now());
+        fileTime.Add(start, std::chrono::steady_clock::now());
       });
     });
     const RunOutcome outcome = run.Run();
-    writer.Wait();
+    reportWriter.Wait();
+    fileWriter.Wait();
     if (!outcome.error.empty()) return Fail(outcome.error);
     if (host.Flags().AbortRequested) return Fail("stopped by the user; nothing written");
     std::cerr << RowCountText(results.Count()) << '\n';
@@ -185,7 +195,8 @@ int main(int argc, char** argv) {
                                         {"store", table.store},
                                         {"commit", table.commit},
                                         {"disconnect", table.disconnect},
-                                        {"write ahead", ahead},
+                                        {"report ahead", reportTime},
+                                        {"file ahead", fileTime},
                                         {"write-back", write}}) {
         std::cerr << "  " << phase.Describe(name) << '\n';
       }

@@ -38,6 +38,16 @@ class TextArena {
   // The entry's first byte; `at` must come from Allocate or Add.
   const char* Data(Offset at) const { return blocks_[static_cast<std::size_t>(at >> 32)].get() + (at & 0xFFFFFFFFu); }
   std::size_t Blocks() const { return blocks_.size(); }
+  // Takes the blocks of `other` after its own, without copying them: an offset `at` of
+  // `other` is Moved(at, shift) here, with the shift this returns.
+  std::size_t Adopt(TextArena&& other) {
+    const std::size_t shift = blocks_.size();
+    for (auto& block : other.blocks_) blocks_.push_back(std::move(block));
+    other.Clear();
+    used_ = blockSize_;  // the next entry starts a block of its own
+    return shift;
+  }
+  static Offset Moved(Offset at, std::size_t shift) { return at + (static_cast<Offset>(shift) << 32); }
   void Clear() {
     blocks_.clear();
     blockSize_ = used_ = 0;

@@ -113,23 +113,60 @@ Status ConversionRun::WalkRecords(const RecordPlan& plan) {
   WholeTable whole(table_);
   std::set<RowKey> leftUnchanged;
   const RecordTarget target{whole, results_, leftUnchanged};
-  std::vector<std::size_t> partCursors(parts_.size(), 0);
-  for (std::size_t step = 0; step < plan.records.size(); ++step) {
-    if (StopConfirmed(host_) || flags.RunStopped) return {};
+  // The parts' results, in the walk's order: they join the list as far as the walk gets.
+  ResultsList walked;
+  std::vector<std::uint32_t> stepOf;
+  if (inParts_) GatherParts(walked, stepOf);
+  std::size_t passed = 0;  // rows of `walked` whose record the walk has passed
+  Status status;
+  bool stopped = false;
+  for (std::size_t step = 0; step < plan.records.size() && !stopped && status; ++step) {
+    if ((stopped = StopConfirmed(host_) || flags.RunStopped)) break;
     const PlannedRecord& planned = plan.records[step];
     ShowProgress(planned.fields, planned.lineNumber, plan.lineCount, step);
     if (!planned.record) continue;
-    if (StopConfirmed(host_) || flags.RunStopped) return {};
+    if ((stopped = StopConfirmed(host_) || flags.RunStopped)) break;
     if (inParts_) {
-      TakePartResults(step, partCursors);
-    } else if (Status applied = ApplyPlannedRecord(planned, target); !applied) {
-      return DataError(applied.error());
+      while (passed < stepOf.size() && stepOf[passed] == step) ++passed;
+      host_.SetStatus(RowCountText(passed));
+      continue;
+    }
+    if (Status applied = ApplyPlannedRecord(planned, target); !applied) {
+      status = DataError(applied.error());
+      break;
     }
     host_.SetStatus(RowCountText(results_.Count()));
   }
+  if (inParts_) {
+    walked.KeepFirst(passed);
+    for (std::size_t row = 0; row < passed; ++row) {
+      if (LeftUnchanged(walked.MarkAt(row))) leftUnchanged.insert(walked.LineIndexAt(row));
+    }
+    results_.TakeRows(std::move(walked));
+  }
   leftUnchanged_.insert(leftUnchanged.begin(), leftUnchanged.end());
+  if (!status || stopped) return status;
   if (!plan.error.empty()) return DataError(plan.error);
   return {};
+}
+
+void ConversionRun::GatherParts(ResultsList& walked, std::vector<std::uint32_t>& stepOf) {
+  // Moved, not copied: the parts' storage becomes the list's.
+  for (std::unique_ptr<PartOutput>& part : parts_) {
+    if (!part) continue;
+    walked.TakeRows(std::move(part->results));
+    stepOf.insert(stepOf.end(), part->stepOf.begin(), part->stepOf.end());
+    if (postalError_.empty()) postalError_ = part->postalError;
+    part.reset();
+  }
+  // Parts are ranges of keys in order: a record's results, part after part, are in key order.
+  std::vector<std::uint32_t> order(stepOf.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return stepOf[a] < stepOf[b]; });
+  walked.Reorder(order);
+  std::vector<std::uint32_t> steps(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) steps[i] = stepOf[order[i]];
+  stepOf = std::move(steps);
 }
 
 void ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount,
@@ -164,28 +201,6 @@ void ConversionRun::RunPart(const RecordPlan& plan, RowPart& part) {
   const std::lock_guard lock(partsMutex_);
   if (parts_.size() <= part.Number()) parts_.resize(part.Number() + 1);
   parts_[part.Number()] = std::move(output);
-}
-
-void ConversionRun::TakePartResults(std::size_t step, std::vector<std::size_t>& cursors) {
-  // Parts are ranges of keys in order: a record's results, part after part, are in key order.
-  cursors.resize(parts_.size(), 0);
-  for (std::size_t p = 0; p < parts_.size(); ++p) {
-    if (!parts_[p]) continue;
-    const PartOutput& part = *parts_[p];
-    for (std::size_t& row = cursors[p]; row < part.stepOf.size() && part.stepOf[row] == step; ++row) {
-      ConversionResult result = part.results.At(row);
-      if (LeftUnchanged(result.Mark)) leftUnchanged_.insert(result.LineIndex);
-      results_.Append(std::move(result));
-    }
-    // A part whose results are all taken goes at once: the list holds them now.
-    if (cursors[p] == part.stepOf.size()) DropPart(p);
-  }
-}
-
-void ConversionRun::DropPart(std::size_t p) {
-  if (!parts_[p]) return;
-  if (postalError_.empty()) postalError_ = parts_[p]->postalError;
-  parts_[p].reset();
 }
 
 // The earlier results of a line show addresses that later records changed again.
@@ -255,8 +270,8 @@ void ConversionRun::EndSteps(std::string& error) {
   if (!leftUnchanged_.empty()) {
     host_.LogAdd("■住所を変更できなかった行: " + std::to_string(leftUnchanged_.size()) + " 件 (一覧の × 印の行)");
   }
-  // What the parts left that the list did not take (after a stop or a failure) goes now.
-  for (std::size_t p = 0; p < parts_.size(); ++p) DropPart(p);
+  // What the parts left (after a failure before the walk) goes now.
+  parts_.clear();
   try {
     CheckNewAddresses();
     if (resultsFinal_ && error.empty() && !flags.AbortRequested) resultsFinal_();

@@ -56,8 +56,8 @@ class ConversionRun {
   void ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount, std::size_t step);
   // The work of one part of the rows, on the table's thread.
   void RunPart(const RecordPlan& plan, RowPart& part);
-  void TakePartResults(std::size_t step, std::vector<std::size_t>& cursors);
-  void DropPart(std::size_t p);
+  // Moves the parts' results into `walked` in the walk's order, with the record of each.
+  void GatherParts(ResultsList& walked, std::vector<std::uint32_t>& stepOf);
   void EndSteps(std::string& error);
   void CheckNewAddresses();
 

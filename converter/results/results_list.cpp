@@ -125,6 +125,37 @@ void ResultsList::Append(ConversionResult result) {
   if (observer_.appended) observer_.appended(rows_.size() - 1);
 }
 
+void ResultsList::TakeRows(ResultsList&& other) {
+  const std::size_t shift = texts_.Adopt(std::move(other.texts_));
+  const auto alternativesBefore = static_cast<std::uint32_t>(alternatives_.size());
+  for (auto& alternatives : other.alternatives_) alternatives_.push_back(std::move(alternatives));
+  std::vector<std::uint32_t> sharedHere(other.shared_.size());
+  for (std::size_t i = 0; i < sharedHere.size(); ++i) sharedHere[i] = Share(other.shared_[i]);
+  const std::size_t first = rows_.size();
+  for (StoredResult stored : other.rows_) {
+    stored.texts = TextArena::Moved(stored.texts, shift);
+    if (stored.alternatives != 0) stored.alternatives += alternativesBefore;
+    stored.mergerDate = sharedHere[stored.mergerDate];
+    stored.oldName2 = sharedHere[stored.oldName2];
+    rows_.push_back(stored);
+  }
+  other.rows_ = {};
+  other.shared_ = {};
+  other.sharedPlace_ = {};
+  other.alternatives_ = {};
+  other.source_ = {};
+  if (observer_.appended) {
+    for (std::size_t row = first; row < rows_.size(); ++row) observer_.appended(row);
+  }
+}
+
+void ResultsList::Reorder(const std::vector<std::uint32_t>& order) {
+  std::vector<StoredResult> reordered;
+  reordered.reserve(order.size());
+  for (const std::uint32_t row : order) reordered.push_back(rows_.at(row));
+  rows_ = std::move(reordered);
+}
+
 void ResultsList::Reset() {
   rows_ = {};
   texts_.Clear();

@@ -91,9 +91,20 @@ class ResultsList {
   ConversionResult At(std::size_t row) const;
   // The row's line, without unpacking the row.
   RowKey LineIndexAt(std::size_t row) const { return rows_.at(row).lineIndex; }
+  ResultMark MarkAt(std::size_t row) const { return static_cast<ResultMark>(rows_.at(row).mark); }
   PostalCheckResult AddressCheckAt(std::size_t row) const { return static_cast<PostalCheckResult>(rows_.at(row).addressCheck); }
 
   void Append(ConversionResult result);
+  // Appends the rows of `other` in their order, taking its storage rather than copying it;
+  // `other` is left empty (and its file unknown).
+  void TakeRows(ResultsList&& other);
+  // Puts the rows in the order `order` gives (row i becomes the old row order[i]). Tells the
+  // observer nothing: for a list that no view shows yet.
+  void Reorder(const std::vector<std::uint32_t>& order);
+  // Keeps the first `count` rows; the same.
+  void KeepFirst(std::size_t count) {
+    if (count < rows_.size()) rows_.resize(count);
+  }
   void Reset();
   void Exclude(std::size_t row);
   // Puts an excluded row back at its place (undo).

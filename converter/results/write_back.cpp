@@ -7,6 +7,7 @@
 #include "text/comma_text.h"
 #include "text/fields.h"
 #include "text/file_ops.h"
+#include "text/file_read.h"
 #include "text/platform.h"
 #include "text/sjis.h"
 #include "text/source_lines.h"
@@ -16,51 +17,75 @@ namespace soranix {
 
 namespace fs = std::filesystem;
 
-RewriteResult RewriteLines(std::string_view original, const ImportSettings& settings, const ResultsList& results) {
-  RewriteResult result;
-  const std::vector<std::string_view> lines = SourceLineViews(original);
-  // The rows of each line, in list order: a line is rewritten by its rows one after the other.
-  auto lineOf = [&results](std::size_t i) { return results.LineIndexAt(i); };
-  std::vector<std::size_t> order(results.Count());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lineOf(a) < lineOf(b); });
-  for (const std::size_t i : order) {
-    if (lineOf(i) < 0 || static_cast<std::size_t>(lineOf(i)) >= lines.size()) {
-      // Counted from 1, as the list and an editor show lines.
-      result.error = "行 " + std::to_string(lineOf(i) + 1) + " がファイルにありません (ファイルは " + std::to_string(lines.size()) +
-                     " 行です)。読み込み後にファイルが変わっています。";
-      return result;
-    }
+namespace {
+
+// Rewrites the lines of the loaded file one after the other by their results.
+class LineRewriter {
+ public:
+  LineRewriter(const ImportSettings& settings, const ResultsList& results) : settings_(settings), results_(results) {
+    // The rows of each line, in list order: a line is rewritten by its rows one after the other.
+    order_.resize(results.Count());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return LineOf(a) < LineOf(b); });
   }
 
-  result.bytes.reserve(original.size() + lines.size() * 2);
-  std::size_t next = 0;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (next >= order.size() || static_cast<std::size_t>(lineOf(order[next])) != k) {
-      result.bytes += lines[k];
-      result.bytes += "\r\n";
-      continue;
+  // Why the results do not fit a file of `lineCount` lines; empty when they do.
+  std::string Misfit(std::size_t lineCount) const {
+    for (const std::size_t i : order_) {
+      if (LineOf(i) >= 0 && static_cast<std::size_t>(LineOf(i)) < lineCount) continue;
+      // Counted from 1, as the list and an editor show lines.
+      return "行 " + std::to_string(LineOf(i) + 1) + " がファイルにありません (ファイルは " + std::to_string(lineCount) +
+             " 行です)。読み込み後にファイルが変わっています。";
+    }
+    return {};
+  }
+
+  // Appends line `k` (without its line end) as its rows leave it, and a CR LF.
+  void Add(std::size_t k, std::string_view text, std::string& out) {
+    if (next_ >= order_.size() || static_cast<std::size_t>(LineOf(order_[next_])) != k) {
+      out += text;
+      out += "\r\n";
+      return;
     }
     // Each row cuts the line as the rows before it left it. A UTF-8 byte order mark is no
     // part of the first field, as loading read it.
-    const BomSplit bom = SplitBom(lines[k], k == 0 ? settings.Encoding : TextEncoding::ShiftJis);
+    const BomSplit bom = SplitBom(text, k == 0 ? settings_.Encoding : TextEncoding::ShiftJis);
     std::string line(bom.rest);
-    for (; next < order.size() && static_cast<std::size_t>(lineOf(order[next])) == k; ++next) {
-      const ConversionResult row = results.At(order[next]);
-      std::vector<std::string> pieces = SplitRawPieces(line, settings.Delimiters);
+    for (; next_ < order_.size() && static_cast<std::size_t>(LineOf(order_[next_])) == k; ++next_) {
+      const ConversionResult row = results_.At(order_[next_]);
+      std::vector<std::string> pieces = SplitRawPieces(line, settings_.Delimiters);
       for (std::size_t part = 0; part < 3; ++part) {
-        const int column = settings.ColumnPositions[part + 1];
+        const int column = settings_.ColumnPositions[part + 1];
         if (column < 0 || static_cast<std::size_t>(column) >= pieces.size()) continue;
         std::string& piece = pieces[static_cast<std::size_t>(column)];
-        piece = ReplaceInField(row.OldAddress[part], row.NewAddress[part], piece, settings.Encoding);
+        piece = ReplaceInField(row.OldAddress[part], row.NewAddress[part], piece, settings_.Encoding);
       }
       line.clear();
       for (const std::string& piece : pieces) line += piece;
     }
-    result.bytes += bom.bom;
-    result.bytes += line;
-    result.bytes += "\r\n";
+    out += bom.bom;
+    out += line;
+    out += "\r\n";
   }
+
+ private:
+  RowKey LineOf(std::size_t i) const { return results_.LineIndexAt(i); }
+
+  const ImportSettings& settings_;
+  const ResultsList& results_;
+  std::vector<std::size_t> order_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+RewriteResult RewriteLines(std::string_view original, const ImportSettings& settings, const ResultsList& results) {
+  RewriteResult result;
+  const std::vector<std::string_view> lines = SourceLineViews(original);
+  LineRewriter rewriter(settings, results);
+  if (result.error = rewriter.Misfit(lines.size()); !result.error.empty()) return result;
+  result.bytes.reserve(original.size() + lines.size() * 2);
+  for (std::size_t k = 0; k < lines.size(); ++k) rewriter.Add(k, lines[k], result.bytes);
   return result;
 }
 
@@ -88,6 +113,70 @@ std::string ReadLoadedBytes(const std::string& source, const SourceState& state,
   }
   if (now != *state.loaded) return ChangedText(path);
   return {};
+}
+
+// The converted file made from the bytes that the run loaded as they are read, handed to `put`
+// piece by piece; refused as ReadLoadedBytes refuses, once the file has been read through.
+std::string StreamConverted(const std::string& source, const SourceState& state, const ImportSettings& settings,
+                            const ResultsList& results, const std::function<void(std::string_view)>& put) {
+  if (!state.loaded) return "読み込んだファイルの記録がありません。もう一度コンバートしてください。";
+  const std::string& path = state.backup.empty() ? source : state.backup;
+  LineRewriter rewriter(settings, results);
+  FileFingerprint now;
+  ContentHash hash;
+  std::string partial;  // a line cut by the end of a piece
+  std::string out;
+  std::size_t lines = 0;
+  auto add = [&](std::string_view line) {
+    // The same lines as SourceLineViews cuts.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    rewriter.Add(lines++, line, out);
+    if (out.size() >= (std::size_t{1} << 20)) {
+      put(out);
+      out.clear();
+    }
+  };
+  const Status read = ReadFilePieces(
+      path,
+      [&](std::string_view piece) {
+        hash.Add(piece);
+        now.size += piece.size();
+        for (std::size_t start = 0;;) {
+          const std::size_t end = piece.find('\n', start);
+          if (end == std::string_view::npos) {
+            partial.append(piece.substr(start));
+            return;
+          }
+          if (partial.empty()) {
+            add(piece.substr(start, end - start));
+          } else {
+            partial.append(piece.substr(start, end - start));
+            add(partial);
+            partial.clear();
+          }
+          start = end + 1;
+        }
+      },
+      &now.modifiedNs);
+  if (!read)
+    return state.backup.empty() ? read.error() : "オリジナルファイルのバックアップ「" + path + "」を読めません。\n" + read.error();
+  if (!partial.empty()) add(partial);
+  now.hash = hash.Value();
+  if (now != *state.loaded) return ChangedText(path);
+  if (std::string misfit = rewriter.Misfit(lines); !misfit.empty()) return misfit;
+  put(out);
+  return {};
+}
+
+// Whether the loaded file (the source, or after an overwrite its backup) still has the size
+// and the modification time it had when it was loaded.
+bool UnchangedSinceChecked(const std::string& source, const SourceState& state) {
+  if (!state.loaded) return false;
+  const std::string& path = state.backup.empty() ? source : state.backup;
+  std::error_code error;
+  const auto size = fs::file_size(platform::PathOf(path), error);
+  const std::optional<std::int64_t> modified = platform::ModifiedNs(path);
+  return !error && modified && size == state.loaded->size && *modified == state.loaded->modifiedNs;
 }
 
 bool SameContent(const std::optional<FileFingerprint>& a, const FileFingerprint& b) {
@@ -185,20 +274,35 @@ std::string SuggestedCopyName(const std::string& source, std::string_view suffix
 }
 
 std::string WrittenAhead::Write(const std::string& folder, std::string_view bytes) {
+  return Write(folder, [bytes](const Put& put) {
+    put(bytes);
+    return std::string();
+  });
+}
+
+std::string WrittenAhead::Write(const std::string& folder, const Producer& produce) {
   if (std::string error = Discard(); !error.empty()) return error;
   const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
   for (int number = 1; number < 1000; ++number) {
     // A hidden name of its own, never one a user's file has.
     const std::string path =
         platform::Utf8Of(platform::PathOf(folder) / platform::PathOf(".soranix-" + std::to_string(number) + ".writing"));
-    bool exists = false;
-    std::string error = fileops::WriteNew(path, bytes, now.count(), &exists).error();
-    if (exists) continue;
-    if (!error.empty()) return error;
+    platform::NewFile file(path, platform::NewFile::Kind::Exclusive);
+    if (file.AlreadyExists()) continue;
     ContentHash hash;
-    hash.Add(bytes);
+    std::size_t size = 0;
+    std::string error = produce([&](std::string_view bytes) {
+      file.Write(bytes);
+      hash.Add(bytes);
+      size += bytes.size();
+    });
+    if (!error.empty()) return error;  // the file goes with `file`
+    file.SetModifiedNs(now.count());
+    file.Sync();
+    if (!file.Close()) return file.Error();
+    file.Keep();
     path_ = path;
-    size_ = bytes.size();
+    size_ = size;
     hash_ = hash.Value();
     return {};
   }
@@ -226,16 +330,17 @@ std::string WrittenAhead::Discard() {
 
 std::string WriteConvertedAhead(const std::string& folder, const ImportSettings& settings, const ResultsList& results,
                                 WrittenAhead& ahead) {
-  std::string loaded;
-  if (std::string error = ReadLoadedBytes(settings.SourceFileName, results.Source(), loaded); !error.empty()) return error;
-  const RewriteResult rewritten = RewriteLines(loaded, settings, results);
-  if (!rewritten.error.empty()) return rewritten.error;
-  loaded = {};  // the peak holds the file twice at most
-  return ahead.Write(folder, rewritten.bytes);
+  // Line by line: a file of millions of lines is never held whole, neither as read nor as written.
+  return ahead.Write(folder, [&](const WrittenAhead::Put& put) {
+    return StreamConverted(settings.SourceFileName, results.Source(), settings, results, put);
+  });
 }
 
 std::string WriteReportAhead(const std::string& folder, const ResultsList& results, WrittenAhead& ahead) {
-  return ahead.Write(folder, ReportText(results));
+  return ahead.Write(folder, [&](const WrittenAhead::Put& put) {
+    WriteReport(results, put);
+    return std::string();
+  });
 }
 
 SaveOutcome Overwrite(const ImportSettings& settings, ResultsList& results, UiHost& host, UserDialogs& dialogs, WrittenAhead* ahead,
@@ -313,8 +418,14 @@ SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost&
   host.LogAdd("□複製ファイルの作成中...");
   host.Repaint();
   std::string loaded;
-  if (std::string error = ReadLoadedBytes(settings.SourceFileName, results.Source(), loaded); !error.empty()) {
-    return Failed(error);
+  // A file written ahead was made from the loaded bytes as they were read, checked against
+  // the load then; the file's size and time since say that it is still the same.
+  const bool aheadStillValid =
+      ahead != nullptr && ahead->Ready() && UnchangedSinceChecked(settings.SourceFileName, results.Source());
+  if (!aheadStillValid) {
+    if (std::string error = ReadLoadedBytes(settings.SourceFileName, results.Source(), loaded); !error.empty()) {
+      return Failed(error);
+    }
   }
   std::error_code ignored;
   const bool isNew = !fs::exists(platform::PathOf(target), ignored);
@@ -326,7 +437,7 @@ SaveOutcome SaveAs(const ImportSettings& settings, ResultsList& results, UiHost&
   return {SaveStatus::Written, {}};
 }
 
-std::string ReportText(const ResultsList& results) {
+void WriteReport(const ResultsList& results, const std::function<void(std::string_view)>& put) {
   std::string text = sjis::Literal("警告,行番号,名称,旧住所１,旧住所２,旧住所３,新住所１,新住所２,新住所３,日付,理由") + "\r\n";
   for (std::size_t i = 0; i < results.Count(); ++i) {
     const ConversionResult& row = results.At(i);
@@ -334,7 +445,17 @@ std::string ReportText(const ResultsList& results) {
                            row.OldAddress[2], row.NewAddress[0], row.NewAddress[1], row.NewAddress[2], row.MergerDate,
                            MarkReason(row)});
     text += "\r\n";
+    if (text.size() >= (std::size_t{1} << 20)) {
+      put(text);
+      text.clear();
+    }
   }
+  put(text);
+}
+
+std::string ReportText(const ResultsList& results) {
+  std::string text;
+  WriteReport(results, [&text](std::string_view piece) { text += piece; });
   return text;
 }
 

@@ -4,6 +4,7 @@
 // fields changes; every other byte stays, and every line ends in CR LF.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,11 @@ class WrittenAhead {
 
   // Writes `bytes` to a new file in `folder`; the reason (UTF-8) when that fails.
   std::string Write(const std::string& folder, std::string_view bytes);
+  // The same with the bytes that `produce` hands to its Put piece by piece; a reason it returns
+  // fails the write, and the file goes.
+  using Put = std::function<void(std::string_view bytes)>;
+  using Producer = std::function<std::string(const Put& put)>;
+  std::string Write(const std::string& folder, const Producer& produce);
   bool Ready() const { return !path_.empty(); }
   // The file as a save takes it: renamed over `target`, which keeps its permissions.
   std::string MoveTo(const std::string& target, const fileops::StepDone& stepDone = {});
@@ -104,5 +110,7 @@ SaveOutcome ExportReport(const ImportSettings& settings, const ResultsList& resu
 
 // The report's bytes (Shift-JIS).
 std::string ReportText(const ResultsList& results);
+// The same, handed to `put` piece by piece.
+void WriteReport(const ResultsList& results, const std::function<void(std::string_view)>& put);
 
 }  // namespace soranix

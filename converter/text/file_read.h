@@ -2,7 +2,9 @@
 // Reading a whole file: the one way the programs and tools read a file they need all of.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "text/result.h"
 
@@ -12,5 +14,10 @@ namespace soranix {
 // path and the system's reason), so that a file that could not be read never passes for an
 // empty one. When `modifiedNs` is given, it receives the modification time of the file read.
 Result<std::string> ReadWholeFile(const std::string& path, std::int64_t* modifiedNs = nullptr);
+
+// The same, handing the bytes over piece by piece (each of at most 1 MiB) instead of holding
+// them all: for a file only passed through.
+Status ReadFilePieces(const std::string& path, const std::function<void(std::string_view piece)>& take,
+                      std::int64_t* modifiedNs = nullptr);
 
 }  // namespace soranix

@@ -22,6 +22,7 @@
 #include "test_text.h"
 #include "text/file_ops.h"
 #include "text/platform.h"
+#include "text/source_lines.h"
 
 using namespace soranix;
 namespace fs = std::filesystem;
@@ -266,6 +267,26 @@ TEST_F(TempFolder, ASourceChangedSinceLoadingIsRefused) {
       host.answers = {true};
       host.fileNames = {(folder / "copy.csv").string()};
       const SaveOutcome outcome = overwrite ? Overwrite(settings, results, host, host) : SaveAs(settings, results, host, host);
+      EXPECT_EQ(outcome.status, SaveOutcome::Status::Failed);
+      EXPECT_NE(outcome.error.find("読み込んだ後に変更されています"), std::string::npos) << outcome.error;
+    }
+    // Written ahead before the change, or refused by the writing ahead after it: either way
+    // the save refuses.
+    Write(source, loaded);
+    fs::last_write_time(source, fs::last_write_time(source) - std::chrono::seconds(10));
+    results.Source().loaded = FingerprintOf(source.string());
+    WrittenAhead before;
+    ASSERT_EQ(WriteConvertedAhead(folder.string(), settings, results, before), "");
+    Write(source, c.edited);
+    WrittenAhead after;
+    EXPECT_NE(WriteConvertedAhead(folder.string(), settings, results, after), "");
+    for (const bool overwrite : {true, false}) {
+      TestHost host;
+      host.flags.ResultsSaved = false;
+      host.answers = {true};
+      host.fileNames = {(folder / "copy.csv").string()};
+      const SaveOutcome outcome =
+          overwrite ? Overwrite(settings, results, host, host, &before) : SaveAs(settings, results, host, host, &before);
       EXPECT_EQ(outcome.status, SaveOutcome::Status::Failed);
       EXPECT_NE(outcome.error.find("読み込んだ後に変更されています"), std::string::npos) << outcome.error;
       EXPECT_TRUE(host.informations.empty());
@@ -518,6 +539,33 @@ TEST(ContentHash, TheSameHoweverTheBytesAreCutAndAnotherForAnyEdit) {
     hash.Add(edit);
     EXPECT_TRUE(seen.insert(hash.Value()).second) << edit;
   }
+}
+
+TEST_F(TempFolder, TheFileWrittenAheadIsTheRewriteOfTheLoadedBytes) {
+  // Over 2 MiB, read in pieces of 1 MiB: a CR LF cut by a piece's end, a line cut mid-way, odd
+  // line ends, and no line end at the end.
+  std::string source;
+  for (int i = 0; source.size() < (std::size_t{1} << 20) - 40; ++i)
+    source += "x" + std::to_string(i) + ",old" + (i % 3 ? "\r\n" : "\n");
+  source.append((std::size_t{1} << 20) - 1 - source.size(), 'p');
+  source += "\r\nold,\rlone\r\n";
+  for (int i = 0; source.size() < (std::size_t{5} << 19); ++i) source += "y" + std::to_string(i) + ",old\n";
+  source += "last,old";
+  const ImportSettings settings = SourceSettings("s.csv", source, 1);
+  ResultsList results = Loaded(settings);
+  const std::size_t lines = SourceLineViews(source).size();
+  for (const std::size_t line : {std::size_t{0}, std::size_t{7}, lines / 2, lines - 1}) {
+    results.Append(Row(static_cast<long>(line), {"old", "", ""}, {"new", "", ""}));
+  }
+  WrittenAhead ahead;
+  ASSERT_EQ(WriteConvertedAhead(folder.string(), settings, results, ahead), "");
+  TestHost host;
+  host.fileNames = {(folder / "copy.csv").string()};
+  ASSERT_TRUE(SaveAs(settings, results, host, host, &ahead).Written());
+  const RewriteResult expected = RewriteLines(source, settings, results);
+  ASSERT_EQ(expected.error, "");
+  EXPECT_TRUE(FileBytes(folder / "copy.csv") == expected.bytes);
+  EXPECT_EQ(FileBytes(folder / "copy.csv").substr(0, 8), "x0,new\r\n");
 }
 
 TEST(RewriteLines, EachRowCutsTheLineAsTheRowBeforeLeftIt) {
