@@ -140,6 +140,11 @@ int main(int argc, char** argv) {
     PhaseTime reportTime;
     PhaseTime fileTime;
     run.OnResultsFinal([&] {
+#ifdef __GLIBC__
+      // The parts of the rows, their indexes and the merger list are gone: their memory goes
+      // back before the commit, when the engine needs the most.
+      malloc_trim(0);
+#endif
       if (!options->reportFile.empty()) {
         reportWriter.Start([&] {
           const auto start = std::chrono::steady_clock::now();

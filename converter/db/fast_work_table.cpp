@@ -293,6 +293,7 @@ void FastWorkTable::FinishSearches() {
   // No search is to come in this run: while the rows are stored, the memory is the results'.
   std::lock_guard lock(mutex_);
   index_.ForgetSearchTexts();
+  searchTexts_.reset();
 }
 
 }  // namespace soranix

@@ -18,7 +18,7 @@ constexpr std::size_t kPartRows = 32768;
 constexpr std::size_t kStoreBlock = 2000;
 // Parts read but not yet stored, at most: where the database is slower than the reading, the
 // reading waits rather than keeping the whole file in memory.
-constexpr std::size_t kPartsAhead = 8;
+constexpr std::size_t kPartsAhead = 3;
 
 // Threads that run the records: the reading thread and the store's connections need cores too.
 std::size_t PartWorkers() {
@@ -188,6 +188,7 @@ void FastWorkTable::FinishParts() {
   }
   lock.unlock();
   EndPartWorkers();
+  searchTexts_.reset();  // every part has run its records
   if (store_) store_->RowsReady();
 }
 

@@ -147,11 +147,18 @@ void RemoveDoubledName(CandidateRow& row, std::string_view name) {
   RemoveDoubledNameKeeping(row, name, KeptOffsets{{{&unused, 0}, {&unused, 0}, {&unused, 0}, {&unused, 0}}});
 }
 
-Status ApplySubRules(const std::vector<std::string>& subRuleLines, std::vector<CandidateRow>& rows) {
+std::vector<Result<SubRule>> ParseSubRules(const std::vector<std::string>& subRuleLines) {
   std::vector<Result<SubRule>> rules;
   rules.reserve(subRuleLines.size());
   for (const std::string& line : subRuleLines) rules.push_back(ParseSubRule(SplitCommaText(line), line));
+  return rules;
+}
 
+Status ApplySubRules(const std::vector<std::string>& subRuleLines, std::vector<CandidateRow>& rows) {
+  return ApplySubRules(ParseSubRules(subRuleLines), rows);
+}
+
+Status ApplySubRules(const std::vector<Result<SubRule>>& rules, std::vector<CandidateRow>& rows) {
   for (std::size_t i = 0; i < rules.size(); ++i) {
     for (CandidateRow& row : rows) {
       if (row.SubRuleApplied) continue;

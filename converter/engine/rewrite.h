@@ -57,6 +57,9 @@ std::optional<CandidateRow> ApplyRecord(const MergerRecord& record, const RowInp
 // Applies the record's sub-rules to its rows, in place. Fails (with a message naming the
 // line) when a sub-rule too short to use is tried on a row; rows may then be half done.
 Status ApplySubRules(const std::vector<std::string>& subRuleLines, std::vector<CandidateRow>& rows);
+// The same with the sub-rules read once (ParseSubRules), for a record applied many times.
+Status ApplySubRules(const std::vector<Result<SubRule>>& rules, std::vector<CandidateRow>& rows);
+std::vector<Result<SubRule>> ParseSubRules(const std::vector<std::string>& subRuleLines);
 
 // Deletes the first occurrence of `name` in the first new part that holds it twice.
 void RemoveDoubledName(CandidateRow& row, std::string_view name);

@@ -67,11 +67,17 @@ RunOutcome ConversionRun::Run() {
     // searches does so while it loads them, and parts of the rows can take the records as
     // they load; the log tells of it where the run uses it, and a list that cannot be read
     // ends the run there.
-    const ConversionDataFile data = loadData_();
     std::optional<RecordPlan> plan;
-    if (data) {
-      table_.PrepareSearches(*data);
-      plan = PlanRecords(*data, settings_);
+    std::string dataError;
+    {
+      // The plan holds what the run needs of the list: its lines go before the rows come.
+      const ConversionDataFile data = loadData_();
+      if (data) {
+        table_.PrepareSearches(*data);
+        plan = PlanRecords(*data, settings_);
+      } else {
+        dataError = data.error();
+      }
     }
 
     // The load can be aborted like the search; a close stays refused while it runs.
@@ -89,7 +95,7 @@ RunOutcome ConversionRun::Run() {
 
     host_.LogAdd("□変換データ読み込み中...");
     host_.ProcessMessages();
-    if (data) {
+    if (plan) {
       host_.LogReplaceLast("■変換データ読み込み完了");
 
       host_.LogAdd("□データ解析を開始します...");
@@ -99,7 +105,7 @@ RunOutcome ConversionRun::Run() {
       if (read) table_.FinishSearches();
       outcome.error = read.error();
     } else {
-      outcome.error = data.error();
+      outcome.error = dataError;
     }
   } catch (const std::exception& e) {
     outcome.error = e.what();
@@ -123,7 +129,7 @@ Status ConversionRun::WalkRecords(const RecordPlan& plan) {
   for (std::size_t step = 0; step < plan.records.size() && !stopped && status; ++step) {
     if ((stopped = StopConfirmed(host_) || flags.RunStopped)) break;
     const PlannedRecord& planned = plan.records[step];
-    ShowProgress(planned.fields, planned.lineNumber, plan.lineCount, step);
+    ShowProgress(planned.caption, planned.lineNumber, plan.lineCount, step);
     if (!planned.record) continue;
     if ((stopped = StopConfirmed(host_) || flags.RunStopped)) break;
     if (inParts_) {
@@ -152,6 +158,10 @@ Status ConversionRun::WalkRecords(const RecordPlan& plan) {
 
 void ConversionRun::GatherParts(ResultsList& walked, std::vector<std::uint32_t>& stepOf) {
   // Moved, not copied: the parts' storage becomes the list's.
+  std::size_t rows = 0;
+  for (const std::unique_ptr<PartOutput>& part : parts_) rows += part ? part->stepOf.size() : 0;
+  walked.Reserve(rows);
+  stepOf.reserve(rows);
   for (std::unique_ptr<PartOutput>& part : parts_) {
     if (!part) continue;
     walked.TakeRows(std::move(part->results));
@@ -169,14 +179,13 @@ void ConversionRun::GatherParts(ResultsList& walked, std::vector<std::uint32_t>&
   stepOf = std::move(steps);
 }
 
-void ConversionRun::ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount,
-                                 std::size_t step) {
+void ConversionRun::ShowProgress(const std::string& caption, std::size_t line, std::size_t lineCount, std::size_t step) {
   host_.ShowRunPhase(RunPhase::Search, static_cast<long>(line), static_cast<long>(lineCount));
   static constexpr const char* kGlyphs[] = {"｜", "／", nullptr, "―", "＼"};
   const char* glyph = kGlyphs[step % 5];
   if (!glyph) return;
   host_.ShowProgress(std::string(glyph) + "検索中...  ( " + std::to_string(line) + " / " + std::to_string(lineCount) + " ) " +
-                     sjis::ToUtf8(RecordCaption(fields)));
+                     sjis::ToUtf8(caption));
 }
 
 void ConversionRun::RunPart(const RecordPlan& plan, RowPart& part) {

@@ -53,7 +53,7 @@ class ConversionRun {
   // Walks the records in the list's order, showing each, and lists what each changes: applied
   // here over the whole table, or taken from the parts that applied it.
   Status WalkRecords(const RecordPlan& plan);
-  void ShowProgress(const std::vector<std::string>& fields, std::size_t line, std::size_t lineCount, std::size_t step);
+  void ShowProgress(const std::string& caption, std::size_t line, std::size_t lineCount, std::size_t step);
   // The work of one part of the rows, on the table's thread.
   void RunPart(const RecordPlan& plan, RowPart& part);
   // Moves the parts' results into `walked` in the walk's order, with the record of each.

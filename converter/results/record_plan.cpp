@@ -9,16 +9,16 @@ RecordPlan PlanRecords(const std::vector<std::string>& lines, const ImportSettin
   RecordPlan plan;
   plan.lineCount = lines.size();
   PlannedRecord* open = nullptr;
+  std::vector<std::string> subRuleLines;  // of the open record
   for (std::size_t j = 1; j < lines.size(); ++j) {
     const std::string_view trimmed = sjis::Trim(lines[j]);
     if (trimmed.empty() || trimmed.starts_with("//")) continue;
     if (open && trimmed.front() == '#') {
-      open->subRuleLines.push_back(lines[j]);
+      subRuleLines.push_back(lines[j]);
       continue;
     }
     if (open) {
       // This line closes the open record; a record that does not read ends the walk there.
-      open->closed = true;
       auto parsed = ParseMergerRecord(SplitCommaText(lines[open->lineNumber]), open->lineNumber);
       if (!parsed) {
         plan.error = parsed.error();
@@ -27,17 +27,17 @@ RecordPlan PlanRecords(const std::vector<std::string>& lines, const ImportSettin
       open->record = std::move(*parsed);
       open->searched = DateInRange(open->record->EffectiveDate, settings);
       if (!SearchWithoutPrefecture(open->record->Prefecture, settings)) open->prefecture = open->record->Prefecture;
-      for (const std::string& line : open->subRuleLines) {
-        plan.subRulesRead = plan.subRulesRead && ParseSubRule(SplitCommaText(line), line).ok();
-      }
+      open->subRules = ParseSubRules(subRuleLines);
+      for (const Result<SubRule>& rule : open->subRules) plan.subRulesRead = plan.subRulesRead && rule.ok();
+      subRuleLines.clear();
     }
-    std::vector<std::string> fields = SplitCommaText(lines[j]);
+    const std::vector<std::string> fields = SplitCommaText(lines[j]);
     if (fields.size() < 3) {
       plan.error = "line " + std::to_string(j) + ": a record needs six fields, it has " + std::to_string(fields.size());
       return plan;
     }
     PlannedRecord& next = plan.records.emplace_back();
-    next.fields = std::move(fields);
+    next.caption = RecordCaption(fields);
     next.lineNumber = j;
     open = &next;
   }
@@ -54,7 +54,7 @@ Status ApplyPlannedRecord(const PlannedRecord& planned, RecordTarget target) {
   for (const RowInput& row : found) {
     if (auto candidate = ApplyRecord(record, row)) candidates.push_back(std::move(*candidate));
   }
-  if (Status applied = ApplySubRules(planned.subRuleLines, candidates); !applied) return applied;
+  if (Status applied = ApplySubRules(planned.subRules, candidates); !applied) return applied;
 
   for (CandidateRow& row : candidates) {
     if (row.NewAddress == row.OldAddress && !row.Alternatives) continue;

@@ -126,20 +126,30 @@ void ResultsList::Append(ConversionResult result) {
 }
 
 void ResultsList::TakeRows(ResultsList&& other) {
-  const std::size_t shift = texts_.Adopt(std::move(other.texts_));
-  const auto alternativesBefore = static_cast<std::uint32_t>(alternatives_.size());
-  for (auto& alternatives : other.alternatives_) alternatives_.push_back(std::move(alternatives));
-  std::vector<std::uint32_t> sharedHere(other.shared_.size());
-  for (std::size_t i = 0; i < sharedHere.size(); ++i) sharedHere[i] = Share(other.shared_[i]);
   const std::size_t first = rows_.size();
-  for (StoredResult stored : other.rows_) {
-    stored.texts = TextArena::Moved(stored.texts, shift);
-    if (stored.alternatives != 0) stored.alternatives += alternativesBefore;
-    stored.mergerDate = sharedHere[stored.mergerDate];
-    stored.oldName2 = sharedHere[stored.oldName2];
-    rows_.push_back(stored);
+  if (rows_.empty() && texts_.Blocks() == 0 && shared_.empty() && alternatives_.empty()) {
+    // Nothing to renumber: the storage changes hands as it is.
+    rows_ = std::move(other.rows_);
+    texts_ = std::move(other.texts_);
+    shared_ = std::move(other.shared_);
+    sharedPlace_ = std::move(other.sharedPlace_);
+    alternatives_ = std::move(other.alternatives_);
+  } else {
+    const std::size_t shift = texts_.Adopt(std::move(other.texts_));
+    const auto alternativesBefore = static_cast<std::uint32_t>(alternatives_.size());
+    for (auto& alternatives : other.alternatives_) alternatives_.push_back(std::move(alternatives));
+    std::vector<std::uint32_t> sharedHere(other.shared_.size());
+    for (std::size_t i = 0; i < sharedHere.size(); ++i) sharedHere[i] = Share(other.shared_[i]);
+    for (StoredResult stored : other.rows_) {
+      stored.texts = TextArena::Moved(stored.texts, shift);
+      if (stored.alternatives != 0) stored.alternatives += alternativesBefore;
+      stored.mergerDate = sharedHere[stored.mergerDate];
+      stored.oldName2 = sharedHere[stored.oldName2];
+      rows_.push_back(stored);
+    }
   }
   other.rows_ = {};
+  other.texts_.Clear();
   other.shared_ = {};
   other.sharedPlace_ = {};
   other.alternatives_ = {};
@@ -150,11 +160,26 @@ void ResultsList::TakeRows(ResultsList&& other) {
 }
 
 void ResultsList::Reorder(const std::vector<std::uint32_t>& order) {
-  std::vector<StoredResult> reordered;
-  reordered.reserve(order.size());
-  for (const std::uint32_t row : order) reordered.push_back(rows_.at(row));
-  rows_ = std::move(reordered);
+  // In place, cycle by cycle: a list of millions of rows is not held twice.
+  std::vector<bool> placed(order.size(), false);
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (placed[start]) continue;
+    const StoredResult first = rows_.at(start);
+    std::size_t at = start;
+    for (;;) {
+      placed[at] = true;
+      const std::size_t from = order.at(at);
+      if (from == start) {
+        rows_[at] = first;
+        break;
+      }
+      rows_[at] = rows_.at(from);
+      at = from;
+    }
+  }
 }
+
+void ResultsList::Reserve(std::size_t rows) { rows_.reserve(rows); }
 
 void ResultsList::Reset() {
   rows_ = {};

@@ -101,6 +101,7 @@ class ResultsList {
   // Puts the rows in the order `order` gives (row i becomes the old row order[i]). Tells the
   // observer nothing: for a list that no view shows yet.
   void Reorder(const std::vector<std::uint32_t>& order);
+  void Reserve(std::size_t rows);
   // Keeps the first `count` rows; the same.
   void KeepFirst(std::size_t count) {
     if (count < rows_.size()) rows_.resize(count);
