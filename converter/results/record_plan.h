@@ -19,8 +19,8 @@ namespace soranix {
 // A record line as the walk meets it: shown in the progress line when the walk reaches it,
 // applied when the line after its sub-rules closes it (the list's closing line never is).
 struct PlannedRecord {
-  std::string caption;         // as the progress line shows the record
-  std::size_t lineNumber = 0;  // counted from 0, as the list's lines are
+  std::string caption;                 // as the progress line shows the record
+  std::size_t lineNumber = 0;          // counted from 0, as the list's lines are
   std::optional<MergerRecord> record;  // a closed record that reads
   bool searched = false;               // its date lies in the run's range
   std::string prefecture;              // what its search asks for beside the second old name
