@@ -102,10 +102,17 @@ int main(int argc, char** argv) {
   }
 
   const std::string dataFile = options->dataFile;
-  const auto loadData = [dataFile] { return dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile); };
+  // Read once: the dates below and the run take the same list (the run gives its copy up
+  // before it reads the rows).
+  auto list = std::make_shared<ConversionDataFile>(dataFile.empty() ? LoadConversionData() : LoadConversionDataFrom(dataFile));
+  const auto loadData = [list] {
+    ConversionDataFile taken = std::move(*list);
+    *list = Failure{std::string("the merger list was read once already")};
+    return taken;
+  };
   // Without --from the range starts at the list's first merger; a range that leaves mergers
   // out says so. A list that cannot be read is reported by the run.
-  if (const ConversionDataFile data = loadData(); data.ok()) {
+  if (const ConversionDataFile& data = *list; data.ok()) {
     const RecordDates dates = ReadRecordDates(*data);
     if (const auto first = dates.First(); first && !options->dateFromGiven) settings.DateFrom = *first;
     if (const std::size_t outside = dates.Outside(settings.DateFrom, settings.DateTo); outside > 0) {
@@ -140,11 +147,9 @@ int main(int argc, char** argv) {
     PhaseTime reportTime;
     PhaseTime fileTime;
     run.OnResultsFinal([&] {
-#ifdef __GLIBC__
       // The parts of the rows, their indexes and the merger list are gone: their memory goes
       // back before the commit, when the engine needs the most.
-      malloc_trim(0);
-#endif
+      platform::ReturnFreedMemory();
       if (!options->reportFile.empty()) {
         reportWriter.Start([&] {
           const auto start = std::chrono::steady_clock::now();
@@ -166,11 +171,9 @@ int main(int argc, char** argv) {
     if (host.Flags().AbortRequested) return Fail("stopped by the user; nothing written");
     std::cerr << RowCountText(results.Count()) << '\n';
     fastTable.ForgetRows();
-#ifdef __GLIBC__
     // The rows' copy and the store's threads leave freed memory with the allocator: give it
-    // back before writing, the run's peak.
-    malloc_trim(0);
-#endif
+    // back before writing.
+    platform::ReturnFreedMemory();
 
     if (!options->reportFile.empty()) {
       host.QueueFileName(options->reportFile);

@@ -168,6 +168,8 @@ void ConversionRun::GatherParts(ResultsList& walked, std::vector<std::uint32_t>&
     stepOf.insert(stepOf.end(), part->stepOf.begin(), part->stepOf.end());
     if (postalError_.empty()) postalError_ = part->postalError;
     part.reset();
+    // Made on the table's threads: without this their allocator keeps what goes here.
+    platform::ReturnFreedMemory();
   }
   // Parts are ranges of keys in order: a record's results, part after part, are in key order.
   std::vector<std::uint32_t> order(stepOf.size());

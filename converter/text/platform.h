@@ -102,4 +102,8 @@ Result<LinkResult> HardLink(const std::string& from, const std::string& to);
 // Gives `to` the permission bits of `from` (POSIX; Windows files take their folder's).
 void CopyPermissions(const std::string& from, const std::string& to);
 
+// Gives memory the program freed back to the system, where the allocator keeps it otherwise
+// (glibc keeps each thread's freed memory for that thread): for a step after which much was freed.
+void ReturnFreedMemory();
+
 }  // namespace soranix::platform

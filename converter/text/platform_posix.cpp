@@ -8,6 +8,10 @@
 
 #include "text/platform.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace soranix::platform {
 
 namespace fs = std::filesystem;
@@ -173,6 +177,12 @@ Result<LinkResult> HardLink(const std::string& from, const std::string& to) {
 void CopyPermissions(const std::string& from, const std::string& to) {
   struct stat info {};
   if (stat(from.c_str(), &info) == 0) chmod(to.c_str(), info.st_mode & 07777);
+}
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace soranix::platform

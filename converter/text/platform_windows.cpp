@@ -240,4 +240,6 @@ Result<LinkResult> HardLink(const std::string& from, const std::string& to) {
 
 void CopyPermissions(const std::string&, const std::string&) {}
 
+void ReturnFreedMemory() {}
+
 }  // namespace soranix::platform
