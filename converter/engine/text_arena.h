@@ -41,6 +41,7 @@ class TextArena {
   // Takes the blocks of `other` after its own, without copying them: an offset `at` of
   // `other` is Moved(at, shift) here, with the shift this returns.
   std::size_t Adopt(TextArena&& other) {
+    other.ShrinkLastBlock();
     const std::size_t shift = blocks_.size();
     for (auto& block : other.blocks_) blocks_.push_back(std::move(block));
     other.Clear();
@@ -48,6 +49,14 @@ class TextArena {
     return shift;
   }
   static Offset Moved(Offset at, std::size_t shift) { return at + (static_cast<Offset>(shift) << 32); }
+  // Gives up the room left in the last block: for an arena that takes no more entries.
+  void ShrinkLastBlock() {
+    if (blocks_.empty() || used_ == blockSize_) return;
+    auto exact = std::unique_ptr<char[]>(new char[used_ > 0 ? used_ : 1]);
+    std::memcpy(exact.get(), blocks_.back().get(), used_);
+    blocks_.back() = std::move(exact);
+    blockSize_ = used_;
+  }
   void Clear() {
     blocks_.clear();
     blockSize_ = used_ = 0;
