@@ -162,14 +162,21 @@ void ConversionRun::GatherParts(ResultsList& walked, std::vector<std::uint32_t>&
   for (const std::unique_ptr<PartOutput>& part : parts_) rows += part ? part->stepOf.size() : 0;
   walked.Reserve(rows);
   stepOf.reserve(rows);
+  // Made on the table's threads, whose allocator would keep what goes here: given back now and
+  // then (each time costs a walk over the whole heap).
+  const std::size_t rowsBetweenReturns = std::max<std::size_t>(rows / 8, 1);
+  std::size_t rowsSinceReturn = 0;
   for (std::unique_ptr<PartOutput>& part : parts_) {
     if (!part) continue;
+    rowsSinceReturn += part->stepOf.size();
     walked.TakeRows(std::move(part->results));
     stepOf.insert(stepOf.end(), part->stepOf.begin(), part->stepOf.end());
     if (postalError_.empty()) postalError_ = part->postalError;
     part.reset();
-    // Made on the table's threads: without this their allocator keeps what goes here.
-    platform::ReturnFreedMemory();
+    if (rowsSinceReturn >= rowsBetweenReturns) {
+      platform::ReturnFreedMemory();
+      rowsSinceReturn = 0;
+    }
   }
   // Parts are ranges of keys in order: a record's results, part after part, are in key order.
   std::vector<std::uint32_t> order(stepOf.size());
