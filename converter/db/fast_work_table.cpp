@@ -13,9 +13,6 @@ namespace soranix {
 
 namespace {
 
-// Rows the store takes at a time while the file is still being read.
-constexpr std::size_t kRowsPerBlock = 2000;
-
 std::string Containing(const std::string& value) { return "%" + value + "%"; }
 
 }  // namespace
@@ -94,19 +91,7 @@ void FastWorkTable::Commit() {
 }
 
 void FastWorkTable::LoadCustomerRows(const ImportSettings& settings) {
-  DropStore();
-  storing_ = false;
-  ClearParts();
-  {
-    std::lock_guard lock(mutex_);
-    index_.Clear();
-    handedOut_.clear();
-    handedOutCount_ = 0;
-    quietCursor_ = restCursor_ = 0;
-    readingDone_ = searchesDone_ = false;
-    pendingDropped_ = false;
-    late_.clear();
-  }
+  ResetForLoad();
   try {
     database_.ReadCustomerRows(
         settings, [this] { StartStore(); },

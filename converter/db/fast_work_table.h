@@ -71,6 +71,8 @@ class FastWorkTable : public WorkTable {
 
  private:
   class Part;
+  // Rows the store takes at a time.
+  static constexpr std::size_t kRowsPerBlock = 2000;
 
   std::vector<RowInput> Search(const std::string& prefecture, const std::string& oldName2, const MergerRecord* record);
   void StartStore();
@@ -85,7 +87,8 @@ class FastWorkTable : public WorkTable {
   // Queues the last part and waits until every part's work is done, letting the user stop.
   void FinishParts();
   void EndPartWorkers() noexcept;
-  void ClearParts();
+  // Empties what the last load left, before the next one reads the file.
+  void ResetForLoad();
   db::RowFeed NextPartRows(db::RowBlock& block);
   void StoreRows();
   void DropStore() noexcept;

@@ -14,8 +14,6 @@ namespace {
 // Rows of a part: small enough that the first parts are stored while the file is read, large
 // enough that the per-record cost of a part (a few lookups) stays small beside its rows.
 constexpr std::size_t kPartRows = 32768;
-// Rows the store takes at a time.
-constexpr std::size_t kStoreBlock = 2000;
 // Parts read but not yet stored, at most: where the database is slower than the reading, the
 // reading waits rather than keeping the whole file in memory.
 constexpr std::size_t kPartsAhead = 3;
@@ -66,34 +64,35 @@ void FastWorkTable::ForgetRows() {
   parts_.clear();
 }
 
-void FastWorkTable::ClearParts() {
-  EndPartWorkers();
+void FastWorkTable::ResetForLoad() {
+  EndPartWorkers();  // before the store: they tell it of their parts
+  DropStore();
+  storing_ = false;
+  std::lock_guard lock(mutex_);
+  index_.Clear();
+  handedOut_.clear();
+  handedOutCount_ = 0;
+  quietCursor_ = restCursor_ = 0;
+  readingDone_ = searchesDone_ = pendingDropped_ = false;
+  late_.clear();
   inParts_ = false;
+  partWork_ = nullptr;
   filling_.reset();
   parts_.clear();
+  partsTaken_ = partsDone_ = 0;
+  allQueued_ = false;
+  storePart_ = storeRow_ = 0;
+  stopParts_ = false;
+  partFailure_ = nullptr;
 }
 
 bool FastWorkTable::LoadInParts(const ImportSettings& settings, const PartWork& work) {
   if (!searchTexts_) return false;  // the list was never prepared for
-  EndPartWorkers();
-  DropStore();
-  storing_ = false;
+  ResetForLoad();
   {
     std::lock_guard lock(mutex_);
-    index_.Clear();
-    handedOut_.clear();
-    handedOutCount_ = 0;
-    readingDone_ = searchesDone_ = pendingDropped_ = false;
-    late_.clear();
     inParts_ = true;
     partWork_ = &work;
-    filling_.reset();
-    parts_.clear();
-    partsTaken_ = partsDone_ = 0;
-    allQueued_ = false;
-    storePart_ = storeRow_ = 0;
-    stopParts_ = false;
-    partFailure_ = nullptr;
   }
   for (std::size_t n = PartWorkers(); n > 0; --n) workers_.emplace_back([this] { WorkOnParts(); });
   try {
@@ -221,7 +220,7 @@ db::RowFeed FastWorkTable::NextPartRows(db::RowBlock& block) {
       partsChanged_.notify_all();  // the reading may go on
     }
     from = storeRow_;
-    to = std::min(from + kStoreBlock, part->index.RowCount());
+    to = std::min(from + kRowsPerBlock, part->index.RowCount());
     storeRow_ = to;
     handedOutCount_ += to - from;
   }

@@ -183,9 +183,7 @@ void ConversionRun::GatherParts(ResultsList& walked, std::vector<std::uint32_t>&
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return stepOf[a] < stepOf[b]; });
   walked.Reorder(order);
-  std::vector<std::uint32_t> steps(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) steps[i] = stepOf[order[i]];
-  stepOf = std::move(steps);
+  std::sort(stepOf.begin(), stepOf.end());  // the records of the rows in their new order
 }
 
 void ConversionRun::ShowProgress(const std::string& caption, std::size_t line, std::size_t lineCount, std::size_t step) {

@@ -102,15 +102,25 @@ std::string ChangedText(const std::string& path) {
          "ファイルを開き直して、もう一度コンバートしてください。";
 }
 
-// The bytes that the run loaded: from the source file, or after an overwrite from its backup;
-// refused when that file is no longer byte for byte the one that was loaded.
+const char* const kNoLoadRecorded = "読み込んだファイルの記録がありません。もう一度コンバートしてください。";
+
+// Where the bytes that the run loaded are: the source file, or after an overwrite its backup.
+const std::string& LoadedPath(const std::string& source, const SourceState& state) {
+  return state.backup.empty() ? source : state.backup;
+}
+
+// Why the loaded bytes could not be read from `path`.
+std::string LoadedReadError(const SourceState& state, const std::string& path, const std::string& error) {
+  return state.backup.empty() ? error : "オリジナルファイルのバックアップ「" + path + "」を読めません。\n" + error;
+}
+
+// The bytes that the run loaded; refused when that file is no longer byte for byte the one
+// that was loaded.
 std::string ReadLoadedBytes(const std::string& source, const SourceState& state, std::string& bytes) {
-  if (!state.loaded) return "読み込んだファイルの記録がありません。もう一度コンバートしてください。";
-  const std::string& path = state.backup.empty() ? source : state.backup;
+  if (!state.loaded) return kNoLoadRecorded;
+  const std::string& path = LoadedPath(source, state);
   FileFingerprint now;
-  if (const auto read = ReadFingerprinted(path, bytes, now); !read) {
-    return state.backup.empty() ? read.error() : "オリジナルファイルのバックアップ「" + path + "」を読めません。\n" + read.error();
-  }
+  if (const auto read = ReadFingerprinted(path, bytes, now); !read) return LoadedReadError(state, path, read.error());
   if (now != *state.loaded) return ChangedText(path);
   return {};
 }
@@ -119,8 +129,8 @@ std::string ReadLoadedBytes(const std::string& source, const SourceState& state,
 // piece by piece; refused as ReadLoadedBytes refuses, once the file has been read through.
 std::string StreamConverted(const std::string& source, const SourceState& state, const ImportSettings& settings,
                             const ResultsList& results, const std::function<void(std::string_view)>& put) {
-  if (!state.loaded) return "読み込んだファイルの記録がありません。もう一度コンバートしてください。";
-  const std::string& path = state.backup.empty() ? source : state.backup;
+  if (!state.loaded) return kNoLoadRecorded;
+  const std::string& path = LoadedPath(source, state);
   LineRewriter rewriter(settings, results);
   FileFingerprint now;
   ContentHash hash;
@@ -158,8 +168,7 @@ std::string StreamConverted(const std::string& source, const SourceState& state,
         }
       },
       &now.modifiedNs);
-  if (!read)
-    return state.backup.empty() ? read.error() : "オリジナルファイルのバックアップ「" + path + "」を読めません。\n" + read.error();
+  if (!read) return LoadedReadError(state, path, read.error());
   if (!partial.empty()) add(partial);
   now.hash = hash.Value();
   if (now != *state.loaded) return ChangedText(path);
@@ -172,7 +181,7 @@ std::string StreamConverted(const std::string& source, const SourceState& state,
 // and the modification time it had when it was loaded.
 bool UnchangedSinceChecked(const std::string& source, const SourceState& state) {
   if (!state.loaded) return false;
-  const std::string& path = state.backup.empty() ? source : state.backup;
+  const std::string& path = LoadedPath(source, state);
   std::error_code error;
   const auto size = fs::file_size(platform::PathOf(path), error);
   const std::optional<std::int64_t> modified = platform::ModifiedNs(path);
